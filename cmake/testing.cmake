@@ -1,0 +1,38 @@
+# Test helpers shared by every test folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Driver-manager tests load libcv0 into processes that were not built with the
+# sanitizers (isql, python3); they need the runtime preloaded.
+set(CV_PRELOAD "")
+if(CV_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+                  OUTPUT_VARIABLE ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(CV_PRELOAD "${asan}:${ubsan}")
+endif()
+
+# Environment for any test that runs the driver or the sandbox.
+set(CV_TEST_ENV
+  "CV_DRIVER=$<TARGET_FILE:cv0>"
+  "CV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "CV_BINARY_DIR=${PROJECT_BINARY_DIR}"
+  "CV_PRELOAD=${CV_PRELOAD}"
+  "PYTHON=/usr/bin/python3")
+
+# cv_gtest(<name> <libs...>): one GoogleTest program from every .cpp in the
+# calling folder, each test case registered with CTest.
+function(cv_gtest name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${CV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${CV_TEST_ENV}")
+endfunction()
+
+# cv_pytest(<name> <script> [args...]): a Python test run with Debian's python3.
+function(cv_pytest name script)
+  add_test(NAME ${name} COMMAND /usr/bin/python3 ${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${CV_TEST_ENV}")
+endfunction()
