@@ -576,7 +576,8 @@ struct dal_info {
     DRIVER_HANDLE* driver_array;  // by target index; an entry may be null
     char dsn[DAL_DSN_LENGTH];
     int transaction_started;
-    MemHandle pool;  // owns the targets and their array while connected
+    MemHandle own_pool;  // holds this record
+    MemHandle pool;      // the targets and their array, while connected
 };
 using DALMXINFO = dal_info;
 using DALHANDLE = dal_info*;
@@ -594,6 +595,7 @@ struct dal_iter {
     int timeout;              // seconds left, 0 = no limit
     int eof;                  // a single-table Fetch returned DAL_NO_DATA
     int target_count;         // size of the per-target arrays
+    MemHandle pool;           // holds the iterator and its arrays
 };
 using DALMXITER = dal_iter;
 using DALITERATOR = dal_iter*;
