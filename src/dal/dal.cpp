@@ -36,7 +36,7 @@ constexpr const char* BACKEND_KEYS[] = {
     "proxy_user", "proxy_pass", "map_keyword", "disguiselong", "archive", "cust_null",
     "refresh_token", "client_id", "client_secret", "auth_file", "share_oauth",
     // the session's further keys
-    "organisation", "OAuthTokenLocation", "ShareOAuthToken", "login_uri", "identity_uri",
+    "organisation", "OAuthTokenLocation", "ShareOAuthToken", "login_uri", "token_uri",
     "connections_uri",
 };
 
