@@ -158,7 +158,7 @@ TEST(CatalogueColumns, DescribesEachTypeAsListed) {
         {"ExecutiveSummary", "Period1",
          "ExecutiveSummary|Period1|8|DOUBLE|19|8|NULL|10|1|8|0|0|6|Yes"},
         {"API", "RAWRequestBody",
-         "API|RAWRequestBody|-4|LONGVARBINARY|2147483647|2147483647|NULL|0|1|-4|0|2147483647|7|"
+         "API|RAWRequestBody|-4|LONGVARBINARY|2147483647|2147483647|NULL|0|1|-4|0|2147483647|6|"
          "Yes"},
         {"Currencies", "Code", "Currencies|Code|-9|VARCHAR|3|6|NULL|0|1|-9|0|3|1|Yes"},
         {"TaxRates", "DisplayTaxRate",
