@@ -66,3 +66,65 @@ def compute_lines(record, tax_rates, line_key="LineItems", keep_given_amount=Fal
     record["TotalTax"] = money(tax_total)
     record["Total"] = money(gross_total)
     return gross_total
+
+
+SALES_KINDS = ("ACCREC", "ACCPAYCREDIT", "RECEIVE", "RECEIVE-PREPAYMENT", "RECEIVE-OVERPAYMENT")
+CONTROL_ACCOUNTS = {"ACCREC": "610", "ACCPAY": "800", "ACCRECCREDIT": "610", "ACCPAYCREDIT": "800"}
+
+
+def document_journal_lines(rec, kind, line_key="LineItems"):
+    """Journal lines of a posted document as (account code, net, tax, tax
+    type, source line) in base currency; debits positive. A control line
+    (receivables, payables or the bank account) balances the journal and
+    absorbs rounding."""
+    sign = -1 if kind in SALES_KINDS else 1
+    rate = dec(record_get(rec, "CurrencyRate"), Decimal(1)) or Decimal(1)
+    inclusive = rec.get("LineAmountTypes") == "Inclusive"
+    lines = []
+    for li in rec.get(line_key) or []:
+        amt = dec(li.get("LineAmount"))
+        tax = dec(li.get("TaxAmount"))
+        net = amt - tax if inclusive else amt
+        lines.append((li.get("AccountCode") or "429", sign * net / rate, sign * tax / rate,
+                      li.get("TaxType"), li))
+    total_tax = sum(dec(li.get("TaxAmount")) for li in rec.get(line_key) or [])
+    if total_tax:
+        lines.append(("820", sign * total_tax / rate, ZERO, None, None))
+    control = CONTROL_ACCOUNTS.get(kind)
+    if control is None:
+        control = (rec.get("BankAccount") or {}).get("Code", "090")
+    lines.append((control, -sign * dec(rec.get("Total")) / rate, ZERO, None, None))
+    diff = sum(Decimal(money(line[1])) for line in lines)
+    last = lines[-1]
+    lines[-1] = (last[0], Decimal(money(last[1])) - diff, last[2], last[3], last[4])
+    return lines
+
+
+def record_get(rec, key):
+    v = rec.get(key)
+    return v if isinstance(v, str) else None
+
+
+def journal_record(jid, number, date, created, source_type, source_id, reference, lines,
+                   accounts, tax_names, new_id):
+    """A Journals record; accounts maps code -> account record."""
+    jl = []
+    for code, net, tax, ttype, src in lines:
+        a = accounts.get(code) or accounts.get("429") or {}
+        line = {"JournalLineID": new_id(), "AccountID": a.get("AccountID", ""),
+                "AccountCode": a.get("Code", code), "AccountType": a.get("Type", ""),
+                "AccountName": a.get("Name", ""), "Description": (src or {}).get("Description", ""),
+                "NetAmount": money(net), "GrossAmount": money(net + tax), "TaxAmount": money(tax),
+                "TrackingCategories": []}
+        if ttype:
+            line["TaxType"] = ttype
+            line["TaxName"] = tax_names.get(ttype, ttype)
+        if src and src.get("Tracking"):
+            line["TrackingCategories"] = [
+                {"Name": t.get("Name", ""), "Option": t.get("Option", ""),
+                 "TrackingCategoryID": t.get("TrackingCategoryID", ""), "TrackingOptionID": ""}
+                for t in src["Tracking"] if isinstance(t, dict)]
+        jl.append(line)
+    return {"JournalID": jid, "JournalDate": date.strftime("%Y-%m-%dT00:00:00"),
+            "JournalNumber": str(number), "CreatedDateUTC": created, "Reference": reference or None,
+            "SourceID": source_id, "SourceType": source_type, "JournalLines": jl}

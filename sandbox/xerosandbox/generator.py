@@ -19,7 +19,7 @@ import random
 import uuid
 from decimal import Decimal
 
-from .docs import compute_lines, money, qty_text, dec
+from .docs import compute_lines, money, qty_text, dec, document_journal_lines, journal_record
 from .xmlio import fmt_date, fmt_updated
 
 VERSION = "3"
@@ -396,30 +396,7 @@ class Gen:
         return pay
 
     def doc_journal(self, rec, kind, date, upd, doc_id, ref, line_key="LineItems"):
-        """Journal lines of a posted document (debits positive)."""
-        sales = kind in ("ACCREC", "ACCPAYCREDIT", "RECEIVE", "RECEIVE-PREPAYMENT", "RECEIVE-OVERPAYMENT")
-        sign = -1 if sales else 1
-        rate = dec(rec.get("CurrencyRate"), Decimal(1)) or Decimal(1)
-        lines = []
-        inclusive = rec.get("LineAmountTypes") == "Inclusive"
-        for li in rec.get(line_key) or []:
-            amt = dec(li.get("LineAmount"))
-            tax = dec(li.get("TaxAmount"))
-            net = amt - tax if inclusive else amt
-            lines.append((li.get("AccountCode") or "429", sign * net / rate, sign * tax / rate,
-                          li.get("TaxType"), li))
-        total_tax = sum(dec(li.get("TaxAmount")) for li in rec.get(line_key) or [])
-        if total_tax:
-            lines.append(("820", sign * total_tax / rate, 0, None, None))
-        control = {"ACCREC": "610", "ACCPAY": "800", "ACCRECCREDIT": "610", "ACCPAYCREDIT": "800"}.get(kind)
-        if control is None:
-            control = rec.get("BankAccount", {}).get("Code", "090")
-        lines.append((control, -sign * dec(rec["Total"]) / rate, 0, None, None))
-        # The control line absorbs rounding so that every journal balances.
-        diff = sum(Decimal(money(l[1])) for l in lines)
-        last = lines[-1]
-        lines[-1] = (last[0], Decimal(money(last[1])) - diff, last[2], last[3], last[4])
-        self.journal_src.append((date, upd, kind, doc_id, ref, lines))
+        self.journal_src.append((date, upd, kind, doc_id, ref, document_journal_lines(rec, kind, line_key)))
 
     def invoices(self):
         self.invoice_list = []
@@ -805,32 +782,13 @@ class Gen:
                                  for k, v in b.items()}
 
     def journals(self):
-        accounts = self.accounts
         tax_names = {t[1]: t[0] for t in TAX_RATES}
         self.journal_src.sort(key=lambda j: (j[0], j[1]))
         for n, (date, upd, stype, sid, ref, lines) in enumerate(self.journal_src, 1):
             jid = self.uid()
-            jl = []
-            for code, net, tax, ttype, src in lines:
-                a = accounts.get(code) or accounts["429"]
-                line = {"JournalLineID": self.uid(), "AccountID": a["AccountID"],
-                        "AccountCode": a["Code"], "AccountType": a["Type"], "AccountName": a["Name"],
-                        "Description": (src or {}).get("Description", ""),
-                        "NetAmount": money(net), "GrossAmount": money(net + tax),
-                        "TaxAmount": money(tax), "TrackingCategories": []}
-                if ttype:
-                    line["TaxType"] = ttype
-                    line["TaxName"] = tax_names.get(ttype, ttype)
-                if src and src.get("Tracking"):
-                    line["TrackingCategories"] = [
-                        {"Name": t["Name"], "Option": t["Option"],
-                         "TrackingCategoryID": t.get("TrackingCategoryID", ""),
-                         "TrackingOptionID": ""} for t in src["Tracking"]]
-                jl.append(line)
-            self.add("Journals", jid, {"JournalID": jid, "JournalDate": fmt_date(date),
-                                       "JournalNumber": str(n), "CreatedDateUTC": upd,
-                                       "Reference": ref or None, "SourceID": sid,
-                                       "SourceType": stype, "JournalLines": jl})
+            rec = journal_record(jid, n, date, upd, stype, sid, ref, lines, self.accounts,
+                                 tax_names, self.uid)
+            self.add("Journals", jid, rec)
 
 
 def second_org(rng_seed):
