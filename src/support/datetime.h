@@ -75,8 +75,9 @@ __int128 interval_nanoseconds(const SQL_INTERVAL_STRUCT* iv, int seconds_precisi
 // Builds an interval of the given type from an exact base value, carrying
 // each field into the one above it (90 minutes as HOUR TO MINUTE is 1:30; the
 // leading field takes whatever is left). NUM_OVERFLOW when the leading field
-// exceeds leading_precision digits (0: no limit); fractions finer than
-// seconds_precision are rounded half away from zero.
+// exceeds leading_precision digits (0: no limit). What is finer than the
+// trailing field (or than seconds_precision) is dropped, towards zero, as
+// when an interval is cast to a coarser type.
 [[nodiscard]] int interval_from_months(int interval_type, int64_t months, int leading_precision,
                                        SQL_INTERVAL_STRUCT* out);
 [[nodiscard]] int interval_from_nanoseconds(int interval_type, __int128 nanoseconds, int leading_precision,
