@@ -1,0 +1,89 @@
+// Settings store over the installer library. The registry handle only
+// remembers the current data source and the read/write functions; the
+// installer library does the file work (and its own caching).
+#include "support/settings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+struct Registry {
+    std::string dsn;
+    GetIniFunction get = SQLGetPrivateProfileString;
+    WriteIniFunction write = SQLWritePrivateProfileString;
+};
+
+namespace {
+
+constexpr const char* ODBC_INI = "odbc.ini";
+constexpr const char* ODBCINST_INI = "odbcinst.ini";
+
+// The file and section a key lives in; false when no section is named.
+bool locate(RegHandle h, int section, const char* name, const char** file, std::string* sect) {
+    switch (section) {
+        case REG_SECTION_DSN:
+        case REG_SECTION_BKE:
+            *file = ODBC_INI;
+            *sect = name && *name ? name : h->dsn;
+            break;
+        case REG_SECTION_DRV:
+            *file = ODBCINST_INI;
+            *sect = name ? name : "";
+            break;
+        case REG_SECTION_SYSTEM:
+            *file = ODBCINST_INI;
+            *sect = "ODBC";
+            break;
+        default:
+            return false;
+    }
+    return !sect->empty();
+}
+
+int copy_default(const char* default_value, char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    const char* d = default_value ? default_value : "";
+    size_t n = std::min(std::strlen(d), static_cast<size_t>(size - 1));
+    std::memcpy(buf, d, n);
+    buf[n] = '\0';
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+RegHandle open_registry() { return new (std::nothrow) Registry; }
+
+void close_registry(RegHandle h) { delete h; }
+
+void set_dsn(RegHandle h, const char* dsn) {
+    if (h) h->dsn = dsn ? dsn : "";
+}
+
+const char* get_dsn(RegHandle h) { return h ? h->dsn.c_str() : ""; }
+
+void set_ini_function2(RegHandle h, GetIniFunction get, WriteIniFunction write) {
+    if (!h) return;
+    h->get = get ? get : SQLGetPrivateProfileString;
+    h->write = write ? write : SQLWritePrivateProfileString;
+}
+
+int get_profile_string(RegHandle h, int section, const char* name, const char* key, const char* default_value,
+                       char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    const char* file;
+    std::string sect;
+    if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return copy_default(default_value, buf, size);
+    buf[0] = '\0';
+    int n = h->get(sect.c_str(), key, default_value ? default_value : "", buf, size, file);
+    buf[size - 1] = '\0';
+    if (n < 0) return copy_default(default_value, buf, size);
+    return static_cast<int>(std::strlen(buf));
+}
+
+int set_profile_string(RegHandle h, int section, const char* name, const char* key, const char* value) {
+    const char* file;
+    std::string sect;
+    if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return -1;
+    return h->write(sect.c_str(), key, value, file) ? 0 : -1;
+}
