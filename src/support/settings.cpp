@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 struct Registry {
     std::string dsn;
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* ODBC_INI = "odbc.ini";
 constexpr const char* ODBCINST_INI = "odbcinst.ini";
+constexpr int INSTALLER_BUFFER_SIZE = 65536;
 
 // The file and section a key lives in; false when no section is named.
 bool locate(RegHandle h, int section, const char* name, const char** file, std::string* sect) {
@@ -74,11 +76,14 @@ int get_profile_string(RegHandle h, int section, const char* name, const char* k
     const char* file;
     std::string sect;
     if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return copy_default(default_value, buf, size);
-    buf[0] = '\0';
-    int n = h->get(sect.c_str(), key, default_value ? default_value : "", buf, size, file);
-    buf[size - 1] = '\0';
+    // The installer library reads its return buffer back as a C string
+    // after filling it, so a value as long as the buffer makes it read past
+    // the end: it always gets a roomy buffer of ours, cut to size here.
+    std::vector<char> room(std::max(size, INSTALLER_BUFFER_SIZE) + 1, '\0');
+    int n = h->get(sect.c_str(), key, default_value ? default_value : "", room.data(),
+                   static_cast<int>(room.size()) - 1, file);
     if (n < 0) return copy_default(default_value, buf, size);
-    return static_cast<int>(std::strlen(buf));
+    return copy_default(room.data(), buf, size);
 }
 
 int set_profile_string(RegHandle h, int section, const char* name, const char* key, const char* value) {
