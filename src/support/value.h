@@ -46,6 +46,9 @@ enum ValueType {
     VALUE_TYPE_IDENTITY = 32,
 };
 
+// data_type of a parameter value whose data is still to come (SQLPutData).
+constexpr int VALUE_DATA_AT_EXEC = 33;
+
 enum TriValue { VALUE_BOOL_FALSE = 0, VALUE_BOOL_TRUE = 1, VALUE_BOOL_UNKNOWN = 2 };
 
 constexpr int DEFAULT_INTERVAL_LEADING_PRECISION = 2;
