@@ -554,13 +554,24 @@ int move_datetime(const Value* dt, const Value* ivv, bool subtract, Value* resul
     return 0;
 }
 
+// Stores an arithmetic result. The leading precision is not a limit here:
+// sums and products may outgrow their operands' precision (SUM over many
+// rows does), so the result's precision grows to fit instead.
 int store_interval(Value* result, int type, bool year_month, int64_t months, __int128 nanos, int lp, int sp) {
     SQL_INTERVAL_STRUCT iv;
-    int rc = year_month ? interval_from_months(type, months, lp, &iv)
-                        : interval_from_nanoseconds(type, nanos, lp, sp, &iv);
+    int rc = year_month ? interval_from_months(type, months, 0, &iv)
+                        : interval_from_nanoseconds(type, nanos, 0, sp, &iv);
     if (rc != 0) return rc;
+    Shape s;
+    shape_of(type, &s);
+    const SQLUINTEGER day_fields[4] = {iv.intval.day_second.day, iv.intval.day_second.hour,
+                                       iv.intval.day_second.minute, iv.intval.day_second.second};
+    uint64_t lead = year_month ? (s.lead == 0 ? iv.intval.year_month.year : iv.intval.year_month.month)
+                               : day_fields[s.lead];
+    int digits = 1;
+    for (uint64_t v = lead; v >= 10; v /= 10) ++digits;
     set_value_to_interval_struct(result, &iv);
-    result->interval_leading_precision = lp;
+    result->interval_leading_precision = std::max(lp, digits);
     result->interval_seconds_precision = year_month ? 0 : sp;
     return 0;
 }

@@ -100,6 +100,8 @@ int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int s
 // date/timestamp, and unary minus. op is a NUM_OP_* code. The result value
 // (in result's pool: NewValue'd by the caller) takes the interval type of the
 // promotion rules: for interval +/- interval of one family, the wider of the
-// two types and the larger precisions. Returns 0, NUM_OVERFLOW,
+// two types and the larger precisions; the leading precision grows when the
+// result needs more digits (sums outgrow their operands), so only the 32-bit
+// field range and the calendar limit the result. Returns 0, NUM_OVERFLOW,
 // NUM_DIVISION_BY_ZERO, or NUM_INVALID for operands this does not cover.
 [[nodiscard]] int interval_operation(int op, const Value* left, const Value* right, Value* result);

@@ -124,6 +124,8 @@ std::string format_line(const char* format, va_list ap) {
                        spec.find('j') != std::string::npos;
         switch (conv) {
             case 'd':
+            case 'i':
+            case 'u':
             case 'x':
             case 'X':
             case 'o':

@@ -124,7 +124,8 @@ void set_value_to_time(Value* v, const SQL_TIME_STRUCT* t);
 void set_value_to_timestamp(Value* v, const SQL_TIMESTAMP_STRUCT* ts);
 // An interval of the SQLINTERVAL type (1..13) from its base value: months for
 // the year-month types, seconds (with fraction) for the day-time types,
-// negative for a negative interval; fields carried as normalise_interval does.
+// negative for a negative interval (seconds kept to the microsecond); fields
+// carried as normalise_interval does.
 // Keeps the value's precisions (defaults when 0). 0 or NUM_OVERFLOW.
 [[nodiscard]] int set_value_to_interval(Value* v, int interval_type, double base);
 void set_value_to_interval_struct(Value* v, const SQL_INTERVAL_STRUCT* iv);

@@ -367,3 +367,20 @@ TEST(Interval, CompareAndBaseValues) {
     ASSERT_EQ(set_value_to_interval(v, SQL_IS_YEAR_TO_MONTH, -27), 0);
     EXPECT_EQ(value_text(v, pool.h), "-2-03");
 }
+
+TEST(Interval, SumsOutgrowTheLeadingPrecision) {
+    Pool pool;
+    Value* sum = interval_value(pool.h, IV(SQL_IS_DAY, false, 99));
+    Value* one = interval_value(pool.h, IV(SQL_IS_DAY, false, 1));
+    Value* r = NewValue(pool.h);
+    ASSERT_EQ(interval_operation(NUM_OP_PLUS, sum, one, r), 0);
+    EXPECT_EQ(value_text(r, pool.h), "100");
+    EXPECT_EQ(r->interval_leading_precision, 3);
+    // but not the 32-bit fields of the structure
+    Value* huge = interval_value(pool.h, IV(SQL_IS_DAY, false, 4000000000u), 10);
+    EXPECT_EQ(interval_operation(NUM_OP_PLUS, huge, huge, r), NUM_OVERFLOW);
+    Value* years = interval_value(pool.h, IV(SQL_IS_YEAR, false, 4000000000u), 10);
+    Value* two = NewValue(pool.h);
+    set_value_to_int(two, 2);
+    EXPECT_EQ(interval_operation(NUM_OP_MULT, years, two, r), NUM_OVERFLOW);
+}

@@ -378,3 +378,44 @@ TEST(Numeric, CrossCheckAgainstIntegerArithmetic) {
         ASSERT_EQ(text(r), format(quot, q)) << ta << " / " << tb;
     }
 }
+
+// Identities on random operands of up to 38 digits at scales -5..20: exact
+// results where no rounding is allowed, and agreement of compare with the
+// sign of the difference.
+TEST(Numeric, IdentitiesOnWideRandomOperands) {
+    std::mt19937_64 rng(2026);
+    auto random_num = [&](int max_digits) {
+        int digits = 1 + static_cast<int>(rng() % static_cast<unsigned>(max_digits));
+        std::string t = rng() % 2 ? "-" : "";
+        for (int i = 0; i < digits; ++i) t += static_cast<char>('0' + rng() % 10);
+        int scale = static_cast<int>(rng() % 26) - 5;
+        if (scale > digits) scale = digits;
+        SQL_NUMERIC_STRUCT n{};
+        std::string text = t;
+        // place the point: scale digits after it, or append zeros for a negative scale
+        if (scale > 0) text.insert(text.size() - static_cast<size_t>(scale), ".");
+        else text.append(static_cast<size_t>(-scale), '0');
+        EXPECT_GE(string_to_numeric(text.c_str(), &n, 38, scale), 0) << text;
+        return n;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        SQL_NUMERIC_STRUCT a = random_num(37), b = random_num(37), sum{}, back{}, diff{};
+        int rc = numeric_operation(NUM_OP_PLUS, &a, &b, &sum, nullptr);
+        if (rc == NUM_SUCCESS && numeric_operation(NUM_OP_MINUS, &sum, &b, &back, nullptr) == NUM_SUCCESS) {
+            ASSERT_EQ(numeric_compare(&back, &a), 0) << text(a) << " + " << text(b);
+        }
+        if (numeric_operation(NUM_OP_MINUS, &a, &b, &diff, nullptr) == NUM_SUCCESS) {
+            int c = numeric_compare(&a, &b);
+            int expect = numeric_is_zero(&diff) ? 0 : (diff.sign ? 1 : -1);
+            ASSERT_EQ((c > 0) - (c < 0), expect) << text(a) << " ? " << text(b);
+        }
+        // (a * b) / b == a whenever the product is exact and b is not zero
+        SQL_NUMERIC_STRUCT small_a = random_num(18), small_b = random_num(18), prod{}, quot{};
+        if (numeric_is_zero(&small_b)) continue;
+        ASSERT_EQ(numeric_operation(NUM_OP_MULT, &small_a, &small_b, &prod, nullptr), NUM_SUCCESS);
+        int qrc = numeric_operation(NUM_OP_DIV, &prod, &small_b, &quot, nullptr);
+        if (qrc == NUM_SUCCESS && quot.scale >= small_a.scale) {
+            ASSERT_EQ(numeric_compare(&quot, &small_a), 0) << text(small_a) << " * " << text(small_b);
+        }
+    }
+}
