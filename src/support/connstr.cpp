@@ -12,9 +12,12 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-ConnAttr* new_pair(MemHandle pool, const char* key, size_t key_len, const char* value, size_t value_len) {
+ConnAttr* new_pair(MemHandle pool, const char* key, size_t key_len, const char* value,
+                   size_t value_len) {
     auto* a = static_cast<ConnAttr*>(cv_mem_alloc(pool, sizeof(ConnAttr)));
     if (!a) return nullptr;
     a->attribute = cv_mem_strndup(pool, key, key_len);

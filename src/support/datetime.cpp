@@ -27,7 +27,9 @@ int64_t floor_div(int64_t a, int64_t b) {
     return q;
 }
 
-int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+int64_t floor_mod(int64_t a, int64_t b) {
+    return a - floor_div(a, b) * b;
+}
 
 int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
     y -= m <= 2;
@@ -78,7 +80,8 @@ bool add_months(SQL_DATE_STRUCT* date, int64_t months) {
     if (y < MIN_YEAR || y > MAX_YEAR) return false;
     date->year = static_cast<SQLSMALLINT>(y);
     date->month = static_cast<SQLUSMALLINT>(m);
-    date->day = static_cast<SQLUSMALLINT>(std::min<int>(date->day, days_in_month(static_cast<int>(y), m)));
+    date->day =
+        static_cast<SQLUSMALLINT>(std::min<int>(date->day, days_in_month(static_cast<int>(y), m)));
     return true;
 }
 
@@ -98,20 +101,47 @@ struct Shape {
 
 bool shape_of(int type, Shape* s) {
     switch (type) {
-        case SQL_IS_YEAR: *s = {true, 0, 0}; return true;
-        case SQL_IS_MONTH: *s = {true, 1, 1}; return true;
-        case SQL_IS_YEAR_TO_MONTH: *s = {true, 0, 1}; return true;
-        case SQL_IS_DAY: *s = {false, 0, 0}; return true;
-        case SQL_IS_HOUR: *s = {false, 1, 1}; return true;
-        case SQL_IS_MINUTE: *s = {false, 2, 2}; return true;
-        case SQL_IS_SECOND: *s = {false, 3, 3}; return true;
-        case SQL_IS_DAY_TO_HOUR: *s = {false, 0, 1}; return true;
-        case SQL_IS_DAY_TO_MINUTE: *s = {false, 0, 2}; return true;
-        case SQL_IS_DAY_TO_SECOND: *s = {false, 0, 3}; return true;
-        case SQL_IS_HOUR_TO_MINUTE: *s = {false, 1, 2}; return true;
-        case SQL_IS_HOUR_TO_SECOND: *s = {false, 1, 3}; return true;
-        case SQL_IS_MINUTE_TO_SECOND: *s = {false, 2, 3}; return true;
-        default: return false;
+        case SQL_IS_YEAR:
+            *s = {true, 0, 0};
+            return true;
+        case SQL_IS_MONTH:
+            *s = {true, 1, 1};
+            return true;
+        case SQL_IS_YEAR_TO_MONTH:
+            *s = {true, 0, 1};
+            return true;
+        case SQL_IS_DAY:
+            *s = {false, 0, 0};
+            return true;
+        case SQL_IS_HOUR:
+            *s = {false, 1, 1};
+            return true;
+        case SQL_IS_MINUTE:
+            *s = {false, 2, 2};
+            return true;
+        case SQL_IS_SECOND:
+            *s = {false, 3, 3};
+            return true;
+        case SQL_IS_DAY_TO_HOUR:
+            *s = {false, 0, 1};
+            return true;
+        case SQL_IS_DAY_TO_MINUTE:
+            *s = {false, 0, 2};
+            return true;
+        case SQL_IS_DAY_TO_SECOND:
+            *s = {false, 0, 3};
+            return true;
+        case SQL_IS_HOUR_TO_MINUTE:
+            *s = {false, 1, 2};
+            return true;
+        case SQL_IS_HOUR_TO_SECOND:
+            *s = {false, 1, 3};
+            return true;
+        case SQL_IS_MINUTE_TO_SECOND:
+            *s = {false, 2, 3};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -136,7 +166,9 @@ int64_t pow10i(int n) {
     return p;
 }
 
-int clamp_seconds_precision(int p) { return p < 0 ? DEFAULT_INTERVAL_SECONDS_PRECISION : std::min(p, 9); }
+int clamp_seconds_precision(int p) {
+    return p < 0 ? DEFAULT_INTERVAL_SECONDS_PRECISION : std::min(p, 9);
+}
 
 bool leading_fits(uint64_t value, int leading_precision) {
     if (value > 0xFFFFFFFFull) return false;
@@ -145,11 +177,13 @@ bool leading_fits(uint64_t value, int leading_precision) {
 }
 
 const char* const FIELD_NAMES[2][4] = {{"YEAR", "MONTH", nullptr, nullptr},
-                                      {"DAY", "HOUR", "MINUTE", "SECOND"}};
+                                       {"DAY", "HOUR", "MINUTE", "SECOND"}};
 
 }  // namespace
 
-long ymd_to_jdnl(int year, int month, int day) { return static_cast<long>(jdn_of(year, month, day)); }
+long ymd_to_jdnl(int year, int month, int day) {
+    return static_cast<long>(jdn_of(year, month, day));
+}
 
 void jdnl_to_ymd(long jdn, int* year, int* month, int* day) {
     int64_t y;
@@ -157,9 +191,13 @@ void jdnl_to_ymd(long jdn, int* year, int* month, int* day) {
     *year = static_cast<int>(y);
 }
 
-int jdnl_to_dow(long jdn) { return static_cast<int>(floor_mod(jdn + 1, 7)) + 1; }
+int jdnl_to_dow(long jdn) {
+    return static_cast<int>(floor_mod(jdn + 1, 7)) + 1;
+}
 
-int is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+int is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -167,9 +205,15 @@ int days_in_month(int year, int month) {
     return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
 }
 
-int current_year() { return local_now().tm_year + 1900; }
-int current_month() { return local_now().tm_mon + 1; }
-int current_day() { return local_now().tm_mday; }
+int current_year() {
+    return local_now().tm_year + 1900;
+}
+int current_month() {
+    return local_now().tm_mon + 1;
+}
+int current_day() {
+    return local_now().tm_mday;
+}
 
 void current_timestamp(SQL_TIMESTAMP_STRUCT* ts) {
     struct timespec now;
@@ -186,11 +230,13 @@ void current_timestamp(SQL_TIMESTAMP_STRUCT* ts) {
 }
 
 int date_is_valid(const SQL_DATE_STRUCT* d) {
-    return d->year >= MIN_YEAR && d->year <= MAX_YEAR && d->month >= 1 && d->month <= 12 && d->day >= 1 &&
-           d->day <= days_in_month(d->year, d->month);
+    return d->year >= MIN_YEAR && d->year <= MAX_YEAR && d->month >= 1 && d->month <= 12 &&
+           d->day >= 1 && d->day <= days_in_month(d->year, d->month);
 }
 
-int time_is_valid(const SQL_TIME_STRUCT* t) { return t->hour < 24 && t->minute < 60 && t->second < 60; }
+int time_is_valid(const SQL_TIME_STRUCT* t) {
+    return t->hour < 24 && t->minute < 60 && t->second < 60;
+}
 
 int timestamp_is_valid(const SQL_TIMESTAMP_STRUCT* ts) {
     SQL_DATE_STRUCT d{ts->year, ts->month, ts->day};
@@ -247,9 +293,11 @@ int timestamp_add(SQL_TIMESTAMP_STRUCT* ts, int64_t seconds, int64_t nanoseconds
     return 0;
 }
 
-int64_t timestamp_diff(const SQL_TIMESTAMP_STRUCT* a, const SQL_TIMESTAMP_STRUCT* b, int64_t* nanos) {
+int64_t timestamp_diff(const SQL_TIMESTAMP_STRUCT* a, const SQL_TIMESTAMP_STRUCT* b,
+                       int64_t* nanos) {
     auto seconds_of = [](const SQL_TIMESTAMP_STRUCT* t) {
-        return (jdn_of(t->year, t->month, t->day) * SECONDS_PER_DAY) + t->hour * 3600 + t->minute * 60 + t->second;
+        return (jdn_of(t->year, t->month, t->day) * SECONDS_PER_DAY) + t->hour * 3600 +
+               t->minute * 60 + t->second;
     };
     int64_t s = seconds_of(a) - seconds_of(b);
     int64_t n = static_cast<int64_t>(a->fraction) - static_cast<int64_t>(b->fraction);
@@ -320,7 +368,8 @@ double interval_base_value(const SQL_INTERVAL_STRUCT* iv, int seconds_precision)
     return static_cast<double>(interval_nanoseconds(iv, seconds_precision)) / NANOS_PER_SECOND;
 }
 
-int interval_from_months(int interval_type, int64_t months, int leading_precision, SQL_INTERVAL_STRUCT* out) {
+int interval_from_months(int interval_type, int64_t months, int leading_precision,
+                         SQL_INTERVAL_STRUCT* out) {
     Shape s;
     if (!shape_of(interval_type, &s) || !s.year_month) return NUM_INVALID;
     uint64_t mag = months < 0 ? 0 - static_cast<uint64_t>(months) : static_cast<uint64_t>(months);
@@ -353,7 +402,8 @@ int interval_from_nanoseconds(int interval_type, __int128 nanoseconds, int leadi
     SQLUINTEGER* fields[4] = {&iv.intval.day_second.day, &iv.intval.day_second.hour,
                               &iv.intval.day_second.minute, &iv.intval.day_second.second};
     unsigned __int128 lead = mag / static_cast<unsigned __int128>(FIELD_NANOS[s.lead]);
-    if (lead > 0xFFFFFFFFu || !leading_fits(static_cast<uint64_t>(lead), leading_precision)) return NUM_OVERFLOW;
+    if (lead > 0xFFFFFFFFu || !leading_fits(static_cast<uint64_t>(lead), leading_precision))
+        return NUM_OVERFLOW;
     unsigned __int128 rest = mag;
     for (int f = s.lead; f <= s.trail; ++f) {
         auto unit = static_cast<unsigned __int128>(FIELD_NANOS[f]);
@@ -362,7 +412,8 @@ int interval_from_nanoseconds(int interval_type, __int128 nanoseconds, int leadi
     }
     if (s.trail == 3) {
         int p = clamp_seconds_precision(seconds_precision);
-        iv.intval.day_second.fraction = static_cast<SQLUINTEGER>(rest / static_cast<uint64_t>(pow10i(9 - p)));
+        iv.intval.day_second.fraction =
+            static_cast<SQLUINTEGER>(rest / static_cast<uint64_t>(pow10i(9 - p)));
     }
     bool zero = true;
     for (SQLUINTEGER* f : fields) zero = zero && *f == 0;
@@ -375,25 +426,28 @@ int interval_from_nanoseconds(int interval_type, __int128 nanoseconds, int leadi
 int normalise_interval(SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision) {
     Shape s;
     if (!shape_of(iv->interval_type, &s)) return NUM_INVALID;
-    if (s.year_month) return interval_from_months(iv->interval_type, interval_months(iv), leading_precision, iv);
+    if (s.year_month)
+        return interval_from_months(iv->interval_type, interval_months(iv), leading_precision, iv);
     return interval_from_nanoseconds(iv->interval_type, interval_nanoseconds(iv, seconds_precision),
                                      leading_precision, seconds_precision, iv);
 }
 
-int interval_compare(const SQL_INTERVAL_STRUCT* a, int a_seconds_precision, const SQL_INTERVAL_STRUCT* b,
-                     int b_seconds_precision) {
-    bool ya = interval_is_year_month(a->interval_type), yb = interval_is_year_month(b->interval_type);
+int interval_compare(const SQL_INTERVAL_STRUCT* a, int a_seconds_precision,
+                     const SQL_INTERVAL_STRUCT* b, int b_seconds_precision) {
+    bool ya = interval_is_year_month(a->interval_type),
+         yb = interval_is_year_month(b->interval_type);
     if (ya != yb) return ya ? -1 : 1;
     if (ya) {
         int64_t x = interval_months(a), y = interval_months(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    __int128 x = interval_nanoseconds(a, a_seconds_precision), y = interval_nanoseconds(b, b_seconds_precision);
+    __int128 x = interval_nanoseconds(a, a_seconds_precision),
+             y = interval_nanoseconds(b, b_seconds_precision);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision, int flag,
-                     char* buf, int size) {
+int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision,
+                     int flag, char* buf, int size) {
     Shape s;
     char text[160];
     int n = 0;
@@ -412,21 +466,28 @@ int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int s
             if (s.trail == 1) put(s.lead == 0 ? "-%02u" : "%u", iv->intval.year_month.month);
         } else {
             const SQLUINTEGER fields[4] = {iv->intval.day_second.day, iv->intval.day_second.hour,
-                                           iv->intval.day_second.minute, iv->intval.day_second.second};
+                                           iv->intval.day_second.minute,
+                                           iv->intval.day_second.second};
             for (int f = s.lead; f <= s.trail; ++f) {
-                if (f == s.lead) put("%u", fields[f]);
-                else put(f == 1 ? " %02u" : ":%02u", fields[f]);
+                if (f == s.lead)
+                    put("%u", fields[f]);
+                else
+                    put(f == 1 ? " %02u" : ":%02u", fields[f]);
             }
             if (s.trail == 3 && sp > 0) put(".%0*u", sp, iv->intval.day_second.fraction);
         }
         if (flag) {
             const char* const* names = FIELD_NAMES[s.year_month ? 0 : 1];
-            bool lp_shown = leading_precision > 0 && leading_precision != DEFAULT_INTERVAL_LEADING_PRECISION;
+            bool lp_shown =
+                leading_precision > 0 && leading_precision != DEFAULT_INTERVAL_LEADING_PRECISION;
             bool sp_shown = sp != DEFAULT_INTERVAL_SECONDS_PRECISION;
             put("' %s", names[s.lead]);
             if (!s.year_month && s.lead == 3 && s.trail == 3) {
                 if (lp_shown || sp_shown)
-                    put("(%d, %d)", leading_precision > 0 ? leading_precision : DEFAULT_INTERVAL_LEADING_PRECISION, sp);
+                    put("(%d, %d)",
+                        leading_precision > 0 ? leading_precision
+                                              : DEFAULT_INTERVAL_LEADING_PRECISION,
+                        sp);
             } else {
                 if (lp_shown) put("(%d)", leading_precision);
                 if (s.trail != s.lead) {
@@ -485,10 +546,13 @@ SQL_INTERVAL_STRUCT interval_of(const Value* v) {
 }
 
 // NewValue starts with the default precisions, so 0 here is a real 0.
-int sp_of(const Value* v) { return std::clamp(v->interval_seconds_precision, 0, 9); }
+int sp_of(const Value* v) {
+    return std::clamp(v->interval_seconds_precision, 0, 9);
+}
 
 int lp_of(const Value* v) {
-    return v->interval_leading_precision > 0 ? v->interval_leading_precision : DEFAULT_INTERVAL_LEADING_PRECISION;
+    return v->interval_leading_precision > 0 ? v->interval_leading_precision
+                                             : DEFAULT_INTERVAL_LEADING_PRECISION;
 }
 
 // Timestamp view of a date, time (today's date) or timestamp value.
@@ -539,7 +603,8 @@ int move_datetime(const Value* dt, const Value* ivv, bool subtract, Value* resul
         if (k == K_TIME) ns %= FIELD_NANOS[0];  // around the clock only
         __int128 secs = ns / NANOS_PER_SECOND;
         if (secs > INT64_MAX / 4 || secs < INT64_MIN / 4) return NUM_OVERFLOW;
-        rc = timestamp_add(&ts, static_cast<int64_t>(secs), static_cast<int64_t>(ns % NANOS_PER_SECOND), 0);
+        rc = timestamp_add(&ts, static_cast<int64_t>(secs),
+                           static_cast<int64_t>(ns % NANOS_PER_SECOND), 0);
     }
     if (rc != 0) return rc;
     if (k == K_DATE) {
@@ -557,7 +622,8 @@ int move_datetime(const Value* dt, const Value* ivv, bool subtract, Value* resul
 // Stores an arithmetic result. The leading precision is not a limit here:
 // sums and products may outgrow their operands' precision (SUM over many
 // rows does), so the result's precision grows to fit instead.
-int store_interval(Value* result, int type, bool year_month, int64_t months, __int128 nanos, int lp, int sp) {
+int store_interval(Value* result, int type, bool year_month, int64_t months, __int128 nanos, int lp,
+                   int sp) {
     SQL_INTERVAL_STRUCT iv;
     int rc = year_month ? interval_from_months(type, months, 0, &iv)
                         : interval_from_nanoseconds(type, nanos, 0, sp, &iv);
@@ -566,8 +632,9 @@ int store_interval(Value* result, int type, bool year_month, int64_t months, __i
     shape_of(type, &s);
     const SQLUINTEGER day_fields[4] = {iv.intval.day_second.day, iv.intval.day_second.hour,
                                        iv.intval.day_second.minute, iv.intval.day_second.second};
-    uint64_t lead = year_month ? (s.lead == 0 ? iv.intval.year_month.year : iv.intval.year_month.month)
-                               : day_fields[s.lead];
+    uint64_t lead = year_month
+                        ? (s.lead == 0 ? iv.intval.year_month.year : iv.intval.year_month.month)
+                        : day_fields[s.lead];
     int digits = 1;
     for (uint64_t v = lead; v >= 10; v /= 10) ++digits;
     set_value_to_interval_struct(result, &iv);
@@ -584,7 +651,8 @@ int scale_interval(const Value* ivv, const Value* num, bool divide, Value* resul
     __int128 base = ym ? interval_months(&iv) : interval_nanoseconds(&iv, sp);
     int t = get_base_type(num->data_type);
     __int128 out;
-    if (t == VALUE_TYPE_INTEGER || t == VALUE_TYPE_BIT || t == VALUE_TYPE_BIGINT || t == VALUE_TYPE_IDENTITY) {
+    if (t == VALUE_TYPE_INTEGER || t == VALUE_TYPE_BIT || t == VALUE_TYPE_BIGINT ||
+        t == VALUE_TYPE_IDENTITY) {
         int64_t n = get_bigint_from_value(num);
         if (divide) {
             if (n == 0) return NUM_DIVISION_BY_ZERO;
@@ -596,12 +664,14 @@ int scale_interval(const Value* ivv, const Value* num, bool divide, Value* resul
     } else {
         long double n = get_double_from_value(num);
         if (divide && n == 0) return NUM_DIVISION_BY_ZERO;
-        long double r = divide ? static_cast<long double>(base) / n : static_cast<long double>(base) * n;
+        long double r =
+            divide ? static_cast<long double>(base) / n : static_cast<long double>(base) * n;
         if (!(r < 1e30L && r > -1e30L)) return NUM_OVERFLOW;
         out = static_cast<__int128>(r);
     }
     if (ym && (out > INT64_MAX || out < INT64_MIN)) return NUM_OVERFLOW;
-    return store_interval(result, iv.interval_type, ym, static_cast<int64_t>(ym ? out : 0), out, lp, sp);
+    return store_interval(result, iv.interval_type, ym, static_cast<int64_t>(ym ? out : 0), out, lp,
+                          sp);
 }
 
 }  // namespace
@@ -612,8 +682,9 @@ int interval_operation(int op, const Value* left, const Value* right, Value* res
     if (op == NUM_OP_UMINUS) {
         if (kl != K_INTERVAL) return NUM_INVALID;
         SQL_INTERVAL_STRUCT iv = interval_of(left);
-        bool zero = interval_is_year_month(iv.interval_type) ? interval_months(&iv) == 0
-                                                             : interval_nanoseconds(&iv, sp_of(left)) == 0;
+        bool zero = interval_is_year_month(iv.interval_type)
+                        ? interval_months(&iv) == 0
+                        : interval_nanoseconds(&iv, sp_of(left)) == 0;
         iv.interval_sign = iv.interval_sign == SQL_TRUE || zero ? SQL_FALSE : SQL_TRUE;
         int lp = left->interval_leading_precision, sp = left->interval_seconds_precision;
         set_value_to_interval_struct(result, &iv);
@@ -632,16 +703,19 @@ int interval_operation(int op, const Value* left, const Value* right, Value* res
         Shape sr{sa.year_month, std::min(sa.lead, sb.lead), std::max(sa.trail, sb.trail)};
         int lp = std::max(lp_of(left), lp_of(right));
         if (sa.year_month) {
-            int64_t m = add ? interval_months(&a) + interval_months(&b) : interval_months(&a) - interval_months(&b);
+            int64_t m = add ? interval_months(&a) + interval_months(&b)
+                            : interval_months(&a) - interval_months(&b);
             return store_interval(result, type_of_shape(sr), true, m, 0, lp, 0);
         }
         int sp = std::max(sp_of(left), sp_of(right));
-        __int128 x = interval_nanoseconds(&a, sp_of(left)), y = interval_nanoseconds(&b, sp_of(right));
+        __int128 x = interval_nanoseconds(&a, sp_of(left)),
+                 y = interval_nanoseconds(&b, sp_of(right));
         return store_interval(result, type_of_shape(sr), false, 0, add ? x + y : x - y, lp, sp);
     }
     if (kl == K_INTERVAL && kr == K_NUMBER && (op == NUM_OP_MULT || op == NUM_OP_DIV))
         return scale_interval(left, right, op == NUM_OP_DIV, result);
-    if (kl == K_NUMBER && kr == K_INTERVAL && op == NUM_OP_MULT) return scale_interval(right, left, false, result);
+    if (kl == K_NUMBER && kr == K_INTERVAL && op == NUM_OP_MULT)
+        return scale_interval(right, left, false, result);
     if ((kl == K_DATE || kl == K_TIME || kl == K_TIMESTAMP) && kr == K_INTERVAL && (add || sub))
         return move_datetime(left, right, sub, result);
     if (kl == K_INTERVAL && (kr == K_DATE || kr == K_TIME || kr == K_TIMESTAMP) && add)

@@ -25,7 +25,9 @@ bool read_at(LongBuffer* lb, long pos, void* data, size_t size) {
     return file_seek(lb->fp, pos, SEEK_SET) == 0 && file_read(lb->fp, data, size) == 0;
 }
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -82,7 +84,9 @@ int rewind_long_buffer(LongBuffer* lb) {
     return 0;
 }
 
-int get_buffer_length(const LongBuffer* lb) { return lb ? lb->length : 0; }
+int get_buffer_length(const LongBuffer* lb) {
+    return lb ? lb->length : 0;
+}
 
 int extract_from_long_buffer(LongBuffer* lb, void* dest, int max, int* actual) {
     if (!lb) return -1;
@@ -116,7 +120,8 @@ int extract_from_long_buffer(LongBuffer* lb, void* dest, int max, int* actual) {
     return n < remaining ? 1 : 0;
 }
 
-int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units, int* actual_bytes) {
+int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units,
+                                  int* actual_bytes) {
     if (!lb) return -1;
     long remaining = lb->length - lb->offset;
     if (remaining <= 0) {
@@ -134,11 +139,16 @@ int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units,
         auto c = static_cast<unsigned char>(rest[i]);
         uint32_t cp;
         size_t len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
-        else cp = 0xFFFD, len = 1;
+        if (c < 0x80)
+            cp = c, len = 1;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, len = 2;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, len = 3;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, len = 4;
+        else
+            cp = 0xFFFD, len = 1;
         if (i + len > rest.size()) len = 1, cp = 0xFFFD;
         for (size_t k = 1; k < len; ++k) {
             auto cc = static_cast<unsigned char>(rest[i + k]);
@@ -167,7 +177,8 @@ int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units,
         return 1;
     }
     size_t n = std::min(units.size(), static_cast<size_t>(max_units - 1));
-    if (n < units.size() && n > 0 && units[n] >= 0xDC00 && units[n] <= 0xDFFF) --n;  // keep pairs whole
+    if (n < units.size() && n > 0 && units[n] >= 0xDC00 && units[n] <= 0xDFFF)
+        --n;  // keep pairs whole
     for (size_t k = 0; k < n; ++k) dest[k] = units[k];
     dest[n] = 0;
     lb->offset += n < units.size() ? starts[n] : remaining;

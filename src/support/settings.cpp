@@ -54,15 +54,21 @@ int copy_default(const char* default_value, char* buf, int size) {
 
 }  // namespace
 
-RegHandle open_registry() { return new (std::nothrow) Registry; }
+RegHandle open_registry() {
+    return new (std::nothrow) Registry;
+}
 
-void close_registry(RegHandle h) { delete h; }
+void close_registry(RegHandle h) {
+    delete h;
+}
 
 void set_dsn(RegHandle h, const char* dsn) {
     if (h) h->dsn = dsn ? dsn : "";
 }
 
-const char* get_dsn(RegHandle h) { return h ? h->dsn.c_str() : ""; }
+const char* get_dsn(RegHandle h) {
+    return h ? h->dsn.c_str() : "";
+}
 
 void set_ini_function2(RegHandle h, GetIniFunction get, WriteIniFunction write) {
     if (!h) return;
@@ -70,12 +76,13 @@ void set_ini_function2(RegHandle h, GetIniFunction get, WriteIniFunction write) 
     h->write = write ? write : SQLWritePrivateProfileString;
 }
 
-int get_profile_string(RegHandle h, int section, const char* name, const char* key, const char* default_value,
-                       char* buf, int size) {
+int get_profile_string(RegHandle h, int section, const char* name, const char* key,
+                       const char* default_value, char* buf, int size) {
     if (!buf || size <= 0) return 0;
     const char* file;
     std::string sect;
-    if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return copy_default(default_value, buf, size);
+    if (!h || !key || !*key || !locate(h, section, name, &file, &sect))
+        return copy_default(default_value, buf, size);
     // The installer library reads its return buffer back as a C string
     // after filling it, so a value as long as the buffer makes it read past
     // the end: it always gets a roomy buffer of ours, cut to size here.
@@ -86,7 +93,8 @@ int get_profile_string(RegHandle h, int section, const char* name, const char* k
     return copy_default(room.data(), buf, size);
 }
 
-int set_profile_string(RegHandle h, int section, const char* name, const char* key, const char* value) {
+int set_profile_string(RegHandle h, int section, const char* name, const char* key,
+                       const char* value) {
     const char* file;
     std::string sect;
     if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return -1;

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Copies into out (room bytes including the NUL); true when cut.
 bool copy_cut(char* out, SQLLEN room, const char* text, size_t length) {
@@ -24,7 +26,9 @@ bool copy_cut(char* out, SQLLEN room, const char* text, size_t length) {
     return cut;
 }
 
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+int lower(int c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ struct OdbcThread {
     std::thread thread;
 };
 
-OdbcSemaphore* thread_create_semaphore() { return new (std::nothrow) OdbcSemaphore; }
+OdbcSemaphore* thread_create_semaphore() {
+    return new (std::nothrow) OdbcSemaphore;
+}
 
 void thread_clear_semaphore(OdbcSemaphore* sem) {
     if (!sem) return;
@@ -36,13 +38,18 @@ int thread_wait_on_semaphore(OdbcSemaphore* sem, int timeout_ms) {
         sem->cv.wait(lock, [sem] { return sem->signalled; });
         return 0;
     }
-    return sem->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [sem] { return sem->signalled; }) ? 0 : 1;
+    return sem->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                            [sem] { return sem->signalled; })
+               ? 0
+               : 1;
 }
 
-void thread_close_semaphore(OdbcSemaphore* sem) { delete sem; }
+void thread_close_semaphore(OdbcSemaphore* sem) {
+    delete sem;
+}
 
-int odbc_thread_create(OdbcThread** thread, ThreadFunction fn, void* arg, OdbcSemaphore** semaphore_in,
-                       OdbcSemaphore** semaphore_out) {
+int odbc_thread_create(OdbcThread** thread, ThreadFunction fn, void* arg,
+                       OdbcSemaphore** semaphore_in, OdbcSemaphore** semaphore_out) {
     if (!thread || !fn) return -1;
     *thread = nullptr;
     std::unique_ptr<OdbcSemaphore> in(thread_create_semaphore()), out(thread_create_semaphore());
@@ -65,6 +72,10 @@ void thread_cleanup(OdbcThread* thread) {
     delete thread;
 }
 
-int can_connect_async() { return 1; }
+int can_connect_async() {
+    return 1;
+}
 
-int check_timeout(time_t deadline) { return deadline > 0 && time(nullptr) > deadline ? 1 : 0; }
+int check_timeout(time_t deadline) {
+    return deadline > 0 && time(nullptr) > deadline ? 1 : 0;
+}

@@ -24,14 +24,22 @@ int trace_levels = 0;
 
 const char* return_code_name(int rc) {
     switch (rc) {
-        case SQL_SUCCESS: return "SQL_SUCCESS";
-        case SQL_SUCCESS_WITH_INFO: return "SQL_SUCCESS_WITH_INFO";
-        case SQL_ERROR: return "SQL_ERROR";
-        case SQL_INVALID_HANDLE: return "SQL_INVALID_HANDLE";
-        case SQL_NO_DATA: return "SQL_NO_DATA";
-        case SQL_NEED_DATA: return "SQL_NEED_DATA";
-        case SQL_STILL_EXECUTING: return "SQL_STILL_EXECUTING";
-        default: return nullptr;
+        case SQL_SUCCESS:
+            return "SQL_SUCCESS";
+        case SQL_SUCCESS_WITH_INFO:
+            return "SQL_SUCCESS_WITH_INFO";
+        case SQL_ERROR:
+            return "SQL_ERROR";
+        case SQL_INVALID_HANDLE:
+            return "SQL_INVALID_HANDLE";
+        case SQL_NO_DATA:
+            return "SQL_NO_DATA";
+        case SQL_NEED_DATA:
+            return "SQL_NEED_DATA";
+        case SQL_STILL_EXECUTING:
+            return "SQL_STILL_EXECUTING";
+        default:
+            return nullptr;
     }
 }
 
@@ -40,8 +48,10 @@ void append_text(std::string& out, const char* text, long length) {
         out += "(null)";
         return;
     }
-    if (length == SQL_NTS || length < 0) out += text;
-    else out.append(text, static_cast<size_t>(length));
+    if (length == SQL_NTS || length < 0)
+        out += text;
+    else
+        out.append(text, static_cast<size_t>(length));
 }
 
 void append_printf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -81,8 +91,10 @@ std::string format_line(const char* format, va_list ap) {
             case 'i': {
                 if (star) {
                     int* ip = va_arg(ap, int*);
-                    if (ip) append_printf(out, "%d", *ip);
-                    else out += "(null)";
+                    if (ip)
+                        append_printf(out, "%d", *ip);
+                    else
+                        out += "(null)";
                 } else {
                     append_printf(out, "%d", va_arg(ap, int));
                 }
@@ -93,8 +105,10 @@ std::string format_line(const char* format, va_list ap) {
                 continue;
             case 'e': {
                 int rc = va_arg(ap, int);
-                if (const char* name = return_code_name(rc)) out += name;
-                else append_printf(out, "%d", rc);
+                if (const char* name = return_code_name(rc))
+                    out += name;
+                else
+                    append_printf(out, "%d", rc);
                 continue;
             }
             case 'S': {
@@ -130,8 +144,10 @@ std::string format_line(const char* format, va_list ap) {
             case 'X':
             case 'o':
             case 'c':
-                if (is_long) std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(ap, long));
-                else std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(ap, int));
+                if (is_long)
+                    std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(ap, long));
+                else
+                    std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(ap, int));
                 break;
             case 'f':
             case 'g':
@@ -163,7 +179,9 @@ int trace_open(const char* path, int level_mask) {
     return 0;
 }
 
-void trace_close() { (void)trace_open(nullptr, 0); }
+void trace_close() {
+    (void)trace_open(nullptr, 0);
+}
 
 int trace_enabled(int level) {
     std::lock_guard<std::mutex> lock(trace_mutex);
@@ -180,13 +198,14 @@ void log_message(const char* file, int line, int level, const char* format, ...)
     base = base ? base + 1 : (file ? file : "");
     std::lock_guard<std::mutex> lock(trace_mutex);
     if (!trace_file) return;
-    std::fprintf(trace_file, "[%ld] %s:%d %s\n", static_cast<long>(getpid()), base, line, text.c_str());
+    std::fprintf(trace_file, "[%ld] %s:%d %s\n", static_cast<long>(getpid()), base, line,
+                 text.c_str());
     std::fflush(trace_file);
 }
 
 void trace_mask_secrets(const char* text, char* out, size_t size) {
-    static const char* const secret_keys[] = {"PWD",   "PASSWORD",   "CLIENT_SECRET", "REFRESH_TOKEN",
-                                              "TOKEN", "PROXY_PASS", "ENTROPY"};
+    static const char* const secret_keys[] = {
+        "PWD", "PASSWORD", "CLIENT_SECRET", "REFRESH_TOKEN", "TOKEN", "PROXY_PASS", "ENTROPY"};
     if (!out || size == 0) return;
     std::string result;
     const char* p = text ? text : "";
@@ -212,8 +231,10 @@ void trace_mask_secrets(const char* text, char* out, size_t size) {
         } else {
             while (*end && *end != ';') ++end;
         }
-        if (secret) result += "*";
-        else result.append(v, static_cast<size_t>(end - v));
+        if (secret)
+            result += "*";
+        else
+            result.append(v, static_cast<size_t>(end - v));
         p = end;
         if (*p == ';') {
             result += ';';

@@ -71,13 +71,26 @@ void shortest_double(double d, char* buf, size_t size) {
 int64_t single_field(const SQL_INTERVAL_STRUCT& iv) {
     int64_t f;
     switch (iv.interval_type) {
-        case SQL_IS_YEAR: f = iv.intval.year_month.year; break;
-        case SQL_IS_MONTH: f = iv.intval.year_month.month; break;
-        case SQL_IS_DAY: f = iv.intval.day_second.day; break;
-        case SQL_IS_HOUR: f = iv.intval.day_second.hour; break;
-        case SQL_IS_MINUTE: f = iv.intval.day_second.minute; break;
-        case SQL_IS_SECOND: f = iv.intval.day_second.second; break;
-        default: return 0;
+        case SQL_IS_YEAR:
+            f = iv.intval.year_month.year;
+            break;
+        case SQL_IS_MONTH:
+            f = iv.intval.year_month.month;
+            break;
+        case SQL_IS_DAY:
+            f = iv.intval.day_second.day;
+            break;
+        case SQL_IS_HOUR:
+            f = iv.intval.day_second.hour;
+            break;
+        case SQL_IS_MINUTE:
+            f = iv.intval.day_second.minute;
+            break;
+        case SQL_IS_SECOND:
+            f = iv.intval.day_second.second;
+            break;
+        default:
+            return 0;
     }
     return iv.interval_sign == SQL_TRUE ? -f : f;
 }
@@ -90,7 +103,9 @@ const SQL_NUMERIC_STRUCT& numeric_ref(const Value* v) {
     return v->data_type == VALUE_TYPE_PNUMERIC ? *v->x.pnumeric : v->x.numeric;
 }
 
-bool is_null(const Value* v) { return !v || v->isnull || v->data_type == VALUE_TYPE_NULL; }
+bool is_null(const Value* v) {
+    return !v || v->isnull || v->data_type == VALUE_TYPE_NULL;
+}
 
 // Plain-type copy of a value's date/time/timestamp, resolving pointers and
 // the CURRENT_* types.
@@ -116,8 +131,12 @@ SQL_TIMESTAMP_STRUCT as_timestamp(const Value* v) {
             ts.second = t.second;
             break;
         }
-        case VALUE_TYPE_TIMESTAMP: ts = v->x.timestamp; break;
-        case VALUE_TYPE_PTIMESTAMP: ts = *v->x.ptimestamp; break;
+        case VALUE_TYPE_TIMESTAMP:
+            ts = v->x.timestamp;
+            break;
+        case VALUE_TYPE_PTIMESTAMP:
+            ts = *v->x.ptimestamp;
+            break;
         case VALUE_TYPE_CURRENT_DATE:
             current_timestamp(&ts);
             ts.hour = ts.minute = ts.second = 0;
@@ -138,15 +157,27 @@ int numeric_of_text(const char* text, size_t len, SQL_NUMERIC_STRUCT* out) {
     int scale = 0;
     bool point = false;
     for (size_t i = 0; i < len; ++i) {
-        if (text[i] == '.') point = true;
-        else if (point && text[i] >= '0' && text[i] <= '9') ++scale;
-        else if (point) break;
+        if (text[i] == '.')
+            point = true;
+        else if (point && text[i] >= '0' && text[i] <= '9')
+            ++scale;
+        else if (point)
+            break;
     }
     if (scale > NUMERIC_MAX_PRECISION) scale = NUMERIC_MAX_PRECISION;
     return create_numeric(text, static_cast<int>(len), NUMERIC_MAX_PRECISION, scale, out);
 }
 
-enum Family { F_NULL, F_NUMBER, F_TEXT, F_BINARY, F_DATETIME, F_INTERVAL_YM, F_INTERVAL_DT, F_OTHER };
+enum Family {
+    F_NULL,
+    F_NUMBER,
+    F_TEXT,
+    F_BINARY,
+    F_DATETIME,
+    F_INTERVAL_YM,
+    F_INTERVAL_DT,
+    F_OTHER
+};
 
 Family family_of(const Value* v) {
     if (is_null(v)) return F_NULL;
@@ -175,15 +206,16 @@ Family family_of(const Value* v) {
             return F_DATETIME;
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY:
-            return interval_is_year_month(interval_ref(v).interval_type) ? F_INTERVAL_YM : F_INTERVAL_DT;
+            return interval_is_year_month(interval_ref(v).interval_type) ? F_INTERVAL_YM
+                                                                         : F_INTERVAL_DT;
         default:
             return F_OTHER;
     }
 }
 
 bool is_integral(int base_type) {
-    return base_type == VALUE_TYPE_INTEGER || base_type == VALUE_TYPE_BIT || base_type == VALUE_TYPE_BIGINT ||
-           base_type == VALUE_TYPE_IDENTITY;
+    return base_type == VALUE_TYPE_INTEGER || base_type == VALUE_TYPE_BIT ||
+           base_type == VALUE_TYPE_BIGINT || base_type == VALUE_TYPE_IDENTITY;
 }
 
 // Bytes of a text or binary value; long values are read whole into scratch
@@ -214,7 +246,9 @@ int compare_bytes(const char* a, int la, const char* b, int lb) {
     return la < lb ? -1 : la > lb ? 1 : 0;
 }
 
-int sign_of(int c) { return (c > 0) - (c < 0); }
+int sign_of(int c) {
+    return (c > 0) - (c < 0);
+}
 
 int compare_numbers(const Value* a, const Value* b) {
     int ta = get_base_type(a->data_type), tb = get_base_type(b->data_type);
@@ -269,7 +303,8 @@ int copy_value(Value* dst, const Value* src) {
     MemHandle pool = cv_mem_pool_of(dst);
     char* text = nullptr;
     if (owns_text(src->data_type) && src->x.sval) {
-        size_t n = static_cast<size_t>(src->data_type == VALUE_TYPE_BINARY ? src->binary_length : src->length);
+        size_t n = static_cast<size_t>(src->data_type == VALUE_TYPE_BINARY ? src->binary_length
+                                                                           : src->length);
         text = static_cast<char*>(cv_mem_alloc(pool, n + 1));
         if (!text) return -1;
         std::memcpy(text, src->x.sval, n);
@@ -359,7 +394,8 @@ void set_value_to_timestamp(Value* v, const SQL_TIMESTAMP_STRUCT* ts) {
 
 void set_value_to_interval_struct(Value* v, const SQL_INTERVAL_STRUCT* iv) {
     SQL_INTERVAL_STRUCT copy = *iv;
-    set_type(v, interval_is_year_month(copy.interval_type) ? VALUE_TYPE_INTERVAL_YEAR : VALUE_TYPE_INTERVAL_DAY);
+    set_type(v, interval_is_year_month(copy.interval_type) ? VALUE_TYPE_INTERVAL_YEAR
+                                                           : VALUE_TYPE_INTERVAL_DAY);
     v->x.interval = copy;
     v->length = DM_INTERVAL;
 }
@@ -373,8 +409,10 @@ int set_value_to_interval(Value* v, int interval_type, double base) {
         rc = interval_from_months(interval_type, static_cast<int64_t>(base), 0, &iv);
     } else {
         if (std::fabs(base) > 1e15) return NUM_OVERFLOW;
-        auto ns = static_cast<__int128>(std::llround(base * 1e6)) * 1000;  // microsecond steps: no binary noise
-        rc = interval_from_nanoseconds(interval_type, ns, 0, std::clamp(v->interval_seconds_precision, 0, 9), &iv);
+        auto ns = static_cast<__int128>(std::llround(base * 1e6)) *
+                  1000;  // microsecond steps: no binary noise
+        rc = interval_from_nanoseconds(interval_type, ns, 0,
+                                       std::clamp(v->interval_seconds_precision, 0, 9), &iv);
     }
     if (rc != 0) return rc;
     int lp = v->interval_leading_precision, sp = v->interval_seconds_precision;
@@ -385,7 +423,8 @@ int set_value_to_interval(Value* v, int interval_type, double base) {
 }
 
 int set_value_to_string(Value* v, const char* text, int length) {
-    size_t n = length == SQL_NTS || length < 0 ? (text ? std::strlen(text) : 0) : static_cast<size_t>(length);
+    size_t n = length == SQL_NTS || length < 0 ? (text ? std::strlen(text) : 0)
+                                               : static_cast<size_t>(length);
     auto* copy = static_cast<char*>(cv_mem_alloc(cv_mem_pool_of(v), n + 1));
     if (!copy) return -1;
     if (n) std::memcpy(copy, text, n);
@@ -415,23 +454,34 @@ void set_value_to_null(Value* v) {
 void set_trivalue_in_value(Value* v, int tri) {
     set_type(v, VALUE_TYPE_BIT);
     v->length = 4;
-    if (tri == VALUE_BOOL_UNKNOWN) v->isnull = -1;
-    else v->x.ival = tri == VALUE_BOOL_TRUE ? 1 : 0;
+    if (tri == VALUE_BOOL_UNKNOWN)
+        v->isnull = -1;
+    else
+        v->x.ival = tri == VALUE_BOOL_TRUE ? 1 : 0;
 }
 
 int get_base_type(int t) {
     switch (t) {
         case VALUE_TYPE_PINT4:
         case VALUE_TYPE_PINT2:
-        case VALUE_TYPE_PINT1: return VALUE_TYPE_INTEGER;
-        case VALUE_TYPE_PDOUBLE: return VALUE_TYPE_DOUBLE;
-        case VALUE_TYPE_PDATE: return VALUE_TYPE_DATE;
-        case VALUE_TYPE_PTIME: return VALUE_TYPE_TIME;
-        case VALUE_TYPE_PTIMESTAMP: return VALUE_TYPE_TIMESTAMP;
-        case VALUE_TYPE_PINTERVAL: return VALUE_TYPE_INTERVAL_DAY;  // the family is in the struct
-        case VALUE_TYPE_PNUMERIC: return VALUE_TYPE_NUMERIC;
-        case VALUE_TYPE_PBIGINT: return VALUE_TYPE_BIGINT;
-        default: return t;
+        case VALUE_TYPE_PINT1:
+            return VALUE_TYPE_INTEGER;
+        case VALUE_TYPE_PDOUBLE:
+            return VALUE_TYPE_DOUBLE;
+        case VALUE_TYPE_PDATE:
+            return VALUE_TYPE_DATE;
+        case VALUE_TYPE_PTIME:
+            return VALUE_TYPE_TIME;
+        case VALUE_TYPE_PTIMESTAMP:
+            return VALUE_TYPE_TIMESTAMP;
+        case VALUE_TYPE_PINTERVAL:
+            return VALUE_TYPE_INTERVAL_DAY;  // the family is in the struct
+        case VALUE_TYPE_PNUMERIC:
+            return VALUE_TYPE_NUMERIC;
+        case VALUE_TYPE_PBIGINT:
+            return VALUE_TYPE_BIGINT;
+        default:
+            return t;
     }
 }
 
@@ -440,14 +490,22 @@ int64_t get_bigint_from_value(const Value* v) {
     switch (v->data_type) {
         case VALUE_TYPE_INTEGER:
         case VALUE_TYPE_BIT:
-        case VALUE_TYPE_IDENTITY: return v->x.ival;
-        case VALUE_TYPE_PINT4: return *v->x.pival;
-        case VALUE_TYPE_PINT2: return *v->x.psval;
-        case VALUE_TYPE_PINT1: return *v->x.ptval;
-        case VALUE_TYPE_BIGINT: return v->x.bigint;
-        case VALUE_TYPE_PBIGINT: return *v->x.pbigint;
-        case VALUE_TYPE_DOUBLE: return clamp_int64(v->x.dval);
-        case VALUE_TYPE_PDOUBLE: return clamp_int64(*v->x.pdval);
+        case VALUE_TYPE_IDENTITY:
+            return v->x.ival;
+        case VALUE_TYPE_PINT4:
+            return *v->x.pival;
+        case VALUE_TYPE_PINT2:
+            return *v->x.psval;
+        case VALUE_TYPE_PINT1:
+            return *v->x.ptval;
+        case VALUE_TYPE_BIGINT:
+            return v->x.bigint;
+        case VALUE_TYPE_PBIGINT:
+            return *v->x.pbigint;
+        case VALUE_TYPE_DOUBLE:
+            return clamp_int64(v->x.dval);
+        case VALUE_TYPE_PDOUBLE:
+            return clamp_int64(*v->x.pdval);
         case VALUE_TYPE_NUMERIC:
         case VALUE_TYPE_PNUMERIC: {
             int64_t r = 0;
@@ -463,27 +521,34 @@ int64_t get_bigint_from_value(const Value* v) {
             return v->x.sval ? std::strtoll(v->x.sval, nullptr, 10) : 0;
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY:
-        case VALUE_TYPE_PINTERVAL: return single_field(interval_ref(v));
-        default: return 0;
+        case VALUE_TYPE_PINTERVAL:
+            return single_field(interval_ref(v));
+        default:
+            return 0;
     }
 }
 
 int get_int_from_value(const Value* v) {
     if (is_null(v)) return 0;
     switch (get_base_type(v->data_type)) {
-        case VALUE_TYPE_DOUBLE: return clamp_int(get_double_from_value(v));
+        case VALUE_TYPE_DOUBLE:
+            return clamp_int(get_double_from_value(v));
         case VALUE_TYPE_STRING:
         case VALUE_TYPE_USER:
-            return v->x.sval ? static_cast<int>(std::strtol(v->x.sval, nullptr, 10)) : 0;  // cut to 32 bits
-        default: return static_cast<int>(get_bigint_from_value(v));
+            return v->x.sval ? static_cast<int>(std::strtol(v->x.sval, nullptr, 10))
+                             : 0;  // cut to 32 bits
+        default:
+            return static_cast<int>(get_bigint_from_value(v));
     }
 }
 
 double get_double_from_value(const Value* v) {
     if (is_null(v)) return 0;
     switch (v->data_type) {
-        case VALUE_TYPE_DOUBLE: return v->x.dval;
-        case VALUE_TYPE_PDOUBLE: return *v->x.pdval;
+        case VALUE_TYPE_DOUBLE:
+            return v->x.dval;
+        case VALUE_TYPE_PDOUBLE:
+            return *v->x.pdval;
         case VALUE_TYPE_NUMERIC:
         case VALUE_TYPE_PNUMERIC: {
             double d = 0;
@@ -491,8 +556,10 @@ double get_double_from_value(const Value* v) {
             return d;
         }
         case VALUE_TYPE_STRING:
-        case VALUE_TYPE_USER: return v->x.sval ? std::strtod(v->x.sval, nullptr) : 0;
-        default: return static_cast<double>(get_bigint_from_value(v));
+        case VALUE_TYPE_USER:
+            return v->x.sval ? std::strtod(v->x.sval, nullptr) : 0;
+        default:
+            return static_cast<double>(get_bigint_from_value(v));
     }
 }
 
@@ -500,7 +567,9 @@ int get_numeric_from_value(const Value* v, SQL_NUMERIC_STRUCT* out) {
     if (!out) return NUM_INVALID;
     if (is_null(v)) return int_to_numeric(0, out, 1, 0);
     switch (get_base_type(v->data_type)) {
-        case VALUE_TYPE_NUMERIC: *out = numeric_ref(v); return NUM_SUCCESS;
+        case VALUE_TYPE_NUMERIC:
+            *out = numeric_ref(v);
+            return NUM_SUCCESS;
         case VALUE_TYPE_DOUBLE: {
             double d = get_double_from_value(v);
             if (!std::isfinite(d)) return NUM_OVERFLOW;
@@ -509,7 +578,8 @@ int get_numeric_from_value(const Value* v, SQL_NUMERIC_STRUCT* out) {
             // %g may use an exponent: let the scale follow the digits shown.
             const char* e = std::strpbrk(text, "eE");
             int frac = 0;
-            if (const char* dot = std::strchr(text, '.')) frac = static_cast<int>((e ? e : text + std::strlen(text)) - dot - 1);
+            if (const char* dot = std::strchr(text, '.'))
+                frac = static_cast<int>((e ? e : text + std::strlen(text)) - dot - 1);
             int exp = e ? std::atoi(e + 1) : 0;
             int scale = std::clamp(frac - exp, 0, NUMERIC_MAX_PRECISION);
             return create_numeric(text, SQL_NTS, NUMERIC_MAX_PRECISION, scale, out);
@@ -518,16 +588,20 @@ int get_numeric_from_value(const Value* v, SQL_NUMERIC_STRUCT* out) {
         case VALUE_TYPE_USER:
             if (!v->x.sval) return NUM_INVALID;
             return numeric_of_text(v->x.sval, static_cast<size_t>(v->length), out);
-        default: return bigint_to_numeric(get_bigint_from_value(v), out, 19, 0);
+        default:
+            return bigint_to_numeric(get_bigint_from_value(v), out, 19, 0);
     }
 }
 
 int get_trivalue_from_value(const Value* v) {
     if (is_null(v)) return VALUE_BOOL_UNKNOWN;
     switch (get_base_type(v->data_type)) {
-        case VALUE_TYPE_DOUBLE: return get_double_from_value(v) != 0 ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE;
-        case VALUE_TYPE_NUMERIC: return numeric_is_zero(&numeric_ref(v)) ? VALUE_BOOL_FALSE : VALUE_BOOL_TRUE;
-        default: return get_bigint_from_value(v) != 0 ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE;
+        case VALUE_TYPE_DOUBLE:
+            return get_double_from_value(v) != 0 ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE;
+        case VALUE_TYPE_NUMERIC:
+            return numeric_is_zero(&numeric_ref(v)) ? VALUE_BOOL_FALSE : VALUE_BOOL_TRUE;
+        default:
+            return get_bigint_from_value(v) != 0 ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE;
     }
 }
 
@@ -537,8 +611,10 @@ double get_base_value(const Value* v) {
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY:
         case VALUE_TYPE_PINTERVAL:
-            return interval_base_value(&interval_ref(v), std::clamp(v->interval_seconds_precision, 0, 9));
-        default: return get_double_from_value(v);
+            return interval_base_value(&interval_ref(v),
+                                       std::clamp(v->interval_seconds_precision, 0, 9));
+        default:
+            return get_double_from_value(v);
     }
 }
 
@@ -547,31 +623,44 @@ int sql_to_value_type(int sql_type) {
         case SQL_CHAR:
         case SQL_VARCHAR:
         case SQL_WCHAR:
-        case SQL_WVARCHAR: return VALUE_TYPE_STRING;
+        case SQL_WVARCHAR:
+            return VALUE_TYPE_STRING;
         case SQL_LONGVARCHAR:
-        case SQL_WLONGVARCHAR: return VALUE_TYPE_LONGSTRING;
+        case SQL_WLONGVARCHAR:
+            return VALUE_TYPE_LONGSTRING;
         case SQL_INTEGER:
         case SQL_SMALLINT:
-        case SQL_TINYINT: return VALUE_TYPE_INTEGER;
-        case SQL_BIT: return VALUE_TYPE_BIT;
+        case SQL_TINYINT:
+            return VALUE_TYPE_INTEGER;
+        case SQL_BIT:
+            return VALUE_TYPE_BIT;
         case SQL_FLOAT:
         case SQL_REAL:
-        case SQL_DOUBLE: return VALUE_TYPE_DOUBLE;
+        case SQL_DOUBLE:
+            return VALUE_TYPE_DOUBLE;
         case SQL_NUMERIC:
-        case SQL_DECIMAL: return VALUE_TYPE_NUMERIC;
-        case SQL_BIGINT: return VALUE_TYPE_BIGINT;
+        case SQL_DECIMAL:
+            return VALUE_TYPE_NUMERIC;
+        case SQL_BIGINT:
+            return VALUE_TYPE_BIGINT;
         case SQL_BINARY:
-        case SQL_VARBINARY: return VALUE_TYPE_BINARY;
-        case SQL_LONGVARBINARY: return VALUE_TYPE_LONGBINARY;
+        case SQL_VARBINARY:
+            return VALUE_TYPE_BINARY;
+        case SQL_LONGVARBINARY:
+            return VALUE_TYPE_LONGBINARY;
         case SQL_DATE:
-        case SQL_TYPE_DATE: return VALUE_TYPE_DATE;
+        case SQL_TYPE_DATE:
+            return VALUE_TYPE_DATE;
         case SQL_TIME:
-        case SQL_TYPE_TIME: return VALUE_TYPE_TIME;
+        case SQL_TYPE_TIME:
+            return VALUE_TYPE_TIME;
         case SQL_TIMESTAMP:
-        case SQL_TYPE_TIMESTAMP: return VALUE_TYPE_TIMESTAMP;
+        case SQL_TYPE_TIMESTAMP:
+            return VALUE_TYPE_TIMESTAMP;
         case SQL_INTERVAL_YEAR:
         case SQL_INTERVAL_MONTH:
-        case SQL_INTERVAL_YEAR_TO_MONTH: return VALUE_TYPE_INTERVAL_YEAR;
+        case SQL_INTERVAL_YEAR_TO_MONTH:
+            return VALUE_TYPE_INTERVAL_YEAR;
         case SQL_INTERVAL_DAY:
         case SQL_INTERVAL_HOUR:
         case SQL_INTERVAL_MINUTE:
@@ -581,8 +670,10 @@ int sql_to_value_type(int sql_type) {
         case SQL_INTERVAL_DAY_TO_SECOND:
         case SQL_INTERVAL_HOUR_TO_MINUTE:
         case SQL_INTERVAL_HOUR_TO_SECOND:
-        case SQL_INTERVAL_MINUTE_TO_SECOND: return VALUE_TYPE_INTERVAL_DAY;
-        default: return 0;
+        case SQL_INTERVAL_MINUTE_TO_SECOND:
+            return VALUE_TYPE_INTERVAL_DAY;
+        default:
+            return 0;
     }
 }
 
@@ -594,9 +685,12 @@ char* value_as_text(const Value* v, MemHandle pool) {
         case VALUE_TYPE_BIT:
         case VALUE_TYPE_IDENTITY:
         case VALUE_TYPE_BIGINT:
-            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(get_bigint_from_value(v)));
+            std::snprintf(buf, sizeof buf, "%lld",
+                          static_cast<long long>(get_bigint_from_value(v)));
             break;
-        case VALUE_TYPE_DOUBLE: shortest_double(get_double_from_value(v), buf, sizeof buf); break;
+        case VALUE_TYPE_DOUBLE:
+            shortest_double(get_double_from_value(v), buf, sizeof buf);
+            break;
         case VALUE_TYPE_NUMERIC:
             if (numeric_to_string(&numeric_ref(v), buf, sizeof buf) != NUM_SUCCESS) return nullptr;
             break;
@@ -615,11 +709,12 @@ char* value_as_text(const Value* v, MemHandle pool) {
         case VALUE_TYPE_TIMESTAMP:
         case VALUE_TYPE_CURRENT_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT ts = as_timestamp(v);
-            int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day, ts.hour,
-                                  ts.minute, ts.second);
+            int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u", ts.year,
+                                  ts.month, ts.day, ts.hour, ts.minute, ts.second);
             if (ts.fraction) {
                 char frac[16];
-                std::snprintf(frac, sizeof frac, "%09u", static_cast<unsigned>(ts.fraction % 1000000000u));
+                std::snprintf(frac, sizeof frac, "%09u",
+                              static_cast<unsigned>(ts.fraction % 1000000000u));
                 for (int i = 8; i > 0 && frac[i] == '0'; --i) frac[i] = '\0';
                 std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%s", frac);
             }
@@ -628,7 +723,8 @@ char* value_as_text(const Value* v, MemHandle pool) {
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY:
             if (interval_as_text(&interval_ref(v), v->interval_leading_precision,
-                                 std::clamp(v->interval_seconds_precision, 0, 9), 0, buf, sizeof buf) < 0)
+                                 std::clamp(v->interval_seconds_precision, 0, 9), 0, buf,
+                                 sizeof buf) < 0)
                 return nullptr;
             break;
         case VALUE_TYPE_BINARY:
@@ -687,7 +783,8 @@ int compare_values(const Value* a, const Value* b) {
         return fa < fb ? -1 : 1;
     }
     switch (fa) {
-        case F_NUMBER: return compare_numbers(a, b);
+        case F_NUMBER:
+            return compare_numbers(a, b);
         case F_DATETIME: {
             int ta = get_base_type(a->data_type), tb = get_base_type(b->data_type);
             bool time_a = ta == VALUE_TYPE_TIME || ta == VALUE_TYPE_CURRENT_TIME;
@@ -701,9 +798,11 @@ int compare_values(const Value* a, const Value* b) {
         }
         case F_INTERVAL_YM:
         case F_INTERVAL_DT:
-            return sign_of(interval_compare(&interval_ref(a), std::clamp(a->interval_seconds_precision, 0, 9),
-                                            &interval_ref(b), std::clamp(b->interval_seconds_precision, 0, 9)));
-        default: return 0;
+            return sign_of(interval_compare(
+                &interval_ref(a), std::clamp(a->interval_seconds_precision, 0, 9), &interval_ref(b),
+                std::clamp(b->interval_seconds_precision, 0, 9)));
+        default:
+            return 0;
     }
 }
 
@@ -713,21 +812,32 @@ int compare_values(const Value* a, const Value* b) {
 int get_dm_length(int sql_type, int octet_length) {
     if (octet_length < 0) octet_length = 0;
     switch (sql_to_value_type(sql_type)) {
-        case VALUE_TYPE_STRING: return octet_length + 1;
-        case VALUE_TYPE_BINARY: return octet_length;
+        case VALUE_TYPE_STRING:
+            return octet_length + 1;
+        case VALUE_TYPE_BINARY:
+            return octet_length;
         case VALUE_TYPE_INTEGER:
-        case VALUE_TYPE_BIT: return 4;
+        case VALUE_TYPE_BIT:
+            return 4;
         case VALUE_TYPE_DOUBLE:
-        case VALUE_TYPE_BIGINT: return 8;
-        case VALUE_TYPE_NUMERIC: return DM_NUMERIC;
-        case VALUE_TYPE_DATE: return DM_DATE;
-        case VALUE_TYPE_TIME: return DM_TIME;
-        case VALUE_TYPE_TIMESTAMP: return DM_TIMESTAMP;
+        case VALUE_TYPE_BIGINT:
+            return 8;
+        case VALUE_TYPE_NUMERIC:
+            return DM_NUMERIC;
+        case VALUE_TYPE_DATE:
+            return DM_DATE;
+        case VALUE_TYPE_TIME:
+            return DM_TIME;
+        case VALUE_TYPE_TIMESTAMP:
+            return DM_TIMESTAMP;
         case VALUE_TYPE_INTERVAL_YEAR:
-        case VALUE_TYPE_INTERVAL_DAY: return DM_INTERVAL;
+        case VALUE_TYPE_INTERVAL_DAY:
+            return DM_INTERVAL;
         case VALUE_TYPE_LONGSTRING:
-        case VALUE_TYPE_LONGBINARY: return 0;
-        default: return octet_length;
+        case VALUE_TYPE_LONGBINARY:
+            return 0;
+        default:
+            return octet_length;
     }
 }
 
@@ -754,7 +864,9 @@ int value_to_dm(const Value* v, void* image, int room) {
     unsigned char* data = out + DM_HEADER_SIZE;
     int space = room - DM_HEADER_SIZE;
     if (is_null(v)) {
-        put_header(out, -1, 0, v && v->data_type != VALUE_TYPE_NULL ? get_base_type(v->data_type) : VALUE_TYPE_NULL);
+        put_header(
+            out, -1, 0,
+            v && v->data_type != VALUE_TYPE_NULL ? get_base_type(v->data_type) : VALUE_TYPE_NULL);
         return 0;
     }
     int type = get_base_type(v->data_type);
@@ -779,7 +891,8 @@ int value_to_dm(const Value* v, void* image, int room) {
             int64_t b = get_bigint_from_value(v);
             return fixed(type, &b, 8);
         }
-        case VALUE_TYPE_NUMERIC: return fixed(type, &numeric_ref(v), DM_NUMERIC);
+        case VALUE_TYPE_NUMERIC:
+            return fixed(type, &numeric_ref(v), DM_NUMERIC);
         case VALUE_TYPE_DATE:
         case VALUE_TYPE_CURRENT_DATE: {
             SQL_TIMESTAMP_STRUCT ts = as_timestamp(v);
@@ -800,7 +913,8 @@ int value_to_dm(const Value* v, void* image, int room) {
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY: {
             const SQL_INTERVAL_STRUCT& iv = interval_ref(v);
-            int itype = interval_is_year_month(iv.interval_type) ? VALUE_TYPE_INTERVAL_YEAR : VALUE_TYPE_INTERVAL_DAY;
+            int itype = interval_is_year_month(iv.interval_type) ? VALUE_TYPE_INTERVAL_YEAR
+                                                                 : VALUE_TYPE_INTERVAL_DAY;
             int rc = fixed(itype, &iv, DM_INTERVAL);
             // the seconds precision rides in the binary-length field
             if (rc == 0) put_header(out, DM_INTERVAL, v->interval_seconds_precision, itype);

@@ -1,23 +1,29 @@
 // Dates, times and intervals against hand-checked calendars: Julian days of
 // known dates, leap years, month-end carries, interval normalisation,
 // interval text and interval arithmetic with its overflow codes.
+#include "support/datetime.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/datetime.h"
 #include "support/numeric.h"
 #include "support/value.h"
 
 namespace {
 
 SQL_DATE_STRUCT D(int y, int m, int d) {
-    return {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
+    return {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m),
+            static_cast<SQLUSMALLINT>(d)};
 }
 
 SQL_TIMESTAMP_STRUCT TS(int y, int mo, int d, int h, int mi, int s, unsigned frac = 0) {
-    return {static_cast<SQLSMALLINT>(y),  static_cast<SQLUSMALLINT>(mo), static_cast<SQLUSMALLINT>(d),
-            static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
+    return {static_cast<SQLSMALLINT>(y),
+            static_cast<SQLUSMALLINT>(mo),
+            static_cast<SQLUSMALLINT>(d),
+            static_cast<SQLUSMALLINT>(h),
+            static_cast<SQLUSMALLINT>(mi),
+            static_cast<SQLUSMALLINT>(s),
             frac};
 }
 
@@ -29,14 +35,14 @@ std::string str(const SQL_DATE_STRUCT& d) {
 
 std::string str(const SQL_TIMESTAMP_STRUCT& t) {
     char b[48];
-    std::snprintf(b, sizeof b, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, static_cast<unsigned>(t.fraction));
+    std::snprintf(b, sizeof b, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, static_cast<unsigned>(t.fraction));
     return b;
 }
 
 // An interval from its fields: year-month types use a, b; day-time a..d and frac.
-SQL_INTERVAL_STRUCT IV(int type, bool negative, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0,
-                       unsigned frac = 0) {
+SQL_INTERVAL_STRUCT IV(int type, bool negative, unsigned a, unsigned b = 0, unsigned c = 0,
+                       unsigned d = 0, unsigned frac = 0) {
     SQL_INTERVAL_STRUCT iv{};
     iv.interval_type = static_cast<SQLINTERVAL>(type);
     iv.interval_sign = negative ? SQL_TRUE : SQL_FALSE;
@@ -67,14 +73,13 @@ TEST(Calendar, JulianDaysOfKnownDates) {
         long jdn;
         int dow;  // 1 Sunday .. 7 Saturday
     } cases[] = {
-        {2000, 1, 1, 2451545, 7},   // the J2000 epoch, a Saturday
-        {1970, 1, 1, 2440588, 5},   // Unix epoch, a Thursday
-        {1582, 10, 15, 2299161, 6}, // first Gregorian day, a Friday
-        {1858, 11, 17, 2400001, 4}, // Modified Julian Day 0, a Wednesday
-        {1, 1, 1, 1721426, 2},      // proleptic 1 January 1, a Monday
-        {9999, 12, 31, 5373484, 6},
-        {2024, 2, 29, 2460370, 5},  // a Thursday
-        {2026, 12, 14, 2461389, 2}, // a Monday
+        {2000, 1, 1, 2451545, 7},    // the J2000 epoch, a Saturday
+        {1970, 1, 1, 2440588, 5},    // Unix epoch, a Thursday
+        {1582, 10, 15, 2299161, 6},  // first Gregorian day, a Friday
+        {1858, 11, 17, 2400001, 4},  // Modified Julian Day 0, a Wednesday
+        {1, 1, 1, 1721426, 2},       // proleptic 1 January 1, a Monday
+        {9999, 12, 31, 5373484, 6}, {2024, 2, 29, 2460370, 5},  // a Thursday
+        {2026, 12, 14, 2461389, 2},                             // a Monday
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ymd_to_jdnl(c.y, c.m, c.d), c.jdn) << c.y << "-" << c.m << "-" << c.d;
@@ -89,7 +94,8 @@ TEST(Calendar, OutOfRangeMonthsAndDaysCarry) {
     EXPECT_EQ(ymd_to_jdnl(2024, 13, 1), ymd_to_jdnl(2025, 1, 1));
     EXPECT_EQ(ymd_to_jdnl(2024, 0, 1), ymd_to_jdnl(2023, 12, 1));
     EXPECT_EQ(ymd_to_jdnl(2024, -11, 1), ymd_to_jdnl(2023, 1, 1));
-    EXPECT_EQ(ymd_to_jdnl(2024, 3, 0), ymd_to_jdnl(2024, 2, 29));  // day 0: leap year's last day of February
+    EXPECT_EQ(ymd_to_jdnl(2024, 3, 0),
+              ymd_to_jdnl(2024, 2, 29));  // day 0: leap year's last day of February
     EXPECT_EQ(ymd_to_jdnl(2023, 3, 0), ymd_to_jdnl(2023, 2, 28));
     EXPECT_EQ(ymd_to_jdnl(2024, 1, 32), ymd_to_jdnl(2024, 2, 1));
     int y, m, d;
@@ -105,11 +111,13 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
     struct Case {
         int year;
         bool leap;
-    } cases[] = {{1900, false}, {2000, true}, {2023, false}, {2024, true}, {2100, false}, {2400, true}};
+    } cases[] = {{1900, false}, {2000, true},  {2023, false},
+                 {2024, true},  {2100, false}, {2400, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(is_leap_year(c.year) != 0, c.leap) << c.year;
         EXPECT_EQ(days_in_month(c.year, 2), c.leap ? 29 : 28) << c.year;
-        EXPECT_EQ(ymd_to_jdnl(c.year + 1, 1, 1) - ymd_to_jdnl(c.year, 1, 1), c.leap ? 366 : 365) << c.year;
+        EXPECT_EQ(ymd_to_jdnl(c.year + 1, 1, 1) - ymd_to_jdnl(c.year, 1, 1), c.leap ? 366 : 365)
+            << c.year;
     }
     EXPECT_EQ(days_in_month(2023, 4), 30);
     EXPECT_EQ(days_in_month(2023, 12), 31);
@@ -206,11 +214,11 @@ TEST(Interval, NormalisationCarriesIntoTheFieldAbove) {
         {IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 0, 6000), 2, 6, NUM_OVERFLOW, nullptr},
         {IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 0, 6000), 3, 6, 0, "100:00.000000"},
         {IV(SQL_IS_SECOND, false, 0, 0, 0, 1, 1500000), 2, 6, 0, "2.500000"},
-        {IV(SQL_IS_HOUR, false, 0, 30), 2, 6, 0, "30"},          // the leading field keeps what is left
-        {IV(SQL_IS_DAY, false, 5, 3), 2, 6, 0, "5"},             // fields outside the type do not count
+        {IV(SQL_IS_HOUR, false, 0, 30), 2, 6, 0, "30"},  // the leading field keeps what is left
+        {IV(SQL_IS_DAY, false, 5, 3), 2, 6, 0, "5"},     // fields outside the type do not count
         {IV(SQL_IS_MONTH, false, 0, 250), 2, 6, NUM_OVERFLOW, nullptr},
         {IV(SQL_IS_MONTH, false, 0, 250), 3, 6, 0, "250"},
-        {IV(SQL_IS_DAY, true, 0), 2, 6, 0, "0"},                 // no negative zero
+        {IV(SQL_IS_DAY, true, 0), 2, 6, 0, "0"},  // no negative zero
     };
     for (const Case& c : cases) {
         SQL_INTERVAL_STRUCT iv = c.in;
@@ -237,8 +245,10 @@ TEST(Interval, TextAndLiterals) {
         {IV(SQL_IS_HOUR, false, 0, 120), 3, 6, "120", "INTERVAL '120' HOUR(3)"},
         {IV(SQL_IS_SECOND, false, 0, 0, 0, 7), 2, 6, "7.000000", "INTERVAL '7.000000' SECOND"},
         {IV(SQL_IS_SECOND, false, 0, 0, 0, 7), 3, 2, "7.00", "INTERVAL '7.00' SECOND(3, 2)"},
-        {IV(SQL_IS_HOUR_TO_SECOND, true, 0, 1, 2, 3), 2, 0, "-1:02:03", "INTERVAL '-1:02:03' HOUR TO SECOND(0)"},
-        {IV(SQL_IS_DAY_TO_MINUTE, false, 10, 0, 5), 2, 6, "10 00:05", "INTERVAL '10 00:05' DAY TO MINUTE"},
+        {IV(SQL_IS_HOUR_TO_SECOND, true, 0, 1, 2, 3), 2, 0, "-1:02:03",
+         "INTERVAL '-1:02:03' HOUR TO SECOND(0)"},
+        {IV(SQL_IS_DAY_TO_MINUTE, false, 10, 0, 5), 2, 6, "10 00:05",
+         "INTERVAL '10 00:05' DAY TO MINUTE"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text(c.iv, c.lp, c.sp, 0), c.value);
@@ -310,27 +320,32 @@ TEST(Interval, OperationsOnValues) {
          interval_value(p, IV(SQL_IS_MONTH, false, 0, 13)), 0, "-0-01"},
         {"1 day + 30 hours", NUM_OP_PLUS, interval_value(p, IV(SQL_IS_DAY, false, 1)),
          interval_value(p, IV(SQL_IS_HOUR, false, 0, 30)), 0, "2 06"},
-        {"1:30 min:sec * 3", NUM_OP_MULT, interval_value(p, IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 1, 30), 2, 0),
-         num(3), 0, "4:30"},
-        {"3 * 1:30", NUM_OP_MULT, num(3), interval_value(p, IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 1, 30), 2, 0), 0,
+        {"1:30 min:sec * 3", NUM_OP_MULT,
+         interval_value(p, IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 1, 30), 2, 0), num(3), 0,
          "4:30"},
-        {"1 12 day:hour / 2", NUM_OP_DIV, interval_value(p, IV(SQL_IS_DAY_TO_HOUR, false, 1, 12)), num(2), 0, "0 18"},
-        {"1-00 * 1.5", NUM_OP_MULT, interval_value(p, IV(SQL_IS_YEAR_TO_MONTH, false, 1, 0)), dbl, 0, "1-06"},
-        {"1 day / 0", NUM_OP_DIV, interval_value(p, IV(SQL_IS_DAY, false, 1)), num(0), NUM_DIVISION_BY_ZERO, nullptr},
-        {"2024-01-31 + 1 month", NUM_OP_PLUS, dt(D(2024, 1, 31)), interval_value(p, IV(SQL_IS_MONTH, false, 0, 1)), 0,
-         "2024-02-29"},
-        {"2024-03-31 - 1 month", NUM_OP_MINUS, dt(D(2024, 3, 31)), interval_value(p, IV(SQL_IS_MONTH, false, 0, 1)), 0,
-         "2024-02-29"},
-        {"2 days + 2024-02-28", NUM_OP_PLUS, interval_value(p, IV(SQL_IS_DAY, false, 2)), dt(D(2024, 2, 28)), 0,
-         "2024-03-01"},
+        {"3 * 1:30", NUM_OP_MULT, num(3),
+         interval_value(p, IV(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 1, 30), 2, 0), 0, "4:30"},
+        {"1 12 day:hour / 2", NUM_OP_DIV, interval_value(p, IV(SQL_IS_DAY_TO_HOUR, false, 1, 12)),
+         num(2), 0, "0 18"},
+        {"1-00 * 1.5", NUM_OP_MULT, interval_value(p, IV(SQL_IS_YEAR_TO_MONTH, false, 1, 0)), dbl,
+         0, "1-06"},
+        {"1 day / 0", NUM_OP_DIV, interval_value(p, IV(SQL_IS_DAY, false, 1)), num(0),
+         NUM_DIVISION_BY_ZERO, nullptr},
+        {"2024-01-31 + 1 month", NUM_OP_PLUS, dt(D(2024, 1, 31)),
+         interval_value(p, IV(SQL_IS_MONTH, false, 0, 1)), 0, "2024-02-29"},
+        {"2024-03-31 - 1 month", NUM_OP_MINUS, dt(D(2024, 3, 31)),
+         interval_value(p, IV(SQL_IS_MONTH, false, 0, 1)), 0, "2024-02-29"},
+        {"2 days + 2024-02-28", NUM_OP_PLUS, interval_value(p, IV(SQL_IS_DAY, false, 2)),
+         dt(D(2024, 2, 28)), 0, "2024-03-01"},
         {"ts + 45 minutes", NUM_OP_PLUS, ts(TS(2024, 12, 31, 23, 30, 0)),
          interval_value(p, IV(SQL_IS_MINUTE, false, 0, 0, 45)), 0, "2025-01-01 00:15:00"},
         {"ts - 1.5 seconds", NUM_OP_MINUS, ts(TS(2024, 1, 1, 0, 0, 0)),
-         interval_value(p, IV(SQL_IS_SECOND, false, 0, 0, 0, 1, 500000)), 0, "2023-12-31 23:59:58.5"},
-        {"23:30 + 1 01:00", NUM_OP_PLUS, tm, interval_value(p, IV(SQL_IS_DAY_TO_MINUTE, false, 1, 1, 0)), 0,
-         "00:30:00"},
-        {"9999-12-31 + 1 day", NUM_OP_PLUS, dt(D(9999, 12, 31)), interval_value(p, IV(SQL_IS_DAY, false, 1)),
-         NUM_OVERFLOW, nullptr},
+         interval_value(p, IV(SQL_IS_SECOND, false, 0, 0, 0, 1, 500000)), 0,
+         "2023-12-31 23:59:58.5"},
+        {"23:30 + 1 01:00", NUM_OP_PLUS, tm,
+         interval_value(p, IV(SQL_IS_DAY_TO_MINUTE, false, 1, 1, 0)), 0, "00:30:00"},
+        {"9999-12-31 + 1 day", NUM_OP_PLUS, dt(D(9999, 12, 31)),
+         interval_value(p, IV(SQL_IS_DAY, false, 1)), NUM_OVERFLOW, nullptr},
         {"year + day", NUM_OP_PLUS, interval_value(p, IV(SQL_IS_YEAR, false, 1)),
          interval_value(p, IV(SQL_IS_DAY, false, 1)), NUM_INVALID, nullptr},
         {"-(5 days)", NUM_OP_UMINUS, interval_value(p, IV(SQL_IS_DAY, false, 5)), nullptr, 0, "-5"},
@@ -348,12 +363,14 @@ TEST(Interval, OperationsOnValues) {
 TEST(Interval, CompareAndBaseValues) {
     SQL_INTERVAL_STRUCT day = IV(SQL_IS_DAY, false, 1), hours = IV(SQL_IS_HOUR, false, 0, 24);
     EXPECT_EQ(interval_compare(&day, 6, &hours, 6), 0);
-    SQL_INTERVAL_STRUCT ym = IV(SQL_IS_YEAR_TO_MONTH, false, 1, 0), months = IV(SQL_IS_MONTH, false, 0, 13);
+    SQL_INTERVAL_STRUCT ym = IV(SQL_IS_YEAR_TO_MONTH, false, 1, 0),
+                        months = IV(SQL_IS_MONTH, false, 0, 13);
     EXPECT_LT(interval_compare(&ym, 0, &months, 0), 0);
     SQL_INTERVAL_STRUCT neg = IV(SQL_IS_DAY, true, 2);
     EXPECT_LT(interval_compare(&neg, 6, &day, 6), 0);
     // fractions at different seconds precisions: 0.5 (sp 1) = 0.500000 (sp 6)
-    SQL_INTERVAL_STRUCT half1 = IV(SQL_IS_SECOND, false, 0, 0, 0, 0, 5), half6 = IV(SQL_IS_SECOND, false, 0, 0, 0, 0, 500000);
+    SQL_INTERVAL_STRUCT half1 = IV(SQL_IS_SECOND, false, 0, 0, 0, 0, 5),
+                        half6 = IV(SQL_IS_SECOND, false, 0, 0, 0, 0, 500000);
     EXPECT_EQ(interval_compare(&half1, 1, &half6, 6), 0);
 
     Pool pool;

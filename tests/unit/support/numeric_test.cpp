@@ -1,15 +1,15 @@
 // Exact numerics: hand-checked tables of parsing, arithmetic, comparison and
 // conversion, and a cross-check of the four operations against 128-bit
 // integer arithmetic on small random values.
+#include "support/numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
-
-#include "support/numeric.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST(Numeric, ArithmeticTable) {
     };
     for (const Case& c : cases) {
         SQL_NUMERIC_STRUCT a = num(c.a), b = num(c.b), r{};
-        EXPECT_EQ(numeric_operation(c.op, &a, &b, &r, nullptr), c.rc) << c.a << " op " << c.op << " " << c.b;
+        EXPECT_EQ(numeric_operation(c.op, &a, &b, &r, nullptr), c.rc)
+            << c.a << " op " << c.op << " " << c.b;
         if (c.out) {
             EXPECT_EQ(text(r), c.out) << c.a << " op " << c.op << " " << c.b;
         }
@@ -168,10 +169,12 @@ TEST(Numeric, NegativeScalesInArithmetic) {
     SQL_NUMERIC_STRUCT three_thousand = num("3000", 3, -3), one = num("1"), r{};
     ASSERT_EQ(numeric_operation(NUM_OP_PLUS, &five_hundred, &one, &r, nullptr), NUM_SUCCESS);
     EXPECT_EQ(text(r), "501");
-    ASSERT_EQ(numeric_operation(NUM_OP_MULT, &five_hundred, &three_thousand, &r, nullptr), NUM_SUCCESS);
+    ASSERT_EQ(numeric_operation(NUM_OP_MULT, &five_hundred, &three_thousand, &r, nullptr),
+              NUM_SUCCESS);
     EXPECT_EQ(r.scale, -5);
     EXPECT_EQ(text(r), "1500000");
-    ASSERT_EQ(numeric_operation(NUM_OP_DIV, &three_thousand, &five_hundred, &r, nullptr), NUM_SUCCESS);
+    ASSERT_EQ(numeric_operation(NUM_OP_DIV, &three_thousand, &five_hundred, &r, nullptr),
+              NUM_SUCCESS);
     EXPECT_EQ(text(r), "6.000000");
     ASSERT_EQ(numeric_operation(NUM_OP_UMINUS, &five_hundred, nullptr, &r, nullptr), NUM_SUCCESS);
     EXPECT_EQ(text(r), "-500");
@@ -219,7 +222,8 @@ TEST(Numeric, ConversionsToAndFromIntegers) {
         {"2147483647", NUM_SUCCESS, INT_MAX},
         {"-2147483648", NUM_SUCCESS, INT_MIN},
         {"2147483648", NUM_OVERFLOW, 0},
-        {"-2147483648.5", NUM_PRECISION_LOST, INT_MIN},  // truncation happens before the range check
+        {"-2147483648.5", NUM_PRECISION_LOST,
+         INT_MIN},  // truncation happens before the range check
         {"-2147483649", NUM_OVERFLOW, 0},
     };
     for (const ToInt& c : to_int) {
@@ -318,7 +322,8 @@ TEST(Numeric, BigintOperationDetectsOverflow) {
     };
     for (const Case& c : cases) {
         int64_t r = 42;
-        EXPECT_EQ(bigint_operation(c.op, c.a, c.b, &r), c.rc) << c.a << " op " << c.op << " " << c.b;
+        EXPECT_EQ(bigint_operation(c.op, c.a, c.b, &r), c.rc)
+            << c.a << " op " << c.op << " " << c.b;
         EXPECT_EQ(r, c.rc == NUM_SUCCESS ? c.out : 42);
     }
 }
@@ -393,15 +398,18 @@ TEST(Numeric, IdentitiesOnWideRandomOperands) {
         SQL_NUMERIC_STRUCT n{};
         std::string text = t;
         // place the point: scale digits after it, or append zeros for a negative scale
-        if (scale > 0) text.insert(text.size() - static_cast<size_t>(scale), ".");
-        else text.append(static_cast<size_t>(-scale), '0');
+        if (scale > 0)
+            text.insert(text.size() - static_cast<size_t>(scale), ".");
+        else
+            text.append(static_cast<size_t>(-scale), '0');
         EXPECT_GE(string_to_numeric(text.c_str(), &n, 38, scale), 0) << text;
         return n;
     };
     for (int i = 0; i < 2000; ++i) {
         SQL_NUMERIC_STRUCT a = random_num(37), b = random_num(37), sum{}, back{}, diff{};
         int rc = numeric_operation(NUM_OP_PLUS, &a, &b, &sum, nullptr);
-        if (rc == NUM_SUCCESS && numeric_operation(NUM_OP_MINUS, &sum, &b, &back, nullptr) == NUM_SUCCESS) {
+        if (rc == NUM_SUCCESS &&
+            numeric_operation(NUM_OP_MINUS, &sum, &b, &back, nullptr) == NUM_SUCCESS) {
             ASSERT_EQ(numeric_compare(&back, &a), 0) << text(a) << " + " << text(b);
         }
         if (numeric_operation(NUM_OP_MINUS, &a, &b, &diff, nullptr) == NUM_SUCCESS) {
@@ -415,7 +423,8 @@ TEST(Numeric, IdentitiesOnWideRandomOperands) {
         ASSERT_EQ(numeric_operation(NUM_OP_MULT, &small_a, &small_b, &prod, nullptr), NUM_SUCCESS);
         int qrc = numeric_operation(NUM_OP_DIV, &prod, &small_b, &quot, nullptr);
         if (qrc == NUM_SUCCESS && quot.scale >= small_a.scale) {
-            ASSERT_EQ(numeric_compare(&quot, &small_a), 0) << text(small_a) << " * " << text(small_b);
+            ASSERT_EQ(numeric_compare(&quot, &small_a), 0)
+                << text(small_a) << " * " << text(small_b);
         }
     }
 }

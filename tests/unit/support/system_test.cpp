@@ -39,8 +39,10 @@ std::string read_file(const std::filesystem::path& p) {
 
 TEST(Settings, ReadsAndWritesThroughTheInstallerLibrary) {
     TempDir dir;
-    std::ofstream(dir.path / "odbc.ini") << "[Xero]\nDriver=CV\nlogging=3\nRefresh_Token=old\n\n[Other]\nlogging=0\n";
-    std::ofstream(dir.path / "odbcinst.ini") << "[ODBC]\nTrace=No\n\n[CV]\nDriver=/usr/lib/libcv0.so\n";
+    std::ofstream(dir.path / "odbc.ini")
+        << "[Xero]\nDriver=CV\nlogging=3\nRefresh_Token=old\n\n[Other]\nlogging=0\n";
+    std::ofstream(dir.path / "odbcinst.ini")
+        << "[ODBC]\nTrace=No\n\n[CV]\nDriver=/usr/lib/libcv0.so\n";
     setenv("ODBCSYSINI", dir.path.c_str(), 1);
     setenv("ODBCINI", (dir.path / "odbc.ini").c_str(), 1);
     setenv("HOME", dir.path.c_str(), 1);
@@ -81,7 +83,9 @@ int fake_get(LPCSTR section, LPCSTR key, LPCSTR, LPSTR buf, int size, LPCSTR fil
     std::snprintf(buf, static_cast<size_t>(size), "%s/%s/%s", file, section, key);
     return static_cast<int>(std::strlen(buf));
 }
-BOOL fake_write(LPCSTR, LPCSTR, LPCSTR, LPCSTR) { return 0; }
+BOOL fake_write(LPCSTR, LPCSTR, LPCSTR, LPCSTR) {
+    return 0;
+}
 
 }  // namespace
 
@@ -92,7 +96,8 @@ TEST(Settings, ReplaceableFunctions) {
     get_profile_string(reg, REG_SECTION_DSN, "D", "k", "", buf, sizeof buf);
     EXPECT_STREQ(buf, "odbc.ini/D/k");
     EXPECT_EQ(fake_reads, 1);
-    EXPECT_EQ(set_profile_string(reg, REG_SECTION_DSN, "D", "k", "v"), -1);  // a failed write is reported
+    EXPECT_EQ(set_profile_string(reg, REG_SECTION_DSN, "D", "k", "v"),
+              -1);  // a failed write is reported
     close_registry(reg);
 }
 
@@ -150,14 +155,16 @@ TEST(CursorNames, RegistryOfAConnection) {
     ASSERT_EQ(insert_cursor_name(&list, &count, pool, &s1, "orders"), 0);
     ASSERT_EQ(insert_cursor_name(&list, &count, pool, &s2, a), 0);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(insert_cursor_name(&list, &count, pool, &s2, "ORDERS"), 1);  // taken, without regard to case
+    EXPECT_EQ(insert_cursor_name(&list, &count, pool, &s2, "ORDERS"),
+              1);  // taken, without regard to case
     EXPECT_STREQ(get_cursor_name(list, &s2), a);
     EXPECT_EQ(get_stmt_by_cursor(list, "Orders"), &s1);
     ASSERT_EQ(insert_cursor_name(&list, &count, pool, &s1, "Invoices"), 0);  // renames s1's
     EXPECT_EQ(count, 2);
     EXPECT_EQ(get_stmt_by_cursor(list, "orders"), nullptr);
-    EXPECT_EQ(insert_cursor_name(&list, &count, pool, &s1, "a_name_far_longer_than_any_cursor_name_may_be_"
-                                                           "in_this_driver_really_not_even_in_four_byte_characters"),
+    EXPECT_EQ(insert_cursor_name(&list, &count, pool, &s1,
+                                 "a_name_far_longer_than_any_cursor_name_may_be_"
+                                 "in_this_driver_really_not_even_in_four_byte_characters"),
               -1);
     EXPECT_EQ(remove_cursor_name(&list, &count, &s1), 0);
     EXPECT_EQ(remove_cursor_name(&list, &count, &s1), 1);
@@ -175,13 +182,14 @@ TEST(Trace, FormatsOdbcDirectives) {
     ASSERT_EQ(trace_open(path.c_str(), LOG_LEVEL_ENTRY), 0);
     void* handle = reinterpret_cast<void*>(0x1234);
     SQLSMALLINT len = 3;
-    log_message("dir/file.cpp", 7, LOG_LEVEL_ENTRY, "SQLX( %i, %h, %S ) %e %*S %u %s %5.2f%%", -2, handle, "DSN=x;junk", 5,
-                SQL_NO_DATA, "abcdef", &len, 7u, "plain", 3.14159);
+    log_message("dir/file.cpp", 7, LOG_LEVEL_ENTRY, "SQLX( %i, %h, %S ) %e %*S %u %s %5.2f%%", -2,
+                handle, "DSN=x;junk", 5, SQL_NO_DATA, "abcdef", &len, 7u, "plain", 3.14159);
     log_message("f.cpp", 1, LOG_LEVEL_ERROR, "not at this level");
     trace_close();
     log_message("f.cpp", 2, LOG_LEVEL_ENTRY, "after tracing");
     std::string text = read_file(path);
-    EXPECT_NE(text.find("file.cpp:7 SQLX( -2, 0x1234, DSN=x ) SQL_NO_DATA abc 7 plain  3.14%"), std::string::npos)
+    EXPECT_NE(text.find("file.cpp:7 SQLX( -2, 0x1234, DSN=x ) SQL_NO_DATA abc 7 plain  3.14%"),
+              std::string::npos)
         << text;
     EXPECT_EQ(text.find("before"), std::string::npos);
     EXPECT_EQ(text.find("not at this level"), std::string::npos);

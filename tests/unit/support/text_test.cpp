@@ -70,9 +70,10 @@ TEST(ConnStr, ParsesBracesCaseAndFirstOccurrence) {
     Pool pool;
     ConStr cs;
     init_con_str(&cs, pool.h);
-    ASSERT_EQ(parse_connection_string(&cs, pool.h,
-                                      " DSN = xero ;UID=me;PWD={se;c}}r=et};Driver={My Driver};dsn=other;Empty=;",
-                                      SQL_NTS, 0),
+    ASSERT_EQ(parse_connection_string(
+                  &cs, pool.h,
+                  " DSN = xero ;UID=me;PWD={se;c}}r=et};Driver={My Driver};dsn=other;Empty=;",
+                  SQL_NTS, 0),
               0);
     EXPECT_EQ(cs.count, 5);
     EXPECT_STREQ(get_attribute_value(&cs, "dsn"), " xero ");  // values keep their spaces
@@ -127,7 +128,8 @@ TEST(ConnStr, EditsAndGeneratesText) {
     EXPECT_EQ(remove_attribute(&cs, "pwd"), 1);
     EXPECT_EQ(cs.count, 3);
     char small[10];
-    EXPECT_GT(generate_connection_string(&cs, small, sizeof small), static_cast<int>(sizeof small) - 1);
+    EXPECT_GT(generate_connection_string(&cs, small, sizeof small),
+              static_cast<int>(sizeof small) - 1);
     EXPECT_EQ(std::strlen(small), sizeof small - 1);
     clear_con_str(&cs);
     EXPECT_EQ(cs.count, 0);
@@ -172,11 +174,17 @@ TEST(LongBuffer, PiecesLikeGetData) {
 
     // UTF-8 sequences are not split between pieces
     ASSERT_EQ(truncate_long_buffer(lb), 0);
-    ASSERT_EQ(append_to_long_buffer(lb, "ab\xE2\x82\xAC" "c", 6), 0);  // "ab€c"
+    ASSERT_EQ(append_to_long_buffer(lb,
+                                    "ab\xE2\x82\xAC"
+                                    "c",
+                                    6),
+              0);  // "ab€c"
     EXPECT_EQ(extract_from_long_buffer(lb, piece, sizeof piece, &actual), 1);
     EXPECT_STREQ(piece, "ab");
     EXPECT_EQ(extract_from_long_buffer(lb, piece, sizeof piece, &actual), 0);
-    EXPECT_STREQ(piece, "\xE2\x82\xAC" "c");
+    EXPECT_STREQ(piece,
+                 "\xE2\x82\xAC"
+                 "c");
 
     // UTF-16 reading reports remaining bytes of UTF-16
     ASSERT_EQ(rewind_long_buffer(lb), 0);

@@ -1,5 +1,7 @@
 // Values: typed access, text, ordering, deep copies and value images (the
 // sort and spill-file form).
+#include "support/value.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,7 +13,6 @@
 #include "support/datetime.h"
 #include "support/longbuf.h"
 #include "support/numeric.h"
-#include "support/value.h"
 
 namespace {
 
@@ -64,14 +65,17 @@ TEST(Value, GettersConvertAcrossTypes) {
         {"double", [&] { set_value_to_double(v, -2.75); }, -2, -2.75, -2},
         {"huge double", [&] { set_value_to_double(v, 1e300); }, INT_MAX, 1e300, INT64_MAX},
         {"numeric", [&] { set_value_to_numeric(v, &n); }, -123, -123.99, -123},
-        {"bigint", [&] { set_value_to_bigint(v, 5000000000LL); }, static_cast<int>(5000000000LL), 5e9, 5000000000LL},
+        {"bigint", [&] { set_value_to_bigint(v, 5000000000LL); }, static_cast<int>(5000000000LL),
+         5e9, 5000000000LL},
         {"text", [&] { (void)set_value_to_string(v, "17", SQL_NTS); }, 17, 17, 17},
-        {"pointer", [&] {
+        {"pointer",
+         [&] {
              set_value_to_null(v);
              v->data_type = VALUE_TYPE_PINT4;
              v->isnull = 0;
              v->x.pival = &app_int;
-         }, 42, 42, 42},
+         },
+         42, 42, 42},
     };
     for (const Case& c : cases) {
         c.set();
@@ -161,13 +165,14 @@ TEST(Value, CompareValuesOrdersWithinEachFamily) {
         Value* b;
         int sign;
     } cases[] = {
-        {null, null, 0},    {null, i1, -1},      {i1, null, 1},      {i1, d15, -1},
-        {d15, num15, 0},    {num15, i1, 1},      {bigmax, numbig, -1},  // exact beyond doubles
-        {ab, abc, -1},      {abc, abd, -1},      {abc, abc, 0},      {date, stamp, -1},
+        {null, null, 0}, {null, i1, -1}, {i1, null, 1},        {i1, d15, -1},
+        {d15, num15, 0}, {num15, i1, 1}, {bigmax, numbig, -1},  // exact beyond doubles
+        {ab, abc, -1},   {abc, abd, -1}, {abc, abc, 0},        {date, stamp, -1},
     };
     for (const Case& c : cases) {
         int got = compare_values(c.a, c.b);
-        EXPECT_EQ((got > 0) - (got < 0), c.sign) << value_as_text(c.a, pool.h) << " vs " << value_as_text(c.b, pool.h);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign)
+            << value_as_text(c.a, pool.h) << " vs " << value_as_text(c.b, pool.h);
     }
 }
 
@@ -253,13 +258,20 @@ TEST(Value, SqlTypesMapToValueTypes) {
     struct Case {
         int sql, value;
     } cases[] = {
-        {SQL_VARCHAR, VALUE_TYPE_STRING},       {SQL_WLONGVARCHAR, VALUE_TYPE_LONGSTRING},
-        {SQL_SMALLINT, VALUE_TYPE_INTEGER},     {SQL_BIT, VALUE_TYPE_BIT},
-        {SQL_REAL, VALUE_TYPE_DOUBLE},          {SQL_DECIMAL, VALUE_TYPE_NUMERIC},
-        {SQL_BIGINT, VALUE_TYPE_BIGINT},        {SQL_LONGVARBINARY, VALUE_TYPE_LONGBINARY},
-        {SQL_DATE, VALUE_TYPE_DATE},            {SQL_TYPE_TIME, VALUE_TYPE_TIME},
-        {SQL_TYPE_TIMESTAMP, VALUE_TYPE_TIMESTAMP}, {SQL_INTERVAL_YEAR_TO_MONTH, VALUE_TYPE_INTERVAL_YEAR},
-        {SQL_INTERVAL_MINUTE_TO_SECOND, VALUE_TYPE_INTERVAL_DAY}, {12345, 0},
+        {SQL_VARCHAR, VALUE_TYPE_STRING},
+        {SQL_WLONGVARCHAR, VALUE_TYPE_LONGSTRING},
+        {SQL_SMALLINT, VALUE_TYPE_INTEGER},
+        {SQL_BIT, VALUE_TYPE_BIT},
+        {SQL_REAL, VALUE_TYPE_DOUBLE},
+        {SQL_DECIMAL, VALUE_TYPE_NUMERIC},
+        {SQL_BIGINT, VALUE_TYPE_BIGINT},
+        {SQL_LONGVARBINARY, VALUE_TYPE_LONGBINARY},
+        {SQL_DATE, VALUE_TYPE_DATE},
+        {SQL_TYPE_TIME, VALUE_TYPE_TIME},
+        {SQL_TYPE_TIMESTAMP, VALUE_TYPE_TIMESTAMP},
+        {SQL_INTERVAL_YEAR_TO_MONTH, VALUE_TYPE_INTERVAL_YEAR},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, VALUE_TYPE_INTERVAL_DAY},
+        {12345, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(sql_to_value_type(c.sql), c.value) << c.sql;
 }
