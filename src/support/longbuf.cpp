@@ -185,6 +185,22 @@ int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units,
     return n < units.size() ? 1 : 0;
 }
 
+int long_buffer_begin_capture(LongBuffer* lb, void* di) {
+    if (!lb) return -1;
+    lb->di = di;
+    return truncate_long_buffer(lb);
+}
+
+void long_buffer_finish_capture(LongBuffer* lb, int isnull) {
+    if (!lb) return;
+    if (isnull) {
+        (void)truncate_long_buffer(lb);
+        lb->isnull = 1;
+    }
+    lb->eod = 1;
+    lb->offset = 0;
+}
+
 char* long_buffer_contents(LongBuffer* lb, MemHandle pool, int* length) {
     if (!lb) return nullptr;
     auto* text = static_cast<char*>(cv_mem_alloc(pool, static_cast<size_t>(lb->length) + 1));

@@ -227,3 +227,25 @@ TEST(LongBuffer, BinaryPiecesUseTheWholeBuffer) {
     EXPECT_EQ(append_to_long_buffer(nowhere, data, 5), -1);  // the work file cannot be made
     release_long_buffer(nowhere);
 }
+
+TEST(LongBuffer, CaptureCycle) {
+    Pool pool;
+    LongBuffer* lb = allocate_long_buffer(pool.h, LONG_BUFFER_CHAR, nullptr);
+    int iterator = 0;
+    ASSERT_EQ(append_to_long_buffer(lb, "previous row", 12), 0);
+    ASSERT_EQ(long_buffer_begin_capture(lb, &iterator), 0);
+    EXPECT_EQ(lb->di, &iterator);
+    EXPECT_EQ(get_buffer_length(lb), 0);
+    ASSERT_EQ(append_to_long_buffer(lb, "row 2", 5), 0);
+    long_buffer_finish_capture(lb, 0);
+    EXPECT_EQ(lb->eod, 1);
+    char out[16];
+    int actual = 0;
+    EXPECT_EQ(extract_from_long_buffer(lb, out, sizeof out, &actual), 0);
+    EXPECT_STREQ(out, "row 2");  // nothing of the longer previous value is left
+    ASSERT_EQ(long_buffer_begin_capture(lb, &iterator), 0);
+    long_buffer_finish_capture(lb, 1);
+    EXPECT_EQ(lb->isnull, 1);
+    EXPECT_EQ(get_buffer_length(lb), 0);
+    release_long_buffer(lb);
+}
