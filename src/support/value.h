@@ -101,7 +101,10 @@ struct Value {
 // ---------------------------------------------------------------------------
 // Functions over values. A value's text (sval of strings and binaries) and
 // long buffer live in the pool the value was allocated in. Functions that
-// change a value's type release what the old type held first.
+// change a value's type release what the old type held first, so sval of a
+// string, binary, user or wide-string value must be a pool block (any pool)
+// or be marked with sval_in_block = 1 when it points elsewhere (then it is
+// never freed here).
 
 // A new value in pool, of type VALUE_TYPE_NULL, isnull -1 (SQL NULL).
 Value* NewValue(MemHandle pool);
