@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,43 @@ int get_profile_string(RegHandle h, int section, const char* name, const char* k
     return copy_default(room.data(), buf, size);
 }
 
+namespace {
+
+std::mutex config_mode_mutex;
+
+// Whether [section] exists in the odbc.ini of the given configuration mode.
+bool section_in_mode(UWORD mode, const char* section) {
+    if (!SQLSetConfigMode(mode)) return false;
+    std::vector<char> keys(INSTALLER_BUFFER_SIZE + 1, '\0');
+    int n = SQLGetPrivateProfileString(section, nullptr, "", keys.data(), INSTALLER_BUFFER_SIZE, ODBC_INI);
+    return n > 0 && keys[0] != '\0';
+}
+
+// Writes a data source's key into the file that defines the data source. In
+// the installer's default mode a write always lands in the user's odbc.ini,
+// where a new section of one key would hide every other key of a system data
+// source from then on.
+bool write_dsn_key(const char* section, const char* key, const char* value) {
+    std::lock_guard<std::mutex> lock(config_mode_mutex);
+    UWORD saved = ODBC_BOTH_DSN;
+    if (!SQLGetConfigMode(&saved)) saved = ODBC_BOTH_DSN;
+    UWORD mode = ODBC_BOTH_DSN;
+    if (section_in_mode(ODBC_USER_DSN, section)) mode = ODBC_USER_DSN;
+    else if (section_in_mode(ODBC_SYSTEM_DSN, section)) mode = ODBC_SYSTEM_DSN;
+    SQLSetConfigMode(mode);
+    BOOL ok = SQLWritePrivateProfileString(section, key, value, ODBC_INI);
+    SQLSetConfigMode(saved);
+    return ok;
+}
+
+}  // namespace
+
 int set_profile_string(RegHandle h, int section, const char* name, const char* key,
                        const char* value) {
     const char* file;
     std::string sect;
     if (!h || !key || !*key || !locate(h, section, name, &file, &sect)) return -1;
+    if (file == ODBC_INI && h->write == SQLWritePrivateProfileString)
+        return write_dsn_key(sect.c_str(), key, value) ? 0 : -1;
     return h->write(sect.c_str(), key, value, file) ? 0 : -1;
 }

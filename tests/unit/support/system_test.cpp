@@ -75,6 +75,30 @@ TEST(Settings, ReadsAndWritesThroughTheInstallerLibrary) {
     close_registry(reg);
 }
 
+TEST(Settings, WritesGoToTheFileThatDefinesTheDataSource) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "sys");
+    std::ofstream(dir.path / "sys" / "odbc.ini") << "[System]\nlogging=3\nRefresh_Token=old\n";
+    std::ofstream(dir.path / "sys" / "odbcinst.ini") << "";
+    std::ofstream(dir.path / "user.ini") << "[User]\nlogging=1\n";
+    setenv("ODBCSYSINI", (dir.path / "sys").c_str(), 1);
+    setenv("ODBCINI", (dir.path / "user.ini").c_str(), 1);
+
+    RegHandle reg = open_registry();
+    char buf[64];
+    ASSERT_EQ(set_profile_string(reg, REG_SECTION_DSN, "System", "Refresh_Token", "rotated"), 0);
+    // a user section holding only the token would hide the other keys
+    get_profile_string(reg, REG_SECTION_DSN, "System", "logging", "lost", buf, sizeof buf);
+    EXPECT_STREQ(buf, "3");
+    get_profile_string(reg, REG_SECTION_DSN, "System", "Refresh_Token", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "rotated");
+    EXPECT_EQ(read_file(dir.path / "user.ini").find("System"), std::string::npos);
+    ASSERT_EQ(set_profile_string(reg, REG_SECTION_DSN, "User", "Refresh_Token", "mine"), 0);
+    EXPECT_NE(read_file(dir.path / "user.ini").find("mine"), std::string::npos);
+    EXPECT_EQ(read_file(dir.path / "sys" / "odbc.ini").find("mine"), std::string::npos);
+    close_registry(reg);
+}
+
 namespace {
 
 int fake_reads = 0;
