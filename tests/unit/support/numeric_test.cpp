@@ -428,3 +428,25 @@ TEST(Numeric, IdentitiesOnWideRandomOperands) {
         }
     }
 }
+
+// Random texts: parsing never crashes, and a parsed value printed and parsed
+// again is the same value.
+TEST(Numeric, RandomTextsRoundTrip) {
+    const char alphabet[] = "0123456789.eE+- 9";
+    std::mt19937 rng(99);
+    int parsed = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string t;
+        int len = 1 + static_cast<int>(rng() % 50);
+        for (int k = 0; k < len; ++k) t += alphabet[rng() % (sizeof alphabet - 1)];
+        int scale = static_cast<int>(rng() % 20) - 4;
+        SQL_NUMERIC_STRUCT n{}, again{};
+        if (string_to_numeric(t.c_str(), &n, 38, scale) < 0) continue;
+        ++parsed;
+        char buf[NUMERIC_TEXT_SIZE];
+        ASSERT_EQ(numeric_to_string(&n, buf, sizeof buf), NUM_SUCCESS);
+        ASSERT_EQ(string_to_numeric(buf, &again, 38, scale), NUM_SUCCESS) << t << " -> " << buf;
+        ASSERT_EQ(numeric_compare(&n, &again), 0) << t << " -> " << buf;
+    }
+    EXPECT_GT(parsed, 100);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -248,4 +249,42 @@ TEST(LongBuffer, CaptureCycle) {
     EXPECT_EQ(lb->isnull, 1);
     EXPECT_EQ(get_buffer_length(lb), 0);
     release_long_buffer(lb);
+}
+
+// Random texts over the grammar's special characters: parsing never crashes,
+// and whatever parses is generated back into text that parses to the same
+// pairs.
+TEST(ConnStr, RandomTextsRoundTrip) {
+    const char alphabet[] = "ab =;{} \t";
+    std::mt19937 rng(7);
+    Pool pool;
+    int parsed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        int len = static_cast<int>(rng() % 24);
+        for (int k = 0; k < len; ++k) text += alphabet[rng() % (sizeof alphabet - 1)];
+        ConStr cs;
+        init_con_str(&cs, pool.h);
+        if (parse_connection_string(&cs, pool.h, text.c_str(), SQL_NTS, 0) != 0) {
+            clear_con_str(&cs);
+            continue;
+        }
+        ++parsed;
+        char out[256];
+        int n = generate_connection_string(&cs, out, sizeof out);
+        ASSERT_LT(n, static_cast<int>(sizeof out));
+        ConStr again;
+        init_con_str(&again, pool.h);
+        ASSERT_EQ(parse_connection_string(&again, pool.h, out, SQL_NTS, 0), 0) << text << " -> " << out;
+        ASSERT_EQ(again.count, cs.count) << text << " -> " << out;
+        for (ListCell* c = ListFirst(cs.list); c; c = ListNext(c)) {
+            auto* a = static_cast<ConnAttr*>(ListData(c));
+            const char* v = get_attribute_value(&again, a->attribute);
+            ASSERT_NE(v, nullptr) << text << " -> " << out;
+            EXPECT_STREQ(v, a->value) << text << " -> " << out;
+        }
+        clear_con_str(&cs);
+        clear_con_str(&again);
+    }
+    EXPECT_GT(parsed, 100);
 }
