@@ -1,10 +1,9 @@
 // The call layer's uses of the data access layer, in one place.
 //
 // Each function returns an ODBC code: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO or
-// SQL_ERROR (the layer has already posted its diagnostic). Until the data
-// access layer is linked into the driver they succeed without doing anything
-// for opening, closing and transactions (there is nothing to open or commit),
-// and a connection attempt fails with a clear diagnostic.
+// SQL_ERROR (the layer has already posted its diagnostic). A connection
+// without a data access handle has nothing to commit: the transaction calls
+// then succeed at once.
 #pragma once
 
 #include <sql.h>
@@ -15,5 +14,3 @@ struct Handle_Dbc;
 void dal_close(Handle_Dbc* dbc);
 [[nodiscard]] int dal_start_transaction(Handle_Dbc* dbc);
 [[nodiscard]] int dal_end_transaction(Handle_Dbc* dbc, int completion_type);
-// True when the data access layer is part of this build.
-bool dal_available();

@@ -32,15 +32,6 @@ T* new_handle(MemHandle node_pool, MemHandle parent_of_own_pool, int tag) {
     return h;
 }
 
-int get_profile(const char* section, const char* entry, const char* dflt, char* buffer, int size,
-                const char* file) {
-    return SQLGetPrivateProfileString(section, entry, dflt, buffer, size, file);
-}
-
-int write_profile(const char* section, const char* entry, const char* value, const char* file) {
-    return SQLWritePrivateProfileString(section, entry, value, file) ? 1 : 0;
-}
-
 void engine_defaults(EngineServices& e) {
     // Only the services this module provides itself; the engine, parser and
     // descriptor modules fill their own entries.
@@ -274,10 +265,12 @@ int init_dbc(Handle_Dbc* dbc) {
     dbc->translate_option = 0;
     dbc->txn_isolation = SQL_TXN_READ_UNCOMMITTED;
     dbc->isolation_options = SQL_TXN_READ_UNCOMMITTED;
-    dbc->con_str = nullptr;
+    dbc->con_str.count = 0;
+    dbc->con_str.list = nullptr;
+    dbc->con_str.pool = dbc->root_mem_handle;
     engine_defaults(dbc->engine);
-    dbc->get_ini_str = get_profile;
-    dbc->write_ini_str = write_profile;
+    dbc->get_ini_str = SQLGetPrivateProfileString;
+    dbc->write_ini_str = SQLWritePrivateProfileString;
     dbc->relational_optimisation = 0;
     dbc->in_expansion_optimisation = 0;
     dbc->force_catalog_schema_check = 0;

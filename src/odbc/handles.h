@@ -18,10 +18,12 @@
 
 #include <ctime>
 
+#include "support/connstr.h"
 #include "support/diag.h"
 #include "support/list.h"
 #include "support/mem.h"
 #include "support/nodetag.h"
+#include "support/settings.h"
 #include "support/value.h"
 
 struct Handle_Env;
@@ -103,7 +105,7 @@ struct Handle_Env {
     ErrorHeader* error_header;
     int state;                  // EnvState
     int connection_count;
-    void* reghandle;            // settings store of the support library
+    RegHandle reghandle;        // settings store of the support library
 };
 
 struct Handle_Dbc {
@@ -134,15 +136,14 @@ struct Handle_Dbc {
     void* dalhandle;            // data access layer handle
     LIST cursor_list;
     int cursor_count;
-    void* con_str;              // connection-string record (count and list of pairs)
+    ConStr con_str;             // attribute list: the connection string completed from the data source
     void* schema_root;          // reserved
     int current_identity;
     EngineServices engine;      // engine service table
     char* ms_30002;
     void* ini_handle;           // reserved
-    int (*get_ini_str)(const char* section, const char* entry, const char* dflt, char* buffer, int size,
-                       const char* file);
-    int (*write_ini_str)(const char* section, const char* entry, const char* value, const char* file);
+    GetIniFunction get_ini_str;     // the installer library's SQLGetPrivateProfileString
+    WriteIniFunction write_ini_str; // the installer library's SQLWritePrivateProfileString
     Handle_Stmt* default_stmt;  // connection-level statement-attribute defaults
     int relational_optimisation;
     int in_expansion_optimisation;
@@ -337,3 +338,20 @@ SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value,
 
 // The diagnostic header of any handle, or null for an invalid one.
 ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle);
+
+// The diagnostic header of a handle of any kind, told by its tag (for
+// modules that receive handles as void*); null when it is no handle.
+inline ErrorHeader* error_header_of(void* handle) {
+    switch (nodeTag(handle)) {
+    case T_HANDLE_ENV:
+        return static_cast<Handle_Env*>(handle)->error_header;
+    case T_HANDLE_DBC:
+        return static_cast<Handle_Dbc*>(handle)->error_header;
+    case T_HANDLE_STMT:
+        return static_cast<Handle_Stmt*>(handle)->error_header;
+    case T_HANDLE_DESC:
+        return static_cast<Handle_Desc*>(handle)->error_header;
+    default:
+        return nullptr;
+    }
+}

@@ -45,6 +45,23 @@ TEST(GetInfo, TextAnswers) {
     EXPECT_EQ(keywords.substr(keywords.size() - 10), ",WORK,YEAR");
 }
 
+TEST(GetInfo, DataSourceAndUserComeFromTheAttributeList) {
+    Connected h;
+    Handle_Dbc* d = h.d();
+    auto add = [&](const char* key, const char* value) {
+        auto* pair = static_cast<ConnAttr*>(cv_mem_alloc(d->root_mem_handle, sizeof(ConnAttr)));
+        pair->attribute = cv_mem_strdup(d->root_mem_handle, key);
+        pair->value = cv_mem_strdup(d->root_mem_handle, value);
+        d->con_str.list = ListAppend(pair, d->con_str.list, d->root_mem_handle);
+        d->con_str.count++;
+    };
+    add("dsn", "Books");
+    add("UID", "clerk");
+    add("DSN", "Other");  // the first occurrence wins
+    EXPECT_EQ(text_answer(h.dbc, SQL_DATA_SOURCE_NAME), "Books");
+    EXPECT_EQ(text_answer(h.dbc, SQL_USER_NAME), "clerk");
+}
+
 TEST(GetInfo, NumberAnswersHaveTheirWidth) {
     Connected h;
     struct Case {
