@@ -48,12 +48,14 @@ void engine_defaults(EngineServices& e) {
 void release_dbc_record(Handle_Dbc* dbc) {
     term_dbc(dbc);
     cv_mem_release_handle(dbc->root_mem_handle);
+    dbc->type = 0;  // a stale copy of the handle no longer passes the tag check
     cv_mem_free(dbc);
 }
 
 void release_stmt_record(Handle_Stmt* stmt) {
     term_stmt(stmt);
     cv_mem_release_handle(stmt->root_mem_handle);
+    stmt->type = 0;
     cv_mem_free(stmt);
 }
 
@@ -177,6 +179,7 @@ SQLRETURN alloc_desc(Handle_Dbc* dbc, SQLHANDLE* output) {
 SQLRETURN free_env(Handle_Env* env) {
     (void)env_state_transition(1, env, SQL_API_SQLFREEHANDLE, SQL_HANDLE_ENV);
     term_env(env);
+    env->type = 0;
     cv_mem_release_handle(env->root_mem_handle);
     return SQL_SUCCESS;
 }
@@ -381,6 +384,7 @@ int LocalFreeDesc(Handle_Desc* desc) {
     if (!desc) return 0;
     term_desc(desc);
     cv_mem_release_handle(desc->root_mem_handle);
+    desc->type = 0;
     cv_mem_free(desc);
     return 0;
 }
