@@ -275,8 +275,7 @@ SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value,
             std::memcpy(out, text, n);
             out[n] = 0;
         }
-        if (len > room || buffer_length == 0) {
-            if (len == 0 && buffer_length == 0) return SQL_SUCCESS;
+        if (len > room) {
             SetReturnCode(dbc->error_header, SQL_SUCCESS_WITH_INFO);
             PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_01004);
             return SQL_SUCCESS_WITH_INFO;

@@ -118,6 +118,22 @@ const EnvRefusal env_refusals[] = {
      [](const EnvCall& c) { return version_unset(c) && c.arg1 != SQL_ATTR_ODBC_VERSION; }, E_HY010},
 };
 
+// Environment transitions: the handle type is the outcome argument.
+struct EnvTransition {
+    int function;
+    int handle_type;
+    StateMask states;
+    int next;                   // a state, or -1 to keep it
+    int count_change;           // change of connection_count
+};
+
+const EnvTransition env_transitions[] = {
+    {SQL_API_SQLALLOCHANDLE, SQL_HANDLE_ENV, range(0, 2), STATE_E1, 0},
+    {SQL_API_SQLALLOCHANDLE, SQL_HANDLE_DBC, range(0, 2), STATE_E2, +1},
+    {SQL_API_SQLFREEHANDLE, SQL_HANDLE_DBC, st({STATE_E2}), -1, -1},  // E1 after the last, below
+    {SQL_API_SQLFREEHANDLE, SQL_HANDLE_ENV, range(0, 2), STATE_E0, 0},
+};
+
 // --- Connection ----------------------------------------------------------------
 
 struct DbcCall {
@@ -434,18 +450,13 @@ int env_state_transition(int do_change, Handle_Env* env, int function, int arg1)
         }
     }
     if (!do_change) return 0;
-    if (function == SQL_API_SQLALLOCHANDLE && arg1 == SQL_HANDLE_ENV) {
-        env->state = STATE_E1;
-    } else if (function == SQL_API_SQLALLOCHANDLE && arg1 == SQL_HANDLE_DBC) {
-        env->connection_count++;
-        env->state = STATE_E2;
-    } else if (function == SQL_API_SQLFREEHANDLE && arg1 == SQL_HANDLE_DBC) {
-        if (env->state == STATE_E2) {
-            if (env->connection_count > 0) env->connection_count--;
-            if (env->connection_count == 0) env->state = STATE_E1;
-        }
-    } else if (function == SQL_API_SQLFREEHANDLE && arg1 == SQL_HANDLE_ENV) {
-        env->state = STATE_E0;
+    for (const EnvTransition& t : env_transitions) {
+        if (t.function != function || t.handle_type != arg1 || !in(t.states, env->state)) continue;
+        env->connection_count += t.count_change;
+        if (env->connection_count < 0) env->connection_count = 0;
+        if (t.next >= 0) env->state = t.next;
+        if (env->state == STATE_E2 && env->connection_count == 0) env->state = STATE_E1;
+        break;
     }
     return 0;
 }
