@@ -488,7 +488,8 @@ void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int m
     std::lock_guard<std::mutex> lock(log_mutex);
     check_dump_request_locked();
     bool memory = ctx->_generic.log_flag & LOG_MEMTILLERR;
-    std::string head = header(handle, unit, line, mode, memory, packet != nullptr);
+    // Packet dumps are marked as such whatever level asked for them.
+    std::string head = header(handle, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
     std::string msg = head + text;
     if (msg.size() > 2047) msg.resize(2047);
     if (memory) {

@@ -19,6 +19,8 @@
 namespace {
 
 SandboxProcess& sandbox() {
+    setenv("CV_SOURCE_DIR", CV_NET_SOURCE_DIR, 0);
+    setenv("PYTHON", "/usr/bin/python3", 0);
     static SandboxProcess sb;
     return sb;
 }
@@ -270,26 +272,28 @@ TEST(Sandbox, MisbehavingReplies) {
     auto ok = c.api("Accounts");
     ASSERT_TRUE(ok);
     ASSERT_EQ(ok->reply_code, 200);
-    const std::string full = ok->body;
+    // Replies differ only in their Id and time stamp before the records.
+    auto records = [](const std::string& body) { return body.substr(body.find("<Accounts>")); };
+    const std::string full = records(ok->body);
 
     sb.fault("chunked");
     auto chunked = c.api("Accounts");
     ASSERT_TRUE(chunked);
     EXPECT_EQ(chunked->chunked, 1);
-    EXPECT_EQ(chunked->body, full);
+    EXPECT_EQ(records(chunked->body), full);
     QueryReplyPtr q;
     EXPECT_EQ(xero_response_decode_query_reply(chunked.get(), q), 0);
 
     sb.fault("lowercase_headers");
     auto lower = c.api("Accounts");
     ASSERT_TRUE(lower);
-    EXPECT_EQ(lower->body, full);
+    EXPECT_EQ(records(lower->body), full);
 
     sb.fault("close_mid_body");
     auto cut = c.api("Accounts");
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->truncated, 1);
-    EXPECT_LT(cut->body_len, static_cast<int>(full.size()));
+    EXPECT_LT(cut->body_len, ok->body_len);
     EXPECT_NE(std::string(c.ctx->last_error).find("Reply cut off"), std::string::npos);
     EXPECT_EQ(c.ctx->persisting, 0);
 
@@ -311,7 +315,7 @@ TEST(Sandbox, MisbehavingReplies) {
     // After all that the kept connection still serves.
     auto again = c.api("Accounts");
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->body, full);
+    EXPECT_EQ(records(again->body), full);
 }
 
 TEST(Sandbox, InteractiveSignIn) {
@@ -372,7 +376,6 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
     ASSERT_TRUE(resp);
     std::string text = slurp(log);
     ASSERT_NE(text.find("PKTDUMP"), std::string::npos);
-    ASSERT_NE(text.find("Authorization: Bearer ********"), std::string::npos);
     std::string creds = sb.client_id + ":" + sb.client_secret;
     std::string proxy_creds = "puser:proxy-pass-123";
     const std::string secrets[] = {
@@ -387,6 +390,8 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
     };
     std::string packets = dumped_bytes(text);
     ASSERT_NE(packets.find("POST /connect/token HTTP/1.1"), std::string::npos);
+    ASSERT_NE(packets.find("Authorization: Bearer ********\r\n"), std::string::npos);
+    ASSERT_NE(packets.find("\"refresh_token\""), std::string::npos);  // the reply was dumped
     for (const auto& s : secrets) {
         EXPECT_EQ(text.find(s), std::string::npos) << s;
         EXPECT_EQ(packets.find(s), std::string::npos) << s;
