@@ -69,7 +69,7 @@ struct Client {
             static_cast<Client*>(self)->posted.push_back(text);
         };
         ctx->cert = xero_create_string_from_cstr(sb.ca_file.c_str());
-        ctx->io_timeout = 20;
+        ctx->io_timeout_ms = 20000;
         ctx->token_uri = sb.base_url + "/connect/token";
         ctx->connections_uri = sb.base_url + "/connections";
         ctx->login_uri = sb.base_url + "/identity/connect/authorize";

@@ -56,7 +56,7 @@ XeroContextPtr make_ctx(Posted* posted, const std::string& cert) {
     ctx->post_error = on_error;
     ctx->rate_counts = on_rate;
     ctx->cert = xero_create_string_from_cstr(cert.c_str());
-    ctx->io_timeout = 5;
+    ctx->io_timeout_ms = 5000;
     ctx->access_token = "AT";
     return ctx;
 }
@@ -126,6 +126,25 @@ TEST(Transport, ReplyShapes) {
             EXPECT_NE(std::string(ctx->last_error).find("Reply cut off"), std::string::npos);
         }
     }
+}
+
+TEST(Transport, StalledReplyTimesOut) {
+    // Headers, part of the body, then silence with the connection kept open.
+    testsrv::TlsServer srv(shared().server, [](const std::string&, int) {
+        return canned("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\npartial", false);
+    });
+    Posted posted;
+    auto ctx = make_ctx(&posted, shared().server.cert_file);
+    ctx->io_timeout_ms = 200;
+    auto resp = get(ctx.get(), srv.port(), 1);
+    ASSERT_TRUE(resp);
+    EXPECT_EQ(resp->truncated, 1);
+    EXPECT_EQ(resp->body, "partial");
+    ASSERT_GE(posted.texts.size(), 2u);
+    EXPECT_EQ(posted.texts[0], "Timed out after 200 ms waiting for the server");
+    EXPECT_EQ(posted.texts[1], "Reply cut off: 7 of 50 bytes received");
+    EXPECT_EQ(ctx->persisting, 0);
+    EXPECT_EQ(ctx->socket, -1);
 }
 
 TEST(Transport, RateLimitHeadersAndCookies) {
