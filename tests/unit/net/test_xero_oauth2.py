@@ -1,6 +1,7 @@
 """xero_oauth2 against the sandbox: the whole sign-in with this test playing
 the browser, the usage line for an unknown option, and the failures of the
 first stage."""
+import base64
 import os
 import socket
 import subprocess
@@ -13,6 +14,79 @@ sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
 from fixture import Sandbox  # noqa: E402
 
 PROGRAM = sys.argv.pop(1)
+
+
+class BasicProxy:
+    """CONNECT proxy on loopback that asks for Basic credentials and then
+    relays the tunnel. heads holds every request head it received."""
+
+    def __init__(self, user, password):
+        self.expected = "Basic " + base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
+        self.heads = []
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.handle, args=(conn,), daemon=True).start()
+
+    def handle(self, conn):
+        with conn:
+            f = conn.makefile("rb")
+            while True:
+                lines = []
+                while True:
+                    line = f.readline()
+                    if not line:
+                        return
+                    if line in (b"\r\n", b"\n"):
+                        break
+                    lines.append(line.decode().rstrip("\r\n"))
+                self.heads.append(lines)
+                auth = [l.split(":", 1)[1].strip() for l in lines
+                        if l.lower().startswith("proxy-authorization:")]
+                if auth != [self.expected]:
+                    conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                 b"Proxy-Authenticate: Basic realm=\"t\"\r\nContent-Length: 0\r\n\r\n")
+                    continue
+                host, port = lines[0].split()[1].rsplit(":", 1)
+                upstream = socket.create_connection((host, int(port)))
+                conn.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+                self.relay(conn, upstream)
+                return
+
+    @staticmethod
+    def relay(a, b):
+        def pump(src, dst):
+            try:
+                while True:
+                    data = src.recv(65536)
+                    if not data:
+                        break
+                    dst.sendall(data)
+            except OSError:
+                pass
+            finally:
+                for s in (src, dst):
+                    try:
+                        s.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+        t = threading.Thread(target=pump, args=(b, a), daemon=True)
+        t.start()
+        pump(a, b)
+        t.join(10)
+        b.close()
+
+    def close(self):
+        self.listener.close()
 
 
 def free_port():
@@ -42,20 +116,21 @@ class XeroOAuth2Test(unittest.TestCase):
         return env
 
     def run_flow(self, args, env, browse):
-        proc = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                env=env, text=True)
         out = []
-        try:
-            for line in proc.stdout:
-                out.append(line)
-                if line.startswith("Use a browser to go to: "):
-                    browse(line[len("Use a browser to go to: "):].strip())
-            proc.wait(timeout=60)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        return proc.returncode, "".join(out), proc.stderr.read()
+        with subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env=env, text=True) as proc:
+            try:
+                for line in proc.stdout:
+                    out.append(line)
+                    if line.startswith("Use a browser to go to: "):
+                        browse(line[len("Use a browser to go to: "):].strip())
+                proc.wait(timeout=60)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            err = proc.stderr.read()
+        return proc.returncode, "".join(out), err
 
     def authorize_url(self, signin):
         # The sign-in page carries the authorisation request in ReturnUrl.
@@ -86,6 +161,24 @@ class XeroOAuth2Test(unittest.TestCase):
         # The printed token is a live one.
         status, reply = self.sb.token(token[0][len("Refresh_Token="):])
         self.assertEqual(status, 200, reply)
+
+    def test_flow_through_proxy_from_environment(self):
+        proxy = BasicProxy("puser", "p@ss")
+        port = free_port()
+        try:
+            env = self.env(HTTP_PROXY="http://puser:p%%40ss@127.0.0.1:%d" % proxy.port,
+                           http_proxy="http://nobody:none@127.0.0.1:1")
+            code, out, err = self.run_flow(
+                ["-k", self.sb.client_id, "-s", self.sb.client_secret, "-p", str(port)], env,
+                lambda url: self.sb.browser(self.authorize_url(url)))
+        finally:
+            proxy.close()
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("Refresh_Token=", out)
+        # Both stages went through the tunnel, each after one Basic challenge.
+        connects = [h for h in proxy.heads if h[0].startswith("CONNECT 127.0.0.1:%d " % self.sb.port)]
+        self.assertEqual(len(connects), 4, proxy.heads)
+        self.assertIn("Proxy-Authorization: " + proxy.expected, connects[1])
 
     def test_client_from_environment_and_wrong_state(self):
         port = free_port()
