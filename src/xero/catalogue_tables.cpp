@@ -495,7 +495,7 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
 
 constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "Invoice/InvoiceID", nullptr},
+    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
@@ -571,7 +571,7 @@ constexpr column_info EXPENSE_CLAIMS_COLUMNS[] = {
 
 constexpr column_info EXPENSE_CLAIMS_RECEIPTS_COLUMNS[] = {
     {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
+    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
@@ -589,13 +589,13 @@ constexpr column_info EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS[] = {
     {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
     {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
+    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
 constexpr column_info EXPENSE_CLAIMS_PAYMENTS_COLUMNS[] = {
     {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
+    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
@@ -613,7 +613,7 @@ constexpr column_info EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS[] = {
     {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
     {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
+    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
@@ -780,7 +780,7 @@ constexpr column_info INVOICE_PAYMENTS_ALL_COLUMNS[] = {
 
 constexpr column_info INVOICE_CREDIT_NOTES_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER, "CreditNoteID", nullptr},
+    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
@@ -820,7 +820,7 @@ constexpr column_info INVOICE_CREDIT_NOTES_ALL_COLUMNS[] = {
     {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
     {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER, "CreditNoteID", nullptr},
+    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
@@ -1277,7 +1277,7 @@ constexpr column_info OVERPAYMENT_PAYMENTS_COLUMNS[] = {
     {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
     {"Status", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1 | FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
     {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},
@@ -1311,7 +1311,7 @@ constexpr column_info OVERPAYMENT_PAYMENTS_ALL_COLUMNS[] = {
     {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
     {"StatusL1", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1 | FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
     {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},

@@ -459,6 +459,15 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"ReceiptLineItemsAll", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
     {"RepeatingInvoiceLineItems", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
     {"RepeatingInvoiceLineItemsAll", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
+    {"CreditNoteAllocations", "InvoiceID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsReceipts", "ReceiptID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsReceiptsAll", "ReceiptID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsPayments", "PaymentID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsPaymentsAll", "PaymentID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"InvoiceCreditNotes", "CreditNoteID", "flags", "1"},  // a child's id, not the record's: never sent as the record id
+    {"InvoiceCreditNotesAll", "CreditNoteID", "flags", "1"},  // a child's id, not the record's: never sent as the record id
+    {"OverpaymentPayments", "UpdatedDateUTC", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    {"OverpaymentPaymentsAll", "UpdatedDateUTCL1", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
 };
 // clang-format on
 
@@ -675,6 +684,14 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
             }
             if (col.flags & FLG_COUNT) {
                 EXPECT_EQ(col.type, SQL_INTEGER) << col.column_name;
+            }
+            // Only the record's own id selects a record by path, and only the
+            // record's own columns go into Xero's filter.
+            if (col.flags & FLG_FILTER) {
+                EXPECT_EQ(c, 0) << col.column_name;
+            }
+            if (col.flags & FLG_LVL1) {
+                EXPECT_EQ(col.flags & FLG_TSTAMP, 0) << col.column_name;
             }
             if (col.flags & FLG_XML) {
                 EXPECT_EQ(col.type, SQL_LONGVARCHAR) << col.column_name;
