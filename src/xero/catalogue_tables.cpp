@@ -149,15 +149,15 @@ constexpr column_info BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS[] = {
 constexpr column_info BANK_TRANSFERS_COLUMNS[] = {
     {"BankTransferID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransferID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"FromBankAccountID", VARCHAR, 36, 0, "FromBankAccount/AccountID", nullptr},
-    {"FromBankAccountCode", VARCHAR, 36, 0, "FromBankAccount/Code", nullptr},
-    {"ToBankAccountID", VARCHAR, 36, 0, "ToBankAccount/AccountID", nullptr},
-    {"ToBankAccountCode", VARCHAR, 36, 0, "ToBankAccount/Code", nullptr},
+    {"FromBankAccountID", VARCHAR, 36, FLG_NESTED, "FromBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+    {"FromBankAccountCode", VARCHAR, 36, FLG_NESTED, "FromBankAccount/Code", nullptr},  // a nested element: never sent in the filter
+    {"ToBankAccountID", VARCHAR, 36, FLG_NESTED, "ToBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+    {"ToBankAccountCode", VARCHAR, 36, FLG_NESTED, "ToBankAccount/Code", nullptr},  // a nested element: never sent in the filter
     {"Amount", NUMERIC, 2, 0, "Amount", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"FromBankTransactionID", VARCHAR, 36, 0, "FromBankTransactionID", nullptr},
-    {"ToBankTransactionID", VARCHAR, 36, 0, "ToBankTransactionID", nullptr},
+    {"FromBankTransactionID", VARCHAR, 36, FLG_IGNORE, "FromBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"ToBankTransactionID", VARCHAR, 36, FLG_IGNORE, "ToBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "CreatedDateUTC", nullptr},  // bank transfers carry CreatedDateUTC only
@@ -196,11 +196,11 @@ constexpr column_info CONTACTS_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -256,11 +256,11 @@ constexpr column_info CONTACT_ADDRESSES_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -317,11 +317,11 @@ constexpr column_info CONTACT_PHONES_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -373,11 +373,11 @@ constexpr column_info CONTACT_PERSONS_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -425,7 +425,7 @@ constexpr column_info CREDIT_NOTES_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
     {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
@@ -474,7 +474,7 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
     {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
@@ -525,7 +525,7 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
@@ -1011,12 +1011,12 @@ constexpr column_info LINKED_TRANSACTIONS_COLUMNS[] = {
     {"LinkedTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "LinkedTransactionID", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"SourceTransactionID", VARCHAR, 36, 0, "SourceTransactionID", nullptr},
-    {"SourceLineItemID", VARCHAR, 36, 0, "SourceLineItemID", nullptr},
+    {"SourceTransactionID", VARCHAR, 36, FLG_IGNORE, "SourceTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"SourceLineItemID", VARCHAR, 36, FLG_IGNORE, "SourceLineItemID", nullptr},  // a GUID: never sent in the filter as text
     {"SourceTransactionTypeCode", VARCHAR, 16, 0, "SourceTransactionTypeCode", nullptr},
-    {"ContactID", VARCHAR, 36, 0, "ContactID", nullptr},
-    {"TargetTransactionID", VARCHAR, 36, 0, "TargetTransactionID", nullptr},
-    {"TargetLineItemID", VARCHAR, 36, 0, "TargetLineItemID", nullptr},
+    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},  // a GUID: never sent in the filter as text
+    {"TargetTransactionID", VARCHAR, 36, FLG_IGNORE, "TargetTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"TargetLineItemID", VARCHAR, 36, FLG_IGNORE, "TargetLineItemID", nullptr},  // a GUID: never sent in the filter as text
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {},
 };
@@ -1724,7 +1724,7 @@ constexpr column_info REPEATING_INVOICES_COLUMNS[] = {
     {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
@@ -1767,7 +1767,7 @@ constexpr column_info REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},

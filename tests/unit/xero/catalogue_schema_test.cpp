@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -468,6 +469,42 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"InvoiceCreditNotesAll", "CreditNoteID", "flags", "1"},  // a child's id, not the record's: never sent as the record id
     {"OverpaymentPayments", "UpdatedDateUTC", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
     {"OverpaymentPaymentsAll", "UpdatedDateUTCL1", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    {"Contacts", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankAccountID", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankAccountCode", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "ToBankAccountID", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "ToBankAccountCode", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"BankTransfers", "ToBankTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNotes", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNoteLineItemsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNoteAllocationsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"RepeatingInvoices", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"RepeatingInvoiceLineItemsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "SourceTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "SourceLineItemID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "ContactID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "TargetTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "TargetLineItemID", "flags", "g"},  // a GUID: never sent in the filter as text
 };
 // clang-format on
 
@@ -692,6 +729,10 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
             }
             if (col.flags & FLG_LVL1) {
                 EXPECT_EQ(col.flags & FLG_TSTAMP, 0) << col.column_name;
+            }
+            // Xero's filter names no nested element by its path.
+            if (strchr(col.column_xpath, '/') && !(t->flags & FLG_REPORT)) {
+                EXPECT_NE(col.flags, 0) << col.column_name;
             }
             if (col.flags & FLG_XML) {
                 EXPECT_EQ(col.type, SQL_LONGVARCHAR) << col.column_name;
