@@ -406,7 +406,7 @@ constexpr column_info CONTACT_GROUPS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTES_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -455,7 +455,7 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -497,7 +497,7 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -506,7 +506,7 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -527,7 +527,7 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
     {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -542,8 +542,8 @@ constexpr column_info CURRENCIES_COLUMNS[] = {
 constexpr column_info EMPLOYEES_COLUMNS[] = {
     {"EmployeeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "EmployeeID", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"FirstName", VARCHAR, 64, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 64, 0, "LastName", nullptr},
+    {"FirstName", VARCHAR, 255, 0, "FirstName", nullptr},  // Xero allows 255 characters
+    {"LastName", VARCHAR, 255, 0, "LastName", nullptr},  // Xero allows 255 characters
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"ExternalLinkUrl", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Url", nullptr},
     {"ExternalLinkDescription", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Description", nullptr},
@@ -619,10 +619,10 @@ constexpr column_info EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS[] = {
 
 constexpr column_info INVOICES_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -682,10 +682,10 @@ constexpr column_info INVOICE_LINE_ITEMS_COLUMNS[] = {
 
 constexpr column_info INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -741,10 +741,10 @@ constexpr column_info INVOICE_PAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_PAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -787,10 +787,10 @@ constexpr column_info INVOICE_CREDIT_NOTES_COLUMNS[] = {
 
 constexpr column_info INVOICE_CREDIT_NOTES_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -833,10 +833,10 @@ constexpr column_info INVOICE_PREPAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_PREPAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -879,10 +879,10 @@ constexpr column_info INVOICE_OVERPAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_OVERPAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1136,7 +1136,7 @@ constexpr column_info ORGANISATION_PHONES_COLUMNS[] = {
     {"PhoneType", VARCHAR, 32, FLG_LVL1, "PhoneType", nullptr},
     {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
     {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
-    {"PhoneCountryCode", VARCHAR, 10, FLG_LVL1, "PhoneCountryCode", nullptr},
+    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},  // Xero allows 20 characters
     {},
 };
 
@@ -1234,7 +1234,7 @@ constexpr column_info OVERPAYMENT_ALLOCATIONS_COLUMNS[] = {
     {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1261,7 +1261,7 @@ constexpr column_info OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1423,7 +1423,7 @@ constexpr column_info PREPAYMENT_ALLOCATIONS_COLUMNS[] = {
     {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1450,7 +1450,7 @@ constexpr column_info PREPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1551,12 +1551,12 @@ constexpr column_info PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS[] = {
 
 constexpr column_info QUOTES_COLUMNS[] = {
     {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 32, 0, "QuoteNumber", nullptr},
+    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
-    {"Title", VARCHAR, 64, 0, "Title", nullptr},
-    {"Summary", VARCHAR, 64, 0, "Summary", nullptr},
-    {"Terms", VARCHAR, 64, 0, "Terms", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
+    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
+    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
+    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1569,7 +1569,7 @@ constexpr column_info QUOTES_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
+    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
     {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
@@ -1598,12 +1598,12 @@ constexpr column_info QUOTE_LINE_ITEMS_COLUMNS[] = {
 
 constexpr column_info QUOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 32, 0, "QuoteNumber", nullptr},
+    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
-    {"Title", VARCHAR, 64, 0, "Title", nullptr},
-    {"Summary", VARCHAR, 64, 0, "Summary", nullptr},
-    {"Terms", VARCHAR, 64, 0, "Terms", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
+    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
+    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
+    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1616,7 +1616,7 @@ constexpr column_info QUOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
+    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
     {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
@@ -1837,7 +1837,7 @@ constexpr column_info TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS[] = {
 
 constexpr column_info TRACKING_CATEGORIES_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 48, 0, "Name", nullptr},
+    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
     {"Options", LONGVARCHAR, 0, FLG_XML, "Options", nullptr},
@@ -1847,18 +1847,18 @@ constexpr column_info TRACKING_CATEGORIES_COLUMNS[] = {
 constexpr column_info TRACKING_CATEGORY_OPTIONS_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
     {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
-    {"TrackingOptionName", VARCHAR, 48, FLG_LVL1, "Name", nullptr},
+    {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
     {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {},
 };
 
 constexpr column_info TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 48, 0, "Name", nullptr},
+    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
     {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
-    {"TrackingOptionName", VARCHAR, 48, FLG_LVL1, "Name", nullptr},
+    {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
     {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {},
 };

@@ -505,6 +505,46 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"LinkedTransactions", "ContactID", "flags", "g"},  // a GUID: never sent in the filter as text
     {"LinkedTransactions", "TargetTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
     {"LinkedTransactions", "TargetLineItemID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNotes", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocationsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Employees", "FirstName", "type", "V255"},  // Xero allows 255 characters
+    {"Employees", "LastName", "type", "V255"},  // Xero allows 255 characters
+    {"Invoices", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Invoices", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceLineItemsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceCreditNotesAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceCreditNotesAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePrepaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePrepaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceOverpaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceOverpaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"OrganisationPhones", "PhoneCountryCode", "type", "V20"},  // Xero allows 20 characters
+    {"OverpaymentAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"OverpaymentAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"PrepaymentAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"PrepaymentAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "QuoteNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "Title", "type", "V100"},  // Xero allows 100 characters
+    {"Quotes", "Summary", "type", "V3000"},  // Xero allows 3000 characters
+    {"Quotes", "Terms", "type", "V4000"},  // Xero allows 4000 characters
+    {"Quotes", "Reference", "type", "V4000"},  // Xero allows 4000 characters
+    {"QuoteLineItemsAll", "QuoteNumber", "type", "V255"},  // Xero allows 255 characters
+    {"QuoteLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"QuoteLineItemsAll", "Title", "type", "V100"},  // Xero allows 100 characters
+    {"QuoteLineItemsAll", "Summary", "type", "V3000"},  // Xero allows 3000 characters
+    {"QuoteLineItemsAll", "Terms", "type", "V4000"},  // Xero allows 4000 characters
+    {"QuoteLineItemsAll", "Reference", "type", "V4000"},  // Xero allows 4000 characters
+    {"TrackingCategories", "Name", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptions", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptionsAll", "Name", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptionsAll", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
 };
 // clang-format on
 
