@@ -1908,9 +1908,9 @@ constexpr column_info PROFIT_AND_LOSS_COLUMNS[] = {
     {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
     {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
     {"TrackingCategoryID", VARCHAR, 36, FLG_PARAM, "trackingCategoryID", nullptr},
-    {"TrackingOptionID", VARCHAR, 16, FLG_PARAM, "trackingOptionID", nullptr},
+    {"TrackingOptionID", VARCHAR, 36, FLG_PARAM, "trackingOptionID", nullptr},  // a GUID is 36 characters
     {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
-    {"TrackingOptionID2", VARCHAR, 16, FLG_PARAM, "trackingOptionID2", nullptr},
+    {"TrackingOptionID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // a GUID is 36 characters
     {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
     {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
     {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
@@ -1992,8 +1992,8 @@ constexpr column_info BALANCE_SHEET_COLUMNS[] = {
     {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
     {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
     {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
-    {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingCategoryID1", nullptr},
-    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
+    {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingOptionID1", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
+    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
     {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
     {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
     {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
@@ -2137,7 +2137,8 @@ extern constexpr table_info table_names[] = {
      "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
     {"ContactPersonsAll", "Contacts", columns_in(CONTACT_PERSONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PERSONS_ALL_COLUMNS,
      "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
-    {"ContactGroups", "ContactGroups", columns_in(CONTACT_GROUPS_COLUMNS), FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS,
+    // a group's contacts come only with the group fetched by id
+    {"ContactGroups", "ContactGroups", columns_in(CONTACT_GROUPS_COLUMNS), FLG_REFETCH | FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS,
      "/Response/ContactGroups/ContactGroup", nullptr},
     {"CreditNotes", "CreditNotes", columns_in(CREDIT_NOTES_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, CREDIT_NOTES_COLUMNS,
      "/Response/CreditNotes/CreditNote", nullptr},

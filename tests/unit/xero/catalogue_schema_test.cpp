@@ -545,6 +545,11 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"TrackingCategoryOptions", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
     {"TrackingCategoryOptionsAll", "Name", "type", "V100"},  // Xero allows 100 characters
     {"TrackingCategoryOptionsAll", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
+    {"ContactGroups", nullptr, "kind", "refetch"},  // a group's contacts come only with the group fetched by id
+    {"ProfitAndLoss", "TrackingOptionID", "type", "V36"},  // a GUID is 36 characters
+    {"ProfitAndLoss", "TrackingOptionID2", "type", "V36"},  // a GUID is 36 characters
+    {"BalanceSheet", "TrackingCategoryID1", "path", "trackingOptionID1"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
+    {"BalanceSheet", "TrackingCategoryID2", "path", "trackingOptionID2"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
 };
 // clang-format on
 
@@ -780,7 +785,7 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
             // A GUID never fits in fewer than 36 characters.
             const std::string name = col.column_name;
             if (name.size() > 2 && name.compare(name.size() - 2, 2, "ID") == 0 &&
-                col.type == SQL_VARCHAR && !(t->flags & FLG_REPORT)) {
+                col.type == SQL_VARCHAR) {
                 EXPECT_GE(col.length, 36) << col.column_name;
             }
         }
