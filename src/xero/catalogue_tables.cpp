@@ -15,7 +15,9 @@
 //
 // Paths, types and lengths follow what the accounting API sends today: ids are
 // 36-character GUIDs, amounts are decimals, and the child lists that Xero
-// fills only on paged list requests belong to paged tables.
+// fills only on paged list requests belong to paged tables. A row that
+// departs from the schema as first published says why in a comment; the
+// schema test lists every such departure.
 #include <sqlext.h>
 
 #include <cstddef>
