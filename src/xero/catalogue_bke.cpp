@@ -6,7 +6,9 @@
 // "XERO", schema "DBO". Table names are found without regard to case.
 #include "xero/catalogue_bke.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -52,11 +54,32 @@ CatalogueOptions options_of(void* vdi) {
     return access_table->session(access_table->iterator_session(vdi)).options;
 }
 
-int empty_result(void* vdi, int column_count) {
+// Builds a catalog result into the iterator's listing. Running out of memory
+// leaves an empty listing and an HY001 diagnostic on the statement.
+template <typename Build>
+int build_listing(void* vdi, Build build) {
     CatalogueListing* listing = listing_of(vdi);
     if (!listing) return DAL_ERROR;
-    listing->reset(0, column_count);
-    return DAL_SUCCESS;
+    try {
+        return build(*listing);
+    } catch (const std::bad_alloc&) {
+        listing->clear();
+        void* dh = access_table->iterator_session(vdi);
+        HELPERFUNC helper = access_table->session(dh).helper;
+        if (helper) {
+            HELPER_ERROR_STR e{access_table->iterator_statement(vdi), XERO_DRIVER_NAME, 0, "HY001",
+                               "Memory allocation error"};
+            helper(HELPER_ERROR, &e);
+        }
+        return DAL_ERROR;
+    }
+}
+
+int empty_result(void* vdi, int column_count) {
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        l.reset(0, column_count);
+        return DAL_SUCCESS;
+    });
 }
 
 int refuse(void* vdi, const char* text) {
@@ -267,43 +290,43 @@ int BKETablePKInfo(void*, void*, const char*, int, const char*, int, const char*
 
 int BKETables(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
               const char* name, int name_len, const char* type_list, int type_list_len) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    return catalogue_tables(*listing, options_of(vdi), catalog, catalog_len, schema, schema_len,
-                            name, name_len, type_list, type_list_len);
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        return catalogue_tables(l, options_of(vdi), catalog, catalog_len, schema, schema_len, name,
+                                name_len, type_list, type_list_len);
+    });
 }
 
 int BKEColumns(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
                const char* table_name, int table_len, const char* column_name, int column_len) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    return catalogue_columns(*listing, options_of(vdi), catalog, catalog_len, schema, schema_len,
-                             table_name, table_len, column_name, column_len);
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        return catalogue_columns(l, options_of(vdi), catalog, catalog_len, schema, schema_len,
+                                 table_name, table_len, column_name, column_len);
+    });
 }
 
 int BKEPrimaryKeys(void* vdi, const char* catalog, int catalog_len, const char* schema,
                    int schema_len, const char* table_name, int table_len) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    return catalogue_primary_keys(*listing, catalog, catalog_len, schema, schema_len, table_name,
-                                  table_len);
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        return catalogue_primary_keys(l, catalog, catalog_len, schema, schema_len, table_name,
+                                      table_len);
+    });
 }
 
 int BKESpecialColumns(void* vdi, int identifier_type, const char* catalog, int catalog_len,
                       const char* schema, int schema_len, const char* table_name, int table_len,
                       int scope, int nullable) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    return catalogue_special_columns(*listing, identifier_type, catalog, catalog_len, schema,
-                                     schema_len, table_name, table_len, scope, nullable);
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        return catalogue_special_columns(l, identifier_type, catalog, catalog_len, schema,
+                                         schema_len, table_name, table_len, scope, nullable);
+    });
 }
 
 int BKEStatistics(void* vdi, const char* catalog, int catalog_len, const char* schema,
                   int schema_len, const char* table_name, int table_len, int unique, int reserved) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    return catalogue_statistics(*listing, catalog, catalog_len, schema, schema_len, table_name,
-                                table_len, unique, reserved);
+    return build_listing(vdi, [&](CatalogueListing& l) {
+        return catalogue_statistics(l, catalog, catalog_len, schema, schema_len, table_name,
+                                    table_len, unique, reserved);
+    });
 }
 
 // Xero has no foreign keys, privileges or types of its own: empty results.
