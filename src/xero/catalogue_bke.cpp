@@ -349,7 +349,7 @@ int BKEGetTypeInfo(void* vdi, int) {
 }
 
 // ---------------------------------------------------------------------------
-// Definition statements and transactions
+// Definition statements
 
 int BKECreateTable(void* vdi, DALTABLEINFO*, int, ColumnDefinitions*, int, ColumnDefinitions*, int,
                    TableDefinitions*) {

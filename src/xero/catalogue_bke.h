@@ -93,8 +93,3 @@ int BKEGrant(void* vdi, DALTABLEINFO* dti, PrivDefinition* pdef);
 int BKERevoke(void* vdi, DALTABLEINFO* dti, PrivDefinition* pdef);
 int BKEDropColumn(void* vdi, DALTABLEINFO* dti, const char* column_name, int column_id);
 int BKEAddColumn(void* vdi, DALTABLEINFO* dti, int col_count, ColumnDefinitions* cdef);
-
-// Transactions (slots 32, 33): every write is final when its API call
-// succeeds, so there is nothing to bracket.
-int BKEStartTransaction(void* hdbc, void* dh);
-int BKEEndTransaction(void* hdbc, void* dh, int mode);

@@ -278,8 +278,6 @@ TEST_F(CatalogueBke, DefinitionStatementsAreRefused) {
         EXPECT_EQ(posted[0].sqlstate, "HY000");
         EXPECT_EQ(posted[0].handle, &it.statement);
     }
-    EXPECT_EQ(BKEStartTransaction(nullptr, &session_), DAL_SUCCESS);
-    EXPECT_EQ(BKEEndTransaction(nullptr, &session_, SQL_ROLLBACK), DAL_SUCCESS);
 }
 
 }  // namespace
