@@ -384,13 +384,5 @@ int BKEAddColumn(void* vdi, DALTABLEINFO*, int, ColumnDefinitions*) {
     return refuse(vdi, "Driver does not support DDL (ADD COLUMN)");
 }
 
-int BKEStartTransaction(void*, void*) {
-    return DAL_SUCCESS;
-}
-
-int BKEEndTransaction(void*, void*, int) {
-    return DAL_SUCCESS;
-}
-
 static_assert(CATALOGUE_SUCCESS == DAL_SUCCESS && CATALOGUE_NO_DATA == DAL_NO_DATA &&
               CATALOGUE_ERROR == DAL_ERROR && CATALOGUE_TABLE_NOT_FOUND == DAL_TABLE_NOT_FOUND);
