@@ -1895,7 +1895,7 @@ constexpr column_info TRIAL_BALANCE_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 16, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 64, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -1919,7 +1919,7 @@ constexpr column_info PROFIT_AND_LOSS_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Category", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Category", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -1956,7 +1956,7 @@ constexpr column_info BUDGET_SUMMARY_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -2002,7 +2002,7 @@ constexpr column_info BALANCE_SHEET_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},

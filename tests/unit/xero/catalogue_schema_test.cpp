@@ -550,6 +550,10 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"ProfitAndLoss", "TrackingOptionID2", "type", "V36"},  // a GUID is 36 characters
     {"BalanceSheet", "TrackingCategoryID1", "path", "trackingOptionID1"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
     {"BalanceSheet", "TrackingCategoryID2", "path", "trackingOptionID2"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
+    {"TrialBalance", "Account", "type", "V255"},  // an account name and code run past the column
+    {"BudgetSummary", "Account", "type", "V255"},  // an account name and code run past the column
+    {"BalanceSheet", "Account", "type", "V255"},  // an account name and code run past the column
+    {"ProfitAndLoss", "Category", "type", "V255"},  // an account name and code run past the column
 };
 // clang-format on
 
