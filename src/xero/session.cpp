@@ -142,7 +142,7 @@ int BKEDisconnect(void* dh) {
     return DAL_SUCCESS;
 }
 
-int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int /*max_len*/) {
+int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_len) {
     bke_info* s = S(dh);
     if (!s) return DAL_ERROR;
     if (out_str) out_str[0] = '\0';
@@ -262,6 +262,16 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int /*ma
         std::string text = format("Failed to obtain Xero auth token: '%s'", reason.c_str());
         log_line(s, text);
         return fail(s, text);
+    }
+    // Xero has rotated the refresh token and the old one no longer works: the
+    // output connection string carries the current one, so an application
+    // that connects without a data source (where nothing can store it) can
+    // connect again. A token kept in a token file stays there alone.
+    if (out_str && max_len > 0 && set.token_location.empty() && !ctx->refresh_token.empty()) {
+        DalAttrList reported;
+        reported.append("refresh_token", ctx->refresh_token);
+        std::string text = reported.generate();
+        if (text.size() <= size_t(max_len)) memcpy(out_str, text.c_str(), text.size() + 1);
     }
     if (rc == 0) return DAL_SUCCESS;
     std::string warning;
