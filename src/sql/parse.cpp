@@ -411,6 +411,17 @@ void sql92_errorf(ParseState* ps, const char* fmt, ...) {
 // ---- Handles ----
 
 PARSEHANDLE sql92_alloc_handle(MemHandle parent) {
+    if (!parent) {
+        // No parent pool: the handle lives in its own tree pool.
+        MemHandle mem = cv_mem_alloc_handle(nullptr);
+        auto* p = static_cast<ParseHandle*>(cv_mem_alloc(mem, sizeof(ParseHandle)));
+        if (!p) {
+            cv_mem_release_handle(mem);
+            return nullptr;
+        }
+        p->mem_handle = mem;
+        return p;
+    }
     auto* p = static_cast<ParseHandle*>(cv_mem_alloc(parent, sizeof(ParseHandle)));
     if (!p) return nullptr;
     p->parent = parent;
@@ -424,6 +435,10 @@ PARSEHANDLE sql92_alloc_handle(MemHandle parent) {
 
 void sql92_free_handle(PARSEHANDLE p) {
     if (!p) return;
+    if (!p->parent) {
+        cv_mem_release_handle(p->mem_handle);  // holds the handle too
+        return;
+    }
     cv_mem_release_handle(p->mem_handle);
     cv_mem_free(p);
 }
@@ -433,6 +448,7 @@ const char* sql92_geterror(PARSEHANDLE p) { return p ? p->szerror : ""; }
 int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, void** vqq) {
     if (!p || !sql) return SQL92_ERROR;
     p->szerror[0] = 0;
+    p->sql_tree = nullptr;  // a new text replaces the previous tree
     p->param_count = 0;
     p->save_param = 0;
     p->qualifier_count = qualifier_count;

@@ -293,3 +293,22 @@ TEST(Parser, ViewQualifiersJoinEveryPrologsWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Parser, HandleWithoutParentAndReparse) {
+    PARSEHANDLE p = sql92_alloc_handle(nullptr);
+    ASSERT_NE(p, nullptr);
+    std::string a = "SELECT 1; SELECT 2";
+    ASSERT_EQ(sql92_parse(p, a.data(), 0, nullptr), SQL92_OK);
+    EXPECT_EQ(ListCount(p->sql_tree->list), 2);
+    std::string b = "SELECT 3";
+    ASSERT_EQ(sql92_parse(p, b.data(), 0, nullptr), SQL92_OK);
+    EXPECT_EQ(ListCount(p->sql_tree->list), 1);
+    std::string c = "SELECT";
+    EXPECT_EQ(sql92_parse(p, c.data(), 0, nullptr), SQL92_ERROR);
+    EXPECT_STREQ(sql92_geterror(p), "syntax error near ''");
+    sql92_free_handle(p);
+}
+
+}  // namespace
