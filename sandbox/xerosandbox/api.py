@@ -249,6 +249,9 @@ def handle(app, tenant, method, path, query, headers, body):
         return history(app, tenant, coll, parts[1], method, body)
     if len(parts) >= 3 and parts[2].lower() == "attachments":
         return attachments(app, tenant, coll, parts[1], parts[3:], method, headers, body)
+    if len(parts) >= 3 and parts[2].lower() in ("allocations", "contacts", "options"):
+        from . import writes
+        return writes.subresource(app, tenant, coll, parts[1], parts[2], parts[3:], method, body)
     if len(parts) > 2:
         return not_found()
     if method == "DELETE":

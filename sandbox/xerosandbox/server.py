@@ -37,6 +37,7 @@ from .xmlio import now_utc
 FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malformed_xml",
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
+LOG_BODY_LIMIT = 256 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
 
@@ -245,7 +246,7 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                                  else self.mask_auth(v) if k.lower() in SECRET_HEADERS else v)
                              for k, v in self.headers.items()},
                  "body": mask_params(body.decode("utf-8", "replace"))
-                 if path == "/connect/token" else body.decode("utf-8", "replace"),
+                 if path == "/connect/token" else body[:LOG_BODY_LIMIT].decode("utf-8", "replace"),
                  "status": None, "time": time.time()}
         with sb.lock:
             sb.request_log.append(entry)
