@@ -409,6 +409,10 @@ def play_browser(app, authorize_url):
     browser would. The redirect must be a plain-http loopback address."""
     url = urllib.parse.urlsplit(authorize_url)
     params = dict(urllib.parse.parse_qsl(url.query))
+    if url.path.rstrip("/").endswith("/identity/user/login") and "ReturnUrl" in params:
+        # The sign-in page the authorize endpoint redirected to: the original
+        # request travels in its ReturnUrl.
+        params = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(params["ReturnUrl"]).query))
     problem = authorize_problem(app, params)
     if problem:
         return json_reply(400, {"error": problem})
@@ -426,8 +430,20 @@ def play_browser(app, authorize_url):
     host = target.hostname
     port = target.port or 80
     raw = b""
+    # The program may print the address a moment before its listener is up.
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            probe = socket.create_connection((host, port), timeout=10)
+            break
+        except ConnectionRefusedError as e:
+            if time.monotonic() > deadline:
+                return json_reply(200, {"status": 0, "body": "", "error": str(e)})
+            time.sleep(0.05)
+        except OSError as e:
+            return json_reply(200, {"status": 0, "body": "", "error": str(e)})
     try:
-        with socket.create_connection((host, port), timeout=10) as s:
+        with probe as s:
             s.sendall(("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUser-Agent: Mozilla/5.0 (Xero Sandbox "
                        "browser)\r\nAccept: text/html\r\nConnection: close\r\n\r\n"
                        % (req_path, host, port)).encode())
