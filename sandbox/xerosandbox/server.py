@@ -357,7 +357,13 @@ def route(app, method, path, query, headers, body):
         if problem:
             return Reply(429, "", None, [("Retry-After", str(retry)),
                                          ("X-Rate-Limit-Problem", problem)])
-        return api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
+            from .xmlio import xml_to_json
+            reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
+            reply.headers = [(k, "application/json; charset=utf-8") if k == "Content-Type" else (k, v)
+                             for k, v in reply.headers]
+        return reply
     return Reply(404, "The resource you're looking for cannot be found",
                  "text/html; charset=utf-8")
 
