@@ -47,6 +47,33 @@ class StartStop(unittest.TestCase):
         finally:
             shutil.rmtree(d)
 
+    def test_stops_when_its_parent_dies(self):
+        import tempfile
+        import shutil
+        import time
+        d = tempfile.mkdtemp()
+        try:
+            # A middle process starts the sandbox, waits until it is ready, then exits.
+            code = ("import subprocess, sys; p = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE); "
+                    "p.stdout.readline(); print(p.pid)")
+            out = subprocess.run([PYTHON, "-c", code, PYTHON, os.path.join(HERE, "run"), "--port", "0",
+                                  "--state-dir", d], capture_output=True, text=True, timeout=30).stdout
+            pid = int(out.split()[-1])
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline:
+                try:
+                    with open("/proc/%d/stat" % pid) as f:
+                        if f.read().split(") ")[1].startswith("Z"):
+                            break
+                except FileNotFoundError:
+                    break
+                time.sleep(0.1)
+            else:
+                os.kill(pid, signal.SIGKILL)
+                self.fail("sandbox outlived its parent")
+        finally:
+            shutil.rmtree(d)
+
     def test_bad_arguments_exit_nonzero(self):
         r = subprocess.run([PYTHON, os.path.join(HERE, "run"), "--state-dir", "/nonexistent/x/y",
                             "--fault", "nope"], capture_output=True)

@@ -624,10 +624,13 @@ def parse_args(argv):
                    help="seconds an idle kept-alive connection stays open")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",
                    help="arm a fault at start (repeatable)")
+    p.add_argument("--stay", action="store_true",
+                   help="keep running when the starting process exits (default: stop)")
     return p.parse_args(argv)
 
 
 def main(argv=None):
+    parent = os.getppid()
     args = parse_args(sys.argv[1:] if argv is None else argv)
     try:
         app = App(args)
@@ -653,8 +656,9 @@ def main(argv=None):
     line["state_dir"] = info["state_dir"]
     sys.stdout.buffer.write((json.dumps(line, ensure_ascii=False) + "\n").encode("utf-8"))
     sys.stdout.flush()
-    while not stop.wait(1.0):
-        if os.getppid() == 1 and os.environ.get("CV_SANDBOX_EXIT_WITH_PARENT"):
+    while not stop.wait(0.5):
+        # A test that dies without stopping its sandbox must not leave it behind.
+        if not args.stay and os.getppid() != parent:
             break
     app.shutdown()
     return 0
