@@ -101,6 +101,22 @@ class Writes(unittest.TestCase):
         self.assertEqual(self.call("GET", "Invoices/" + iid).findtext("Invoices/Invoice/Status"), "AUTHORISED")
         self.call("POST", "Invoices/00000000-0000-0000-0000-000000000000", "<Invoice/>", want=404)
 
+    def test_read_modify_write_of_a_paid_invoice(self):
+        # The driver's update: read the record, change an element, post the whole element back.
+        status, _, body = self.sb.api("GET", "Invoices?where=Status%3D%3D%22PAID%22&page=1")
+        iid = ET.fromstring(body).findtext("Invoices/Invoice/InvoiceID")
+        _, _, body = self.sb.api("GET", "Invoices/" + iid)
+        inv = ET.fromstring(body).find("Invoices/Invoice")
+        inv.find("Reference").text = "Paid & re-referenced"
+        self.call("POST", "Invoices/" + iid, ET.tostring(inv, encoding="unicode"))
+        back = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual(back.findtext("Reference"), "Paid & re-referenced")
+        self.assertEqual(back.findtext("Status"), "PAID")
+        self.assertEqual(back.findtext("Total"), inv.findtext("Total"))
+        inv.find("LineItems/LineItem/UnitAmount").text = "1.00"
+        doc = self.call("POST", "Invoices/" + iid, ET.tostring(inv, encoding="unicode"), want=400)
+        self.assertIn("cannot be edited", doc.findtext(".//ValidationError/Message"))
+
     def test_validation_errors(self):
         cases = [
             ("Invoices", "<Invoice><Type>BOGUS</Type><Contact><Name>X</Name></Contact>"

@@ -418,8 +418,14 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
     if existing is not None:
         old = existing.get("Status")
         if name in ("Invoices", "CreditNotes") and old in ("PAID", "VOIDED", "DELETED"):
-            if set(given) - {"Status", coll.id_field, "SentToContact", "ExpectedPaymentDate",
-                             "PlannedPaymentDate", "Reference"}:
+            # Clients post back the whole record they read; only real changes count.
+            changed = {k for k, v in given.items() if v != existing.get(k)}
+            contact = given.get("Contact")
+            if isinstance(contact, dict) and contact.get("ContactID") == (existing.get("Contact") or {}).get("ContactID"):
+                changed.discard("Contact")
+            derived = {"UpdatedDateUTC", "SentToContact", "ExpectedPaymentDate", "PlannedPaymentDate",
+                       "Reference", "Status", "HasAttachments", "HasErrors", "IsDiscounted", "Url"}
+            if changed - derived:
                 errors.append("This document cannot be edited as it has a status of %s." % old)
     status = (text(rec.get("Status")) or "DRAFT").upper()
     allowed = DOC_STATUSES.get(name)
