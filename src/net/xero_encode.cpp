@@ -154,9 +154,66 @@ std::string extract_json_string(const std::string& json, const char* field) {
     if (colon == std::string::npos) return {};
     size_t q1 = json.find('"', colon + 1);
     if (q1 == std::string::npos) return {};
-    size_t q2 = json.find('"', q1 + 1);
-    if (q2 == std::string::npos) return {};
+    size_t q2 = q1 + 1;
+    while (q2 < json.size() && json[q2] != '"') q2 += json[q2] == '\\' ? 2 : 1;
+    if (q2 >= json.size()) return {};
     return json.substr(q1 + 1, q2 - q1 - 1);
+}
+
+static void put_utf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string json_unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        char e = s[++i];
+        switch (e) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': {
+                if (i + 4 >= s.size()) {
+                    out += "\\u";
+                    break;
+                }
+                unsigned cp = static_cast<unsigned>(strtoul(s.substr(i + 1, 4).c_str(), nullptr, 16));
+                i += 4;
+                if (cp >= 0xD800 && cp < 0xDC00 && i + 6 < s.size() && s[i + 1] == '\\' &&
+                    s[i + 2] == 'u') {
+                    unsigned lo = static_cast<unsigned>(strtoul(s.substr(i + 3, 4).c_str(), nullptr, 16));
+                    if (lo >= 0xDC00 && lo < 0xE000) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                        i += 6;
+                    }
+                }
+                put_utf8(out, cp);
+                break;
+            }
+            default: out += e;  // \" \\ \/
+        }
+    }
+    return out;
 }
 
 long extract_json_number(const std::string& json, const char* field) {

@@ -135,9 +135,9 @@ struct s_context {
     WString cypher;
     WString pkey;
     int dont_verify_ssl = 0;
-    // Seconds a read or write may block before the connection is given up;
-    // 0 waits for ever.
-    int io_timeout = 120;
+    // Milliseconds a read or write may block before the connection is given
+    // up; 0 waits for ever.
+    int io_timeout_ms = 120000;
     std::string uri;
     std::string oauth_token_secret;
     std::string oauth_token;
@@ -341,6 +341,8 @@ void release_param(PARAM& list);
 void release_header(HEADER& list);
 std::string extract_json_string(const std::string& json, const char* field);
 long extract_json_number(const std::string& json, const char* field);
+// JSON string escapes (\\n, \\", \\uXXXX with surrogate pairs) decoded to UTF-8.
+std::string json_unescape(const std::string& s);
 int xero_getpid();
 
 // Error posting: formats with xero_vsprintf, keeps the text in last_error and

@@ -290,12 +290,13 @@ size_t mask_value(std::string& t, size_t pos, bool only_form) {
     return pos;
 }
 
-size_t find_name(const std::string& t, const char* name, bool any_case, size_t from) {
+size_t find_name(const std::string& t, const char* name, bool any_case, size_t from,
+                 bool header = false) {
     size_t n = strlen(name);
     for (size_t i = from; i + n <= t.size(); i++) {
         bool eq = any_case ? strncasecmp(t.data() + i, name, n) == 0 : t.compare(i, n, name) == 0;
         if (!eq) continue;
-        if (i > 0 && word_char(t[i - 1])) continue;
+        if (i > 0 && word_char(t[i - 1]) && !(header && t[i - 1] == '-')) continue;
         if (i + n < t.size() && word_char(t[i + n])) continue;
         return i;
     }
@@ -307,7 +308,7 @@ size_t find_name(const std::string& t, const char* name, bool any_case, size_t f
 std::string xero_mask_secrets(const std::string& text) {
     std::string t = text;
     // Authorization and Proxy-Authorization header values: keep the scheme.
-    for (size_t at = 0; (at = find_name(t, "authorization", true, at)) != std::string::npos;) {
+    for (size_t at = 0; (at = find_name(t, "authorization", true, at, true)) != std::string::npos;) {
         size_t p = at + strlen("authorization");
         if (p >= t.size() || t[p] != ':') {
             at = p;
@@ -487,7 +488,8 @@ void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int m
     std::lock_guard<std::mutex> lock(log_mutex);
     check_dump_request_locked();
     bool memory = ctx->_generic.log_flag & LOG_MEMTILLERR;
-    std::string head = header(handle, unit, line, mode, memory, packet != nullptr);
+    // Packet dumps are marked as such whatever level asked for them.
+    std::string head = header(handle, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
     std::string msg = head + text;
     if (msg.size() > 2047) msg.resize(2047);
     if (memory) {

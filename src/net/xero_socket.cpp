@@ -25,11 +25,11 @@
 
 namespace {
 
-void set_io_timeout(int fd, int seconds) {
-    if (seconds <= 0) return;
+void set_io_timeout(int fd, int ms) {
+    if (ms <= 0) return;
     struct timeval tv;
-    tv.tv_sec = seconds;
-    tv.tv_usec = 0;
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
@@ -71,7 +71,7 @@ int open_tcp(XEROCONTEXT ctx, const char* host, unsigned short port) {
         XLOG(ctx, LOG_ERROR, "Failed to create socket");
         return XERO_ERR_SOCKET;
     }
-    set_io_timeout(fd, ctx->io_timeout);
+    set_io_timeout(fd, ctx->io_timeout_ms);
     int rc;
     do {
         rc = ::connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr);
@@ -611,7 +611,7 @@ int listen_for_response(XEROCONTEXT ctx, std::string& code, std::string& state,
         ctx->socket = -1;
         return 1;
     }
-    set_io_timeout(fd, 30);
+    set_io_timeout(fd, 30000);
     // Read until the request line is complete (or MAXMSG bytes).
     std::string data;
     char buf[MAXMSG + 1];

@@ -366,8 +366,8 @@ int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len) {
         if (kind == SSL_ERROR_SYSCALL && errno == EINTR) continue;
         if ((kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_SYSCALL) &&
             (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            post_xero_error(ctx, ERROR_08001, 0, "Timed out after %d seconds waiting for the server",
-                            ctx->io_timeout);
+            post_xero_error(ctx, ERROR_08001, 0, "Timed out after %d ms waiting for the server",
+                            ctx->io_timeout_ms);
             XLOG(ctx, LOG_ERROR, "%s", ctx->last_error);
         }
         ERR_clear_error();

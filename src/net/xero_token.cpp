@@ -342,7 +342,7 @@ int choose_tenant(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, con
         pos = end + 1;
         std::string type = extract_json_string(obj, "\"tenantType\"");
         std::string id = extract_json_string(obj, "\"tenantId\"");
-        std::string name = extract_json_string(obj, "\"tenantName\"");
+        std::string name = json_unescape(extract_json_string(obj, "\"tenantName\""));
         if (type != "ORGANISATION" || id.empty()) continue;
         if (org && *org && strcasecmp(org, name.c_str()) != 0) continue;
         ctx->tenant_id = id;
