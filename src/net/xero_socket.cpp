@@ -443,6 +443,7 @@ std::string xero_digest_header(XEROCONTEXT ctx, const std::string& challenge, co
 int connect_to_socket(XEROCONTEXT ctx, const char* address, unsigned short port, int persist,
                       const char* proxy_address, unsigned short proxy_port, const char* proxy_user,
                       const char* proxy_pass) {
+    XLOG(ctx, LOG_ENTRY, "connect_to_socket");
     auto& c = ctx->conn;
     c.host = address ? address : "";
     c.port = port;

@@ -318,6 +318,27 @@ TEST(Sandbox, MisbehavingReplies) {
     EXPECT_EQ(records(again->body), full);
 }
 
+TEST(Sandbox, KeptConnectionClosedByServerIsReopened) {
+    auto& sb = sandbox();
+    Client c(sb.new_refresh_token());
+    std::string err;
+    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    sb.config("{\"idle_timeout\": 0.3}");
+    auto first = c.api("Organisation");
+    sb.config("{\"idle_timeout\": 60}");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->reply_code, 200);
+    ASSERT_EQ(c.ctx->persisting, 1);
+    ASSERT_GE(c.ctx->socket, 0);
+    // Wait for the server to drop the idle connection.
+    pollfd p{c.ctx->socket, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    auto second = c.api("Organisation");
+    ASSERT_TRUE(second) << c.ctx->last_error;
+    EXPECT_EQ(second->reply_code, 200);
+    EXPECT_EQ(c.ctx->persisting, 1);
+}
+
 TEST(Sandbox, InteractiveSignIn) {
     auto& sb = sandbox();
     TempDir d;
