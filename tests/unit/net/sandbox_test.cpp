@@ -323,6 +323,18 @@ TEST(Sandbox, KeptConnectionClosedByServerIsReopened) {
     Client c(sb.new_refresh_token());
     std::string err;
     ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    // Within the window the kept connection and its TLS session are reused.
+    TempDir d;
+    std::string log = d.path + "/keep.log";
+    xero_logging_file(c.ctx.get(), log.c_str());
+    xero_logging_state(c.ctx.get(), LOG_DETAIL);
+    ASSERT_TRUE(c.api("Organisation"));
+    ASSERT_TRUE(c.api("Organisation"));
+    std::string text = slurp(log);
+    EXPECT_NE(text.find("Connection persistent"), std::string::npos);
+    EXPECT_NE(text.find("Skip SSL handshake (Persistent)"), std::string::npos);
+    EXPECT_EQ(text.find("Starting SSL handshake"), text.rfind("Starting SSL handshake"));
+    disconnect_if_needed(c.ctx.get());
     sb.config("{\"idle_timeout\": 0.3}");
     auto first = c.api("Organisation");
     sb.config("{\"idle_timeout\": 60}");
