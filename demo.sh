@@ -31,7 +31,13 @@ if [ -x sandbox/run ]; then
   port=$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["port"])' "$demo/sandbox.json")
   ca=$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["ca_file"])' "$demo/sandbox.json")
   echo "Sandbox listening on 127.0.0.1:$port"
-  echo "\$ curl --cacert ca.pem https://127.0.0.1:$port/connections"
-  curl -sS --cacert "$ca" -H "Authorization: Bearer demo" "https://127.0.0.1:$port/connections" || true
+  field() { /usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$demo/sandbox.json" "$1"; }
+  echo "\$ curl --cacert ca.pem -u CLIENT_ID:SECRET -d grant_type=refresh_token -d refresh_token=... https://127.0.0.1:$port/connect/token"
+  access=$(curl -sS --cacert "$ca" -u "$(field client_id):$(field client_secret)" \
+             --data-urlencode grant_type=refresh_token --data-urlencode "refresh_token=$(field refresh_token)" \
+             "https://127.0.0.1:$port/connect/token" |
+           /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["access_token"])') || access=none
+  echo "\$ curl --cacert ca.pem -H 'Authorization: Bearer ...' https://127.0.0.1:$port/connections"
+  curl -sS --cacert "$ca" -H "Authorization: Bearer $access" "https://127.0.0.1:$port/connections" || true
   echo
 fi

@@ -28,6 +28,9 @@ function(cv_gtest name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+  # CMake 3.25 hands only the first item of a list-valued ENVIRONMENT to
+  # discovered tests; running them through env(1) passes all of them.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${CV_TEST_ENV})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${CV_TEST_ENV}")
 endfunction()
 

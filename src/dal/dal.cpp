@@ -65,12 +65,14 @@ void post_stmt(DALITERATOR vdi, const char* component, const char* sqlstate, con
     dal_host()->post_error(vdi ? vdi->parent_stmt : nullptr, component, 0, sqlstate, text);
 }
 
-// Releases the targets (closing those whose Open succeeded) and the array.
-void release_targets(dal_info* dal, bool disconnect) {
+// Releases the targets and the array: targets below index connected_below
+// were connected (or tried to) and are disconnected first; every target whose
+// Open succeeded is closed.
+void release_targets(dal_info* dal, int connected_below) {
     for (int i = 0; dal->driver_array && i < dal->total_drivers; ++i) {
         DRIVER_HANDLE t = dal->driver_array[i];
         if (!t || !t->dal_handle) continue;
-        if (disconnect && t->funcs.disconnect) t->funcs.disconnect(t->dal_handle);
+        if (i < connected_below && t->funcs.disconnect) t->funcs.disconnect(t->dal_handle);
         if (t->funcs.close) t->funcs.close(t->dal_handle);
         t->dal_handle = nullptr;
     }
@@ -264,7 +266,7 @@ int DALOpen(void* dbc, DALHANDLE* dh, void* /*hf*/, const char* dsn) {
 
 int DALClose(DALHANDLE dh) {
     if (!dh) return DAL_SUCCESS;
-    if (dh->driver_array) release_targets(dh, true);
+    if (dh->driver_array) release_targets(dh, dh->total_drivers);
     cv_mem_release_handle(dh->own_pool);
     return DAL_SUCCESS;
 }
@@ -272,14 +274,14 @@ int DALClose(DALHANDLE dh) {
 int DALConnect(DALHANDLE vdh, void* con_str, void* win_handle) {
     if (!vdh) return DAL_ERROR;
     const DalHost* host = dal_host();
-    if (vdh->driver_array) release_targets(vdh, true);  // a connect over a live one
+    if (vdh->driver_array) release_targets(vdh, vdh->total_drivers);  // a connect over a live one
 
     vdh->pool = cv_mem_alloc_handle(vdh->own_pool);
     if (!vdh->pool) return DAL_ERROR;
     vdh->driver_array =
         static_cast<DRIVER_HANDLE*>(cv_mem_alloc(vdh->pool, sizeof(DRIVER_HANDLE) * DAL_TARGET_COUNT));
     if (!vdh->driver_array) {
-        release_targets(vdh, false);
+        release_targets(vdh, 0);
         return DAL_ERROR;
     }
     vdh->total_drivers = DAL_TARGET_COUNT;
@@ -303,7 +305,7 @@ int DALConnect(DALHANDLE vdh, void* con_str, void* win_handle) {
         if (rc > DAL_SUCCESS_WITH_INFO) {
             host->post_general_error(vdh->parent_dbc, "DALOpen failed");
             t->dal_handle = nullptr;  // dropped
-            release_targets(vdh, false);
+            release_targets(vdh, i);
             return DAL_ERROR;
         }
         if (rc == DAL_SUCCESS_WITH_INFO) overall = DAL_SUCCESS_WITH_INFO;
@@ -337,7 +339,7 @@ int DALConnect(DALHANDLE vdh, void* con_str, void* win_handle) {
                               : DAL_SUCCESS;
         out[DAL_CONNECT_OUT_LENGTH] = '\0';
         if (rc > DAL_SUCCESS_WITH_INFO) {
-            release_targets(vdh, true);
+            release_targets(vdh, i + 1);
             return rc;
         }
         if (rc == DAL_SUCCESS_WITH_INFO) overall = DAL_SUCCESS_WITH_INFO;
@@ -355,7 +357,7 @@ int DALConnect(DALHANDLE vdh, void* con_str, void* win_handle) {
 
 int DALDisconnect(DALHANDLE vdh) {
     if (!vdh) return DAL_SUCCESS;
-    release_targets(vdh, true);
+    release_targets(vdh, vdh->total_drivers);
     return DAL_SUCCESS;
 }
 

@@ -18,10 +18,12 @@
 
 #include <ctime>
 
+#include "support/connstr.h"
 #include "support/diag.h"
 #include "support/list.h"
 #include "support/mem.h"
 #include "support/nodetag.h"
+#include "support/settings.h"
 #include "support/value.h"
 
 struct Handle_Env;
@@ -34,6 +36,8 @@ struct Desc_Field;  // one descriptor record (descriptor module)
 // state machine by other modules.
 constexpr int STATE_EVENT_STATEMENT_WORK = 19;  // validator: a statement that changes data (connection table)
 constexpr int STATE_EVENT_CURSOR_CLOSED = 1003; // SQLCloseCursor (connection table)
+// Statement table: data-at-execution ended by a failed execution; back to origin.
+constexpr int STATE_EVENT_DATA_AT_EXEC_FAILED = 2001;
 
 enum EnvState { STATE_E0 = 0, STATE_E1 = 1, STATE_E2 = 2 };
 enum DbcState { STATE_C0 = 0, STATE_C1, STATE_C2, STATE_C3, STATE_C4, STATE_C5, STATE_C6 };
@@ -101,7 +105,7 @@ struct Handle_Env {
     ErrorHeader* error_header;
     int state;                  // EnvState
     int connection_count;
-    void* reghandle;            // settings store of the support library
+    RegHandle reghandle;        // settings store of the support library
 };
 
 struct Handle_Dbc {
@@ -132,15 +136,14 @@ struct Handle_Dbc {
     void* dalhandle;            // data access layer handle
     LIST cursor_list;
     int cursor_count;
-    void* con_str;              // connection-string record (count and list of pairs)
+    ConStr con_str;             // attribute list: the connection string completed from the data source
     void* schema_root;          // reserved
     int current_identity;
     EngineServices engine;      // engine service table
     char* ms_30002;
     void* ini_handle;           // reserved
-    int (*get_ini_str)(const char* section, const char* entry, const char* dflt, char* buffer, int size,
-                       const char* file);
-    int (*write_ini_str)(const char* section, const char* entry, const char* value, const char* file);
+    GetIniFunction get_ini_str;     // the installer library's SQLGetPrivateProfileString
+    WriteIniFunction write_ini_str; // the installer library's SQLWritePrivateProfileString
     Handle_Stmt* default_stmt;  // connection-level statement-attribute defaults
     int relational_optimisation;
     int in_expansion_optimisation;
@@ -285,6 +288,15 @@ bool is_stmt_async(const Handle_Stmt* stmt);
 // ends with exit_async_operation. Returns the immediate status
 // (async_status_code) so the caller can return it.
 [[nodiscard]] int start_async_operation(Handle_Stmt* stmt, int fcn_code, int (*work)(Handle_Stmt*));
+// True for the functions that run on a worker when asynchronous execution
+// is on (SQLExecDirect, SQLExecute, the fetches, SQLSetPos, catalog functions).
+bool runs_asynchronously(int fcn_code);
+// Steps 2 and 3 of the call frame for a statement call `fcn_code`: on an idle
+// statement clears the diagnostics and gives false (go on with the call); on
+// a statement in S11/S12 gives true with the code to return: the running
+// operation's status for the same function, SQL_ERROR for any other.
+// SQLCancel, SQLFreeHandle and the diagnostic calls do not use it.
+[[nodiscard]] bool begin_stmt_call(Handle_Stmt* stmt, int fcn_code, SQLRETURN* rc);
 // Waits for a running worker and discards its result (used when a statement
 // is released while a worker runs).
 void join_async_operation(Handle_Stmt* stmt);
@@ -301,6 +313,10 @@ void term_desc(Handle_Desc* desc);
 int LocalSQLAllocDesc(Handle_Dbc* dbc, Handle_Stmt* stmt, Handle_Desc** out, int implicit);
 int LocalFreeDesc(Handle_Desc* desc);
 int setup_descriptor_defaults(Handle_Desc* desc, int desc_type);
+
+// The ODBC 2 SQLError walk (diagnostics.cpp).
+SQLRETURN sql_error_walk(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt, SQLCHAR* state, SQLINTEGER* native_error,
+                         SQLCHAR* message_text, SQLSMALLINT buffer_length, SQLSMALLINT* text_length);
 
 // ODBC 2 state for an ODBC 3 state, or null.
 const char* map32_sql_state(const char* odbc3_state);
@@ -322,3 +338,20 @@ SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value,
 
 // The diagnostic header of any handle, or null for an invalid one.
 ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle);
+
+// The diagnostic header of a handle of any kind, told by its tag (for
+// modules that receive handles as void*); null when it is no handle.
+inline ErrorHeader* error_header_of(void* handle) {
+    switch (nodeTag(handle)) {
+    case T_HANDLE_ENV:
+        return static_cast<Handle_Env*>(handle)->error_header;
+    case T_HANDLE_DBC:
+        return static_cast<Handle_Dbc*>(handle)->error_header;
+    case T_HANDLE_STMT:
+        return static_cast<Handle_Stmt*>(handle)->error_header;
+    case T_HANDLE_DESC:
+        return static_cast<Handle_Desc*>(handle)->error_header;
+    default:
+        return nullptr;
+    }
+}

@@ -36,7 +36,8 @@ void clear_con_str(ConStr* cs);
 // has none yet. 0, or -1 for a malformed string (an unterminated brace, a pair
 // without '=' or with an empty key, text after a closing brace) or when memory
 // runs out; pairs before the fault stay.
-[[nodiscard]] int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int length, int flags);
+[[nodiscard]] int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int length,
+                                          int flags);
 // The value of key (no case), or null.
 const char* get_attribute_value(const ConStr* cs, const char* key);
 // Appends key=value even when key is present (first one wins on look-up).

@@ -20,7 +20,8 @@ struct CursorEntry {
 char* generate_cursor_name(char* out, int size);
 // Registers name for stmt (replacing stmt's previous name). 0; 1 when another
 // statement has the name (nothing changed); -1 out of memory or name too long.
-[[nodiscard]] int insert_cursor_name(LIST* list, int* count, MemHandle pool, void* stmt, const char* name);
+[[nodiscard]] int insert_cursor_name(LIST* list, int* count, MemHandle pool, void* stmt,
+                                     const char* name);
 // Drops stmt's entry; 0, or 1 when it had none.
 int remove_cursor_name(LIST* list, int* count, void* stmt);
 // stmt's registered name, or null.

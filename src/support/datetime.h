@@ -55,7 +55,8 @@ int timestamp_is_valid(const SQL_TIMESTAMP_STRUCT* ts);
 [[nodiscard]] int timestamp_add(SQL_TIMESTAMP_STRUCT* ts, int64_t seconds, int64_t nanoseconds,
                                 int64_t months);
 // Seconds from b to a (a - b), and the nanoseconds of the difference in *nanos.
-int64_t timestamp_diff(const SQL_TIMESTAMP_STRUCT* a, const SQL_TIMESTAMP_STRUCT* b, int64_t* nanos);
+int64_t timestamp_diff(const SQL_TIMESTAMP_STRUCT* a, const SQL_TIMESTAMP_STRUCT* b,
+                       int64_t* nanos);
 
 // <0, 0, >0.
 int date_compare(const SQL_DATE_STRUCT* a, const SQL_DATE_STRUCT* b);
@@ -75,23 +76,26 @@ __int128 interval_nanoseconds(const SQL_INTERVAL_STRUCT* iv, int seconds_precisi
 // Builds an interval of the given type from an exact base value, carrying
 // each field into the one above it (90 minutes as HOUR TO MINUTE is 1:30; the
 // leading field takes whatever is left). NUM_OVERFLOW when the leading field
-// exceeds leading_precision digits (0: no limit); fractions finer than
-// seconds_precision are rounded half away from zero.
+// exceeds leading_precision digits (0: no limit). What is finer than the
+// trailing field (or than seconds_precision) is dropped, towards zero, as
+// when an interval is cast to a coarser type.
 [[nodiscard]] int interval_from_months(int interval_type, int64_t months, int leading_precision,
                                        SQL_INTERVAL_STRUCT* out);
-[[nodiscard]] int interval_from_nanoseconds(int interval_type, __int128 nanoseconds, int leading_precision,
-                                            int seconds_precision, SQL_INTERVAL_STRUCT* out);
+[[nodiscard]] int interval_from_nanoseconds(int interval_type, __int128 nanoseconds,
+                                            int leading_precision, int seconds_precision,
+                                            SQL_INTERVAL_STRUCT* out);
 // Carries fields that exceed their range into the field above (seconds into
 // minutes, ... months into years) within the interval's own type.
-[[nodiscard]] int normalise_interval(SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision);
+[[nodiscard]] int normalise_interval(SQL_INTERVAL_STRUCT* iv, int leading_precision,
+                                     int seconds_precision);
 
 // Text of an interval. flag 0: the value as an application sees it, e.g.
 // "-1-02", "3 04:05:06.500000", "90"; flag 1: an SQL literal, e.g.
 // "INTERVAL '-1-02' YEAR TO MONTH", "INTERVAL '3 04:05:06.5' DAY TO SECOND(1)"
 // (precisions shown only when they differ from the defaults 2 and 6).
 // Returns the text length, or -1 when buf is too small (cut, NUL-terminated).
-int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision, int flag,
-                     char* buf, int size);
+int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision,
+                     int flag, char* buf, int size);
 
 // Arithmetic involving an interval: interval +/- interval, interval * or /
 // number, number * interval, date/timestamp/time +/- interval (the result is
@@ -99,6 +103,8 @@ int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int s
 // date/timestamp, and unary minus. op is a NUM_OP_* code. The result value
 // (in result's pool: NewValue'd by the caller) takes the interval type of the
 // promotion rules: for interval +/- interval of one family, the wider of the
-// two types and the larger precisions. Returns 0, NUM_OVERFLOW,
+// two types and the larger precisions; the leading precision grows when the
+// result needs more digits (sums outgrow their operands), so only the 32-bit
+// field range and the calendar limit the result. Returns 0, NUM_OVERFLOW,
 // NUM_DIVISION_BY_ZERO, or NUM_INVALID for operands this does not cover.
 [[nodiscard]] int interval_operation(int op, const Value* left, const Value* right, Value* result);

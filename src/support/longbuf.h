@@ -62,6 +62,13 @@ int get_buffer_length(const LongBuffer* lb);
 // a terminating 0; *actual_bytes = the UTF-16 bytes that remained.
 [[nodiscard]] int extract_wide_from_long_buffer(LongBuffer* lb, SQLWCHAR* dest, int max_units,
                                                 int* actual_bytes);
+// Capturing a column value (the data access layer's restart_long_buffer):
+// begin records the iterator and empties the buffer (not NULL, not at end of
+// data, file emptied and rewound); the data then comes by
+// append_to_long_buffer; finish marks the whole value held (eod), NULL with
+// length 0 when isnull, and rewinds the read position.
+[[nodiscard]] int long_buffer_begin_capture(LongBuffer* lb, void* di);
+void long_buffer_finish_capture(LongBuffer* lb, int isnull);
 // The whole content, NUL-terminated, in pool (read position unchanged).
 char* long_buffer_contents(LongBuffer* lb, MemHandle pool, int* length);
 // Copies all of src's data into dst (appended); 0 or -1.

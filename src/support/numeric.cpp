@@ -153,7 +153,9 @@ const Wide* pow10_table() {
     return table;
 }
 
-const Wide& pow10(int n) { return pow10_table()[n]; }
+const Wide& pow10(int n) {
+    return pow10_table()[n];
+}
 
 int digit_count(const Wide& a) {
     if (is_zero(a)) return 0;
@@ -206,7 +208,9 @@ void round_off(Dec& d, int n, bool* lost) {
     d.mag = q;
 }
 
-bool valid_scale(int scale) { return scale >= MIN_SCALE && scale <= MAX_SCALE; }
+bool valid_scale(int scale) {
+    return scale >= MIN_SCALE && scale <= MAX_SCALE;
+}
 
 int normal_precision(int precision) {
     return precision <= 0 || precision > NUMERIC_MAX_PRECISION ? NUMERIC_MAX_PRECISION : precision;
@@ -221,7 +225,8 @@ int fit(Dec& d, int p, int s, bool lost) {
     }
     // Whole digits the value needs; rounding may add one more, hence + 1.
     int whole = digit_count(d.mag) - d.scale;
-    if (whole > p - s + 1) return whole > NUMERIC_MAX_PRECISION - s + 1 ? NUM_OVERFLOW : NUM_TRUNCATED;
+    if (whole > p - s + 1)
+        return whole > NUMERIC_MAX_PRECISION - s + 1 ? NUM_OVERFLOW : NUM_TRUNCATED;
     if (s >= d.scale) {
         d.mag = mul(d.mag, pow10(s - d.scale));
         d.scale = s;
@@ -240,7 +245,8 @@ int fit(Dec& d, int p, int s, bool lost) {
 int fit_result(Dec& d, bool lost) {
     if (d.scale > MAX_SCALE) round_off(d, d.scale - MAX_SCALE, &lost);
     if (d.scale < MIN_SCALE) {
-        if (digit_count(d.mag) + (MIN_SCALE - d.scale) > NUMERIC_MAX_PRECISION + 1) return NUM_OVERFLOW;
+        if (digit_count(d.mag) + (MIN_SCALE - d.scale) > NUMERIC_MAX_PRECISION + 1)
+            return NUM_OVERFLOW;
         d.mag = mul(d.mag, pow10(MIN_SCALE - d.scale));
         d.scale = MIN_SCALE;
     }
@@ -266,7 +272,9 @@ int finish(Dec& d, int precision, int scale, bool lost, SQL_NUMERIC_STRUCT* out)
     return rc;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Parses decimal text into d; keeps up to 120 significant digits exactly and
 // remembers in *lost whether non-zero digits beyond them were dropped.
@@ -337,7 +345,8 @@ bool tame(Dec& d, bool* lost) {
         if (is_zero(d.mag)) {
             d.scale = 0;
         } else {
-            if (digit_count(d.mag) + (MIN_SCALE - d.scale) > 2 * NUMERIC_MAX_PRECISION + 1) return false;
+            if (digit_count(d.mag) + (MIN_SCALE - d.scale) > 2 * NUMERIC_MAX_PRECISION + 1)
+                return false;
             d.mag = mul(d.mag, pow10(MIN_SCALE - d.scale));
             d.scale = MIN_SCALE;
         }
@@ -401,8 +410,10 @@ int divide(const Dec& a, const Dec& b, Dec& r, bool* lost) {
         // quotient = a.mag * 10^k / b.mag at scale target
         int k = target - a.scale + b.scale;
         Wide num = a.mag, den = b.mag;
-        if (k >= 0) num = mul(num, pow10(k));
-        else den = mul(den, pow10(-k));
+        if (k >= 0)
+            num = mul(num, pow10(k));
+        else
+            den = mul(den, pow10(-k));
         Wide rem;
         Wide q = divmod(num, den, &rem);
         int digits = digit_count(q);
@@ -425,13 +436,26 @@ int divide(const Dec& a, const Dec& b, Dec& r, bool* lost) {
 int truth_of(int op, int c, int* truth) {
     int t;
     switch (op) {
-        case NUM_OP_LT: t = c < 0; break;
-        case NUM_OP_GT: t = c > 0; break;
-        case NUM_OP_GTE: t = c >= 0; break;
-        case NUM_OP_LTE: t = c <= 0; break;
-        case NUM_OP_EQ: t = c == 0; break;
-        case NUM_OP_NE: t = c != 0; break;
-        default: return NUM_INVALID;
+        case NUM_OP_LT:
+            t = c < 0;
+            break;
+        case NUM_OP_GT:
+            t = c > 0;
+            break;
+        case NUM_OP_GTE:
+            t = c >= 0;
+            break;
+        case NUM_OP_LTE:
+            t = c <= 0;
+            break;
+        case NUM_OP_EQ:
+            t = c == 0;
+            break;
+        case NUM_OP_NE:
+            t = c != 0;
+            break;
+        default:
+            return NUM_INVALID;
     }
     if (truth) *truth = t;
     return NUM_SUCCESS;
@@ -439,7 +463,8 @@ int truth_of(int op, int c, int* truth) {
 
 }  // namespace
 
-int create_numeric(const char* text, int length, int precision, int scale, SQL_NUMERIC_STRUCT* out) {
+int create_numeric(const char* text, int length, int precision, int scale,
+                   SQL_NUMERIC_STRUCT* out) {
     if (!text || !out) return NUM_INVALID;
     size_t len = length == SQL_NTS || length < 0 ? std::strlen(text) : static_cast<size_t>(length);
     Dec d;
@@ -569,7 +594,8 @@ int numeric_to_double(const SQL_NUMERIC_STRUCT* num, double* out) {
     return NUM_SUCCESS;
 }
 
-int numeric_rescale(const SQL_NUMERIC_STRUCT* in, SQL_NUMERIC_STRUCT* out, int precision, int scale) {
+int numeric_rescale(const SQL_NUMERIC_STRUCT* in, SQL_NUMERIC_STRUCT* out, int precision,
+                    int scale) {
     if (!in || !out) return NUM_INVALID;
     Dec d = unpack(in);
     bool lost = false;
@@ -590,8 +616,10 @@ int numeric_is_zero(const SQL_NUMERIC_STRUCT* num) {
 }
 
 void numeric_negate(SQL_NUMERIC_STRUCT* num) {
-    if (numeric_is_zero(num)) num->sign = 1;
-    else num->sign = num->sign ? 0 : 1;
+    if (numeric_is_zero(num))
+        num->sign = 1;
+    else
+        num->sign = num->sign ? 0 : 1;
 }
 
 int numeric_operation(int op, const SQL_NUMERIC_STRUCT* left, const SQL_NUMERIC_STRUCT* right,

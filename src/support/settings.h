@@ -21,8 +21,8 @@ constexpr int REG_SECTION_BKE = 1;
 constexpr int REG_SECTION_DSN = 2;
 constexpr int REG_SECTION_DRV = 4;
 
-using GetIniFunction = int (*)(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buf, int size,
-                               LPCSTR file);
+using GetIniFunction = int (*)(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buf,
+                               int size, LPCSTR file);
 using WriteIniFunction = BOOL (*)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 struct Registry;
@@ -37,8 +37,8 @@ const char* get_dsn(RegHandle h);
 void set_ini_function2(RegHandle h, GetIniFunction get, WriteIniFunction write);
 // Copies the key's value (or default_value when absent) into buf (size
 // bytes, always NUL-terminated); returns its length.
-int get_profile_string(RegHandle h, int section, const char* name, const char* key, const char* default_value,
-                       char* buf, int size);
+int get_profile_string(RegHandle h, int section, const char* name, const char* key,
+                       const char* default_value, char* buf, int size);
 // Writes key=value (a null value removes the key); 0, or -1 when the file
 // cannot be written or no section is named.
 [[nodiscard]] int set_profile_string(RegHandle h, int section, const char* name, const char* key,

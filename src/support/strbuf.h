@@ -16,7 +16,8 @@
 [[nodiscard]] int copy_str_bufferi(char* out, int size, SQLINTEGER* len, const char* text);
 [[nodiscard]] int copy_str_bufferl(char* out, SQLLEN size, SQLLEN* len, const char* text);
 // The same with an explicit text length (text need not be NUL-terminated).
-[[nodiscard]] int copy_str_buffern(char* out, SQLLEN size, SQLLEN* len, const char* text, size_t text_length);
+[[nodiscard]] int copy_str_buffern(char* out, SQLLEN size, SQLLEN* len, const char* text,
+                                   size_t text_length);
 // Appends text to the NUL-terminated contents of out (size bytes in all);
 // 1 when cut, else 0.
 [[nodiscard]] int cat_str_buffer(char* out, int size, const char* text);

@@ -46,6 +46,9 @@ enum ValueType {
     VALUE_TYPE_IDENTITY = 32,
 };
 
+// data_type of a parameter value whose data is still to come (SQLPutData).
+constexpr int VALUE_DATA_AT_EXEC = 33;
+
 enum TriValue { VALUE_BOOL_FALSE = 0, VALUE_BOOL_TRUE = 1, VALUE_BOOL_UNKNOWN = 2 };
 
 constexpr int DEFAULT_INTERVAL_LEADING_PRECISION = 2;
@@ -98,7 +101,10 @@ struct Value {
 // ---------------------------------------------------------------------------
 // Functions over values. A value's text (sval of strings and binaries) and
 // long buffer live in the pool the value was allocated in. Functions that
-// change a value's type release what the old type held first.
+// change a value's type release what the old type held first, so sval of a
+// string, binary, user or wide-string value must be a pool block (any pool)
+// or be marked with sval_in_block = 1 when it points elsewhere (then it is
+// never freed here).
 
 // A new value in pool, of type VALUE_TYPE_NULL, isnull -1 (SQL NULL).
 Value* NewValue(MemHandle pool);
@@ -121,7 +127,8 @@ void set_value_to_time(Value* v, const SQL_TIME_STRUCT* t);
 void set_value_to_timestamp(Value* v, const SQL_TIMESTAMP_STRUCT* ts);
 // An interval of the SQLINTERVAL type (1..13) from its base value: months for
 // the year-month types, seconds (with fraction) for the day-time types,
-// negative for a negative interval; fields carried as normalise_interval does.
+// negative for a negative interval (seconds kept to the microsecond); fields
+// carried as normalise_interval does.
 // Keeps the value's precisions (defaults when 0). 0 or NUM_OVERFLOW.
 [[nodiscard]] int set_value_to_interval(Value* v, int interval_type, double base);
 void set_value_to_interval_struct(Value* v, const SQL_INTERVAL_STRUCT* iv);

@@ -15,7 +15,9 @@
 //
 // Paths, types and lengths follow what the accounting API sends today: ids are
 // 36-character GUIDs, amounts are decimals, and the child lists that Xero
-// fills only on paged list requests belong to paged tables.
+// fills only on paged list requests belong to paged tables. A row that
+// departs from the schema as first published says why in a comment; the
+// schema test lists every such departure.
 #include <sqlext.h>
 
 #include <cstddef>
@@ -149,15 +151,15 @@ constexpr column_info BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS[] = {
 constexpr column_info BANK_TRANSFERS_COLUMNS[] = {
     {"BankTransferID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransferID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"FromBankAccountID", VARCHAR, 36, 0, "FromBankAccount/AccountID", nullptr},
-    {"FromBankAccountCode", VARCHAR, 36, 0, "FromBankAccount/Code", nullptr},
-    {"ToBankAccountID", VARCHAR, 36, 0, "ToBankAccount/AccountID", nullptr},
-    {"ToBankAccountCode", VARCHAR, 36, 0, "ToBankAccount/Code", nullptr},
+    {"FromBankAccountID", VARCHAR, 36, FLG_NESTED, "FromBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+    {"FromBankAccountCode", VARCHAR, 36, FLG_NESTED, "FromBankAccount/Code", nullptr},  // a nested element: never sent in the filter
+    {"ToBankAccountID", VARCHAR, 36, FLG_NESTED, "ToBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+    {"ToBankAccountCode", VARCHAR, 36, FLG_NESTED, "ToBankAccount/Code", nullptr},  // a nested element: never sent in the filter
     {"Amount", NUMERIC, 2, 0, "Amount", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"FromBankTransactionID", VARCHAR, 36, 0, "FromBankTransactionID", nullptr},
-    {"ToBankTransactionID", VARCHAR, 36, 0, "ToBankTransactionID", nullptr},
+    {"FromBankTransactionID", VARCHAR, 36, FLG_IGNORE, "FromBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"ToBankTransactionID", VARCHAR, 36, FLG_IGNORE, "ToBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "CreatedDateUTC", nullptr},  // bank transfers carry CreatedDateUTC only
@@ -196,11 +198,11 @@ constexpr column_info CONTACTS_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -256,11 +258,11 @@ constexpr column_info CONTACT_ADDRESSES_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -317,11 +319,11 @@ constexpr column_info CONTACT_PHONES_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -373,11 +375,11 @@ constexpr column_info CONTACT_PERSONS_ALL_COLUMNS[] = {
     {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
     {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
     {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingTheme/BrandingThemeID", nullptr},
-    {"BrandingThemeName", VARCHAR, 32, 0, "BrandingTheme/Name", nullptr},
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, 0, "BatchPayments/BankAccountNumber", nullptr},
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, 0, "BatchPayments/BankAccountName", nullptr},
-    {"BatchPaymentsDetails", VARCHAR, 64, 0, "BatchPayments/Details", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
+    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
+    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
     {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
@@ -406,7 +408,7 @@ constexpr column_info CONTACT_GROUPS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTES_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -425,7 +427,7 @@ constexpr column_info CREDIT_NOTES_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
     {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
@@ -455,7 +457,7 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -474,7 +476,7 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
     {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
@@ -495,9 +497,9 @@ constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
 
 constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "Invoice/InvoiceID", nullptr},
+    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -506,7 +508,7 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
 constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -525,9 +527,9 @@ constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
     {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -542,8 +544,8 @@ constexpr column_info CURRENCIES_COLUMNS[] = {
 constexpr column_info EMPLOYEES_COLUMNS[] = {
     {"EmployeeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "EmployeeID", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"FirstName", VARCHAR, 64, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 64, 0, "LastName", nullptr},
+    {"FirstName", VARCHAR, 255, 0, "FirstName", nullptr},  // Xero allows 255 characters
+    {"LastName", VARCHAR, 255, 0, "LastName", nullptr},  // Xero allows 255 characters
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"ExternalLinkUrl", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Url", nullptr},
     {"ExternalLinkDescription", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Description", nullptr},
@@ -571,7 +573,7 @@ constexpr column_info EXPENSE_CLAIMS_COLUMNS[] = {
 
 constexpr column_info EXPENSE_CLAIMS_RECEIPTS_COLUMNS[] = {
     {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
+    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
@@ -589,13 +591,13 @@ constexpr column_info EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS[] = {
     {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
     {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
+    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
 constexpr column_info EXPENSE_CLAIMS_PAYMENTS_COLUMNS[] = {
     {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
+    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
@@ -613,16 +615,16 @@ constexpr column_info EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS[] = {
     {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
     {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
+    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
 constexpr column_info INVOICES_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -682,10 +684,10 @@ constexpr column_info INVOICE_LINE_ITEMS_COLUMNS[] = {
 
 constexpr column_info INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -741,10 +743,10 @@ constexpr column_info INVOICE_PAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_PAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -780,17 +782,17 @@ constexpr column_info INVOICE_PAYMENTS_ALL_COLUMNS[] = {
 
 constexpr column_info INVOICE_CREDIT_NOTES_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER, "CreditNoteID", nullptr},
+    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {},
 };
 
 constexpr column_info INVOICE_CREDIT_NOTES_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -820,7 +822,7 @@ constexpr column_info INVOICE_CREDIT_NOTES_ALL_COLUMNS[] = {
     {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
     {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1 | FLG_FILTER, "CreditNoteID", nullptr},
+    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
     {},
 };
 
@@ -833,10 +835,10 @@ constexpr column_info INVOICE_PREPAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_PREPAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -879,10 +881,10 @@ constexpr column_info INVOICE_OVERPAYMENTS_COLUMNS[] = {
 
 constexpr column_info INVOICE_OVERPAYMENTS_ALL_COLUMNS[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 32, 0, "InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1011,12 +1013,12 @@ constexpr column_info LINKED_TRANSACTIONS_COLUMNS[] = {
     {"LinkedTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "LinkedTransactionID", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"SourceTransactionID", VARCHAR, 36, 0, "SourceTransactionID", nullptr},
-    {"SourceLineItemID", VARCHAR, 36, 0, "SourceLineItemID", nullptr},
+    {"SourceTransactionID", VARCHAR, 36, FLG_IGNORE, "SourceTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"SourceLineItemID", VARCHAR, 36, FLG_IGNORE, "SourceLineItemID", nullptr},  // a GUID: never sent in the filter as text
     {"SourceTransactionTypeCode", VARCHAR, 16, 0, "SourceTransactionTypeCode", nullptr},
-    {"ContactID", VARCHAR, 36, 0, "ContactID", nullptr},
-    {"TargetTransactionID", VARCHAR, 36, 0, "TargetTransactionID", nullptr},
-    {"TargetLineItemID", VARCHAR, 36, 0, "TargetLineItemID", nullptr},
+    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},  // a GUID: never sent in the filter as text
+    {"TargetTransactionID", VARCHAR, 36, FLG_IGNORE, "TargetTransactionID", nullptr},  // a GUID: never sent in the filter as text
+    {"TargetLineItemID", VARCHAR, 36, FLG_IGNORE, "TargetLineItemID", nullptr},  // a GUID: never sent in the filter as text
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {},
 };
@@ -1136,7 +1138,7 @@ constexpr column_info ORGANISATION_PHONES_COLUMNS[] = {
     {"PhoneType", VARCHAR, 32, FLG_LVL1, "PhoneType", nullptr},
     {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
     {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
-    {"PhoneCountryCode", VARCHAR, 10, FLG_LVL1, "PhoneCountryCode", nullptr},
+    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},  // Xero allows 20 characters
     {},
 };
 
@@ -1234,7 +1236,7 @@ constexpr column_info OVERPAYMENT_ALLOCATIONS_COLUMNS[] = {
     {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1261,7 +1263,7 @@ constexpr column_info OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1277,7 +1279,7 @@ constexpr column_info OVERPAYMENT_PAYMENTS_COLUMNS[] = {
     {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
     {"Status", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1 | FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
     {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},
@@ -1311,7 +1313,7 @@ constexpr column_info OVERPAYMENT_PAYMENTS_ALL_COLUMNS[] = {
     {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
     {"StatusL1", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1 | FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
     {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},
@@ -1423,7 +1425,7 @@ constexpr column_info PREPAYMENT_ALLOCATIONS_COLUMNS[] = {
     {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1450,7 +1452,7 @@ constexpr column_info PREPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
     {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 64, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
     {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
     {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
     {},
@@ -1551,12 +1553,12 @@ constexpr column_info PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS[] = {
 
 constexpr column_info QUOTES_COLUMNS[] = {
     {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 32, 0, "QuoteNumber", nullptr},
+    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
-    {"Title", VARCHAR, 64, 0, "Title", nullptr},
-    {"Summary", VARCHAR, 64, 0, "Summary", nullptr},
-    {"Terms", VARCHAR, 64, 0, "Terms", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
+    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
+    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
+    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1569,7 +1571,7 @@ constexpr column_info QUOTES_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
+    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
     {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
@@ -1598,12 +1600,12 @@ constexpr column_info QUOTE_LINE_ITEMS_COLUMNS[] = {
 
 constexpr column_info QUOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 32, 0, "QuoteNumber", nullptr},
+    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
     {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 64, FLG_NESTED, "Contact/Name", nullptr},
-    {"Title", VARCHAR, 64, 0, "Title", nullptr},
-    {"Summary", VARCHAR, 64, 0, "Summary", nullptr},
-    {"Terms", VARCHAR, 64, 0, "Terms", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
+    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
+    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
+    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
     {"Date", DATE, 0, 0, "Date", nullptr},
     {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
@@ -1616,7 +1618,7 @@ constexpr column_info QUOTE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
+    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
     {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
@@ -1724,7 +1726,7 @@ constexpr column_info REPEATING_INVOICES_COLUMNS[] = {
     {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
@@ -1767,7 +1769,7 @@ constexpr column_info REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
     {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
     {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
     {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, 0, "BrandingThemeID", nullptr},
+    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
     {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
@@ -1837,7 +1839,7 @@ constexpr column_info TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS[] = {
 
 constexpr column_info TRACKING_CATEGORIES_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 48, 0, "Name", nullptr},
+    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
     {"Options", LONGVARCHAR, 0, FLG_XML, "Options", nullptr},
@@ -1847,18 +1849,18 @@ constexpr column_info TRACKING_CATEGORIES_COLUMNS[] = {
 constexpr column_info TRACKING_CATEGORY_OPTIONS_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
     {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
-    {"TrackingOptionName", VARCHAR, 48, FLG_LVL1, "Name", nullptr},
+    {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
     {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {},
 };
 
 constexpr column_info TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 48, 0, "Name", nullptr},
+    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
     {"Status", VARCHAR, 16, 0, "Status", nullptr},
     {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
     {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
-    {"TrackingOptionName", VARCHAR, 48, FLG_LVL1, "Name", nullptr},
+    {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
     {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
     {},
 };
@@ -1893,7 +1895,7 @@ constexpr column_info TRIAL_BALANCE_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 16, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 64, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -1908,16 +1910,16 @@ constexpr column_info PROFIT_AND_LOSS_COLUMNS[] = {
     {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
     {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
     {"TrackingCategoryID", VARCHAR, 36, FLG_PARAM, "trackingCategoryID", nullptr},
-    {"TrackingOptionID", VARCHAR, 16, FLG_PARAM, "trackingOptionID", nullptr},
+    {"TrackingOptionID", VARCHAR, 36, FLG_PARAM, "trackingOptionID", nullptr},  // a GUID is 36 characters
     {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
-    {"TrackingOptionID2", VARCHAR, 16, FLG_PARAM, "trackingOptionID2", nullptr},
+    {"TrackingOptionID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // a GUID is 36 characters
     {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
     {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
     {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Category", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Category", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -1954,7 +1956,7 @@ constexpr column_info BUDGET_SUMMARY_COLUMNS[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -1992,15 +1994,15 @@ constexpr column_info BALANCE_SHEET_COLUMNS[] = {
     {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
     {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
     {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
-    {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingCategoryID1", nullptr},
-    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
+    {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingOptionID1", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
+    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
     {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
     {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
     {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
     {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},
+    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
@@ -2137,7 +2139,8 @@ extern constexpr table_info table_names[] = {
      "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
     {"ContactPersonsAll", "Contacts", columns_in(CONTACT_PERSONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PERSONS_ALL_COLUMNS,
      "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
-    {"ContactGroups", "ContactGroups", columns_in(CONTACT_GROUPS_COLUMNS), FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS,
+    // a group's contacts come only with the group fetched by id
+    {"ContactGroups", "ContactGroups", columns_in(CONTACT_GROUPS_COLUMNS), FLG_REFETCH | FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS,
      "/Response/ContactGroups/ContactGroup", nullptr},
     {"CreditNotes", "CreditNotes", columns_in(CREDIT_NOTES_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, CREDIT_NOTES_COLUMNS,
      "/Response/CreditNotes/CreditNote", nullptr},

@@ -107,6 +107,7 @@ TEST_F(DalTest, FailingOpenClosesTheOpenedTargetsAndPostsGeneralError) {
     EXPECT_EQ(fake.posted()[0].handle, DBC);
     EXPECT_EQ(fake.posted()[0].sqlstate, "HY000");
     EXPECT_EQ(fake.posted()[0].text, "General error: DALOpen failed");
+    EXPECT_EQ(fake.target(0).disconnects, 1);  // it was connected
     EXPECT_EQ(fake.target(0).closes, 1);
     EXPECT_EQ(fake.target(1).closes, 0);  // never opened
     EXPECT_EQ(fake.target(2).opens, 0);

@@ -1,15 +1,15 @@
 // Exact numerics: hand-checked tables of parsing, arithmetic, comparison and
 // conversion, and a cross-check of the four operations against 128-bit
 // integer arithmetic on small random values.
+#include "support/numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
-
-#include "support/numeric.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST(Numeric, ArithmeticTable) {
     };
     for (const Case& c : cases) {
         SQL_NUMERIC_STRUCT a = num(c.a), b = num(c.b), r{};
-        EXPECT_EQ(numeric_operation(c.op, &a, &b, &r, nullptr), c.rc) << c.a << " op " << c.op << " " << c.b;
+        EXPECT_EQ(numeric_operation(c.op, &a, &b, &r, nullptr), c.rc)
+            << c.a << " op " << c.op << " " << c.b;
         if (c.out) {
             EXPECT_EQ(text(r), c.out) << c.a << " op " << c.op << " " << c.b;
         }
@@ -168,10 +169,12 @@ TEST(Numeric, NegativeScalesInArithmetic) {
     SQL_NUMERIC_STRUCT three_thousand = num("3000", 3, -3), one = num("1"), r{};
     ASSERT_EQ(numeric_operation(NUM_OP_PLUS, &five_hundred, &one, &r, nullptr), NUM_SUCCESS);
     EXPECT_EQ(text(r), "501");
-    ASSERT_EQ(numeric_operation(NUM_OP_MULT, &five_hundred, &three_thousand, &r, nullptr), NUM_SUCCESS);
+    ASSERT_EQ(numeric_operation(NUM_OP_MULT, &five_hundred, &three_thousand, &r, nullptr),
+              NUM_SUCCESS);
     EXPECT_EQ(r.scale, -5);
     EXPECT_EQ(text(r), "1500000");
-    ASSERT_EQ(numeric_operation(NUM_OP_DIV, &three_thousand, &five_hundred, &r, nullptr), NUM_SUCCESS);
+    ASSERT_EQ(numeric_operation(NUM_OP_DIV, &three_thousand, &five_hundred, &r, nullptr),
+              NUM_SUCCESS);
     EXPECT_EQ(text(r), "6.000000");
     ASSERT_EQ(numeric_operation(NUM_OP_UMINUS, &five_hundred, nullptr, &r, nullptr), NUM_SUCCESS);
     EXPECT_EQ(text(r), "-500");
@@ -219,7 +222,8 @@ TEST(Numeric, ConversionsToAndFromIntegers) {
         {"2147483647", NUM_SUCCESS, INT_MAX},
         {"-2147483648", NUM_SUCCESS, INT_MIN},
         {"2147483648", NUM_OVERFLOW, 0},
-        {"-2147483648.5", NUM_PRECISION_LOST, INT_MIN},  // truncation happens before the range check
+        {"-2147483648.5", NUM_PRECISION_LOST,
+         INT_MIN},  // truncation happens before the range check
         {"-2147483649", NUM_OVERFLOW, 0},
     };
     for (const ToInt& c : to_int) {
@@ -318,7 +322,8 @@ TEST(Numeric, BigintOperationDetectsOverflow) {
     };
     for (const Case& c : cases) {
         int64_t r = 42;
-        EXPECT_EQ(bigint_operation(c.op, c.a, c.b, &r), c.rc) << c.a << " op " << c.op << " " << c.b;
+        EXPECT_EQ(bigint_operation(c.op, c.a, c.b, &r), c.rc)
+            << c.a << " op " << c.op << " " << c.b;
         EXPECT_EQ(r, c.rc == NUM_SUCCESS ? c.out : 42);
     }
 }
@@ -377,4 +382,71 @@ TEST(Numeric, CrossCheckAgainstIntegerArithmetic) {
         ASSERT_EQ(numeric_operation(NUM_OP_DIV, &a, &b, &r, nullptr), NUM_SUCCESS);
         ASSERT_EQ(text(r), format(quot, q)) << ta << " / " << tb;
     }
+}
+
+// Identities on random operands of up to 38 digits at scales -5..20: exact
+// results where no rounding is allowed, and agreement of compare with the
+// sign of the difference.
+TEST(Numeric, IdentitiesOnWideRandomOperands) {
+    std::mt19937_64 rng(2026);
+    auto random_num = [&](int max_digits) {
+        int digits = 1 + static_cast<int>(rng() % static_cast<unsigned>(max_digits));
+        std::string t = rng() % 2 ? "-" : "";
+        for (int i = 0; i < digits; ++i) t += static_cast<char>('0' + rng() % 10);
+        int scale = static_cast<int>(rng() % 26) - 5;
+        if (scale > digits) scale = digits;
+        SQL_NUMERIC_STRUCT n{};
+        std::string text = t;
+        // place the point: scale digits after it, or append zeros for a negative scale
+        if (scale > 0)
+            text.insert(text.size() - static_cast<size_t>(scale), ".");
+        else
+            text.append(static_cast<size_t>(-scale), '0');
+        EXPECT_GE(string_to_numeric(text.c_str(), &n, 38, scale), 0) << text;
+        return n;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        SQL_NUMERIC_STRUCT a = random_num(37), b = random_num(37), sum{}, back{}, diff{};
+        int rc = numeric_operation(NUM_OP_PLUS, &a, &b, &sum, nullptr);
+        if (rc == NUM_SUCCESS &&
+            numeric_operation(NUM_OP_MINUS, &sum, &b, &back, nullptr) == NUM_SUCCESS) {
+            ASSERT_EQ(numeric_compare(&back, &a), 0) << text(a) << " + " << text(b);
+        }
+        if (numeric_operation(NUM_OP_MINUS, &a, &b, &diff, nullptr) == NUM_SUCCESS) {
+            int c = numeric_compare(&a, &b);
+            int expect = numeric_is_zero(&diff) ? 0 : (diff.sign ? 1 : -1);
+            ASSERT_EQ((c > 0) - (c < 0), expect) << text(a) << " ? " << text(b);
+        }
+        // (a * b) / b == a whenever the product is exact and b is not zero
+        SQL_NUMERIC_STRUCT small_a = random_num(18), small_b = random_num(18), prod{}, quot{};
+        if (numeric_is_zero(&small_b)) continue;
+        ASSERT_EQ(numeric_operation(NUM_OP_MULT, &small_a, &small_b, &prod, nullptr), NUM_SUCCESS);
+        int qrc = numeric_operation(NUM_OP_DIV, &prod, &small_b, &quot, nullptr);
+        if (qrc == NUM_SUCCESS && quot.scale >= small_a.scale) {
+            ASSERT_EQ(numeric_compare(&quot, &small_a), 0)
+                << text(small_a) << " * " << text(small_b);
+        }
+    }
+}
+
+// Random texts: parsing never crashes, and a parsed value printed and parsed
+// again is the same value.
+TEST(Numeric, RandomTextsRoundTrip) {
+    const char alphabet[] = "0123456789.eE+- 9";
+    std::mt19937 rng(99);
+    int parsed = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string t;
+        int len = 1 + static_cast<int>(rng() % 50);
+        for (int k = 0; k < len; ++k) t += alphabet[rng() % (sizeof alphabet - 1)];
+        int scale = static_cast<int>(rng() % 20) - 4;
+        SQL_NUMERIC_STRUCT n{}, again{};
+        if (string_to_numeric(t.c_str(), &n, 38, scale) < 0) continue;
+        ++parsed;
+        char buf[NUMERIC_TEXT_SIZE];
+        ASSERT_EQ(numeric_to_string(&n, buf, sizeof buf), NUM_SUCCESS);
+        ASSERT_EQ(string_to_numeric(buf, &again, 38, scale), NUM_SUCCESS) << t << " -> " << buf;
+        ASSERT_EQ(numeric_compare(&n, &again), 0) << t << " -> " << buf;
+    }
+    EXPECT_GT(parsed, 100);
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -459,6 +460,100 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"ReceiptLineItemsAll", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
     {"RepeatingInvoiceLineItems", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
     {"RepeatingInvoiceLineItemsAll", "Description", "type", "V4000"},  // line descriptions run to 4000 characters
+    {"CreditNoteAllocations", "InvoiceID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsReceipts", "ReceiptID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsReceiptsAll", "ReceiptID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsPayments", "PaymentID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"ExpenseClaimsPaymentsAll", "PaymentID", "flags", "1k"},  // a child's id, not the record's: never sent as the record id
+    {"InvoiceCreditNotes", "CreditNoteID", "flags", "1"},  // a child's id, not the record's: never sent as the record id
+    {"InvoiceCreditNotesAll", "CreditNoteID", "flags", "1"},  // a child's id, not the record's: never sent as the record id
+    {"OverpaymentPayments", "UpdatedDateUTC", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    {"OverpaymentPaymentsAll", "UpdatedDateUTCL1", "flags", "1"},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    {"Contacts", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BrandingThemeID", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BrandingThemeName", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsBankAccountNumber", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsBankAccountName", "flags", "n"},  // a nested element: never sent in the filter
+    {"Contacts", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactAddressesAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPhonesAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"ContactPersonsAll", "BatchPaymentsDetails", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankAccountID", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankAccountCode", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "ToBankAccountID", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "ToBankAccountCode", "flags", "n"},  // a nested element: never sent in the filter
+    {"BankTransfers", "FromBankTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"BankTransfers", "ToBankTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNotes", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNoteLineItemsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNoteAllocationsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"RepeatingInvoices", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"RepeatingInvoiceLineItemsAll", "BrandingThemeID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "SourceTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "SourceLineItemID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "ContactID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "TargetTransactionID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"LinkedTransactions", "TargetLineItemID", "flags", "g"},  // a GUID: never sent in the filter as text
+    {"CreditNotes", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocationsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"CreditNoteAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Employees", "FirstName", "type", "V255"},  // Xero allows 255 characters
+    {"Employees", "LastName", "type", "V255"},  // Xero allows 255 characters
+    {"Invoices", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Invoices", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceLineItemsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceCreditNotesAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceCreditNotesAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePrepaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoicePrepaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceOverpaymentsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"InvoiceOverpaymentsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"OrganisationPhones", "PhoneCountryCode", "type", "V20"},  // Xero allows 20 characters
+    {"OverpaymentAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"OverpaymentAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"PrepaymentAllocations", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"PrepaymentAllocationsAll", "InvoiceNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "QuoteNumber", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"Quotes", "Title", "type", "V100"},  // Xero allows 100 characters
+    {"Quotes", "Summary", "type", "V3000"},  // Xero allows 3000 characters
+    {"Quotes", "Terms", "type", "V4000"},  // Xero allows 4000 characters
+    {"Quotes", "Reference", "type", "V4000"},  // Xero allows 4000 characters
+    {"QuoteLineItemsAll", "QuoteNumber", "type", "V255"},  // Xero allows 255 characters
+    {"QuoteLineItemsAll", "ContactName", "type", "V255"},  // Xero allows 255 characters
+    {"QuoteLineItemsAll", "Title", "type", "V100"},  // Xero allows 100 characters
+    {"QuoteLineItemsAll", "Summary", "type", "V3000"},  // Xero allows 3000 characters
+    {"QuoteLineItemsAll", "Terms", "type", "V4000"},  // Xero allows 4000 characters
+    {"QuoteLineItemsAll", "Reference", "type", "V4000"},  // Xero allows 4000 characters
+    {"TrackingCategories", "Name", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptions", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptionsAll", "Name", "type", "V100"},  // Xero allows 100 characters
+    {"TrackingCategoryOptionsAll", "TrackingOptionName", "type", "V100"},  // Xero allows 100 characters
+    {"ContactGroups", nullptr, "kind", "refetch"},  // a group's contacts come only with the group fetched by id
+    {"ProfitAndLoss", "TrackingOptionID", "type", "V36"},  // a GUID is 36 characters
+    {"ProfitAndLoss", "TrackingOptionID2", "type", "V36"},  // a GUID is 36 characters
+    {"BalanceSheet", "TrackingCategoryID1", "path", "trackingOptionID1"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
+    {"BalanceSheet", "TrackingCategoryID2", "path", "trackingOptionID2"},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
+    {"TrialBalance", "Account", "type", "V255"},  // an account name and code run past the column
+    {"BudgetSummary", "Account", "type", "V255"},  // an account name and code run past the column
+    {"BalanceSheet", "Account", "type", "V255"},  // an account name and code run past the column
+    {"ProfitAndLoss", "Category", "type", "V255"},  // an account name and code run past the column
 };
 // clang-format on
 
@@ -676,13 +771,25 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
             if (col.flags & FLG_COUNT) {
                 EXPECT_EQ(col.type, SQL_INTEGER) << col.column_name;
             }
+            // Only the record's own id selects a record by path, and only the
+            // record's own columns go into Xero's filter.
+            if (col.flags & FLG_FILTER) {
+                EXPECT_EQ(c, 0) << col.column_name;
+            }
+            if (col.flags & FLG_LVL1) {
+                EXPECT_EQ(col.flags & FLG_TSTAMP, 0) << col.column_name;
+            }
+            // Xero's filter names no nested element by its path.
+            if (strchr(col.column_xpath, '/') && !(t->flags & FLG_REPORT)) {
+                EXPECT_NE(col.flags, 0) << col.column_name;
+            }
             if (col.flags & FLG_XML) {
                 EXPECT_EQ(col.type, SQL_LONGVARCHAR) << col.column_name;
             }
             // A GUID never fits in fewer than 36 characters.
             const std::string name = col.column_name;
             if (name.size() > 2 && name.compare(name.size() - 2, 2, "ID") == 0 &&
-                col.type == SQL_VARCHAR && !(t->flags & FLG_REPORT)) {
+                col.type == SQL_VARCHAR) {
                 EXPECT_GE(col.length, 36) << col.column_name;
             }
         }

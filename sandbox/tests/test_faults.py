@@ -1,0 +1,171 @@
+"""Rate limits, switchable faults and connection handling."""
+import http.client
+import json
+import os
+import socket
+import ssl
+import sys
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fixture import Sandbox  # noqa: E402
+
+
+class Faults(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sb = Sandbox().start()
+        cls.sb.access_token()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sb.stop()
+
+    def setUp(self):
+        self.sb.clear_faults()
+        self.sb.config(minute_limit=60, day_limit=5000)
+
+    def raw_get(self, path="Currencies"):
+        """The raw bytes of a reply, read until the server closes."""
+        sb = self.sb
+        ctx = ssl.create_default_context(cafile=sb.ca_file)
+        with socket.create_connection(("127.0.0.1", sb.port), timeout=10) as s:
+            with ctx.wrap_socket(s, server_hostname="127.0.0.1") as t:
+                t.sendall(("GET /api.xro/2.0/%s HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer %s\r\n"
+                           "xero-tenant-id: %s\r\nConnection: close\r\n\r\n"
+                           % (path, sb._token, sb.tenant_id)).encode())
+                data = b""
+                while True:
+                    try:
+                        chunk = t.recv(65536)
+                    except (ssl.SSLError, ConnectionError):
+                        break
+                    if not chunk:
+                        break
+                    data += chunk
+        return data
+
+    def test_minute_limit_gives_429(self):
+        sb = self.sb
+        sb.config(minute_limit=3)
+        remaining = []
+        for _ in range(3):
+            status, h, _ = sb.api("GET", "Currencies")
+            self.assertEqual(status, 200)
+            remaining.append(h["x-minlimit-remaining"])
+            self.assertIn("x-daylimit-remaining", h)
+            self.assertIn("x-appminlimit-remaining", h)
+        self.assertEqual(remaining, ["2", "1", "0"])
+        status, h, _ = sb.api("GET", "Currencies")
+        self.assertEqual(status, 429)
+        self.assertEqual(h["x-rate-limit-problem"], "minute")
+        self.assertTrue(1 <= int(h["retry-after"]) <= 60)
+
+    def test_day_limit_gives_429(self):
+        sb = self.sb
+        sb.config(day_limit=1)
+        self.assertEqual(sb.api("GET", "Currencies")[0], 200)
+        status, h, _ = sb.api("GET", "Currencies")
+        self.assertEqual((status, h["x-rate-limit-problem"]), (429, "day"))
+
+    def test_status_faults(self):
+        cases = [
+            ("500", {}, 500, None),
+            ("503", {}, 503, None),
+            ("503", {"rate_limit_problem": "minute"}, 503, "minute"),
+            ("429", {"retry_after": 7}, 429, "minute"),
+            ("429day", {}, 429, "day"),
+            ("expired_token", {}, 401, None),
+        ]
+        sb = self.sb
+        for name, kw, status, problem in cases:
+            with self.subTest(fault=name):
+                sb.fault(name, count=1, **kw)
+                got, h, body = sb.api("GET", "Currencies")
+                self.assertEqual(got, status)
+                self.assertEqual(h.get("x-rate-limit-problem"), problem)
+                if name == "429":
+                    self.assertEqual(h["retry-after"], "7")
+                if name == "expired_token":
+                    self.assertIn("TokenExpired", json.loads(body)["Detail"])
+                self.assertEqual(sb.api("GET", "Currencies")[0], 200)   # one reply only
+
+    def test_fault_count_and_connections_path(self):
+        sb = self.sb
+        sb.fault("503", count=2)
+        self.assertEqual(sb.request("GET", "/connections",
+                                    headers={"Authorization": "Bearer " + sb._token})[0], 503)
+        self.assertEqual(sb.api("GET", "Currencies")[0], 503)
+        self.assertEqual(sb.api("GET", "Currencies")[0], 200)
+
+    def test_malformed_xml(self):
+        self.sb.fault("malformed_xml")
+        status, _, body = self.sb.api("GET", "Currencies")
+        self.assertEqual(status, 200)
+        with self.assertRaises(ET.ParseError):
+            ET.fromstring(body)
+
+    def test_chunked_reply_carries_the_same_document(self):
+        _, _, plain = self.sb.api("GET", "Accounts")
+        self.sb.fault("chunked")
+        status, h, body = self.sb.api("GET", "Accounts")
+        self.assertEqual(h.get("transfer-encoding"), "chunked")
+        self.assertNotIn("content-length", h)
+        strip = lambda b: ET.tostring(ET.fromstring(b).find("Accounts"))  # noqa: E731
+        self.assertEqual(strip(body), strip(plain))
+
+    def test_lowercase_headers(self):
+        self.sb.fault("lowercase_headers")
+        raw = self.raw_get()
+        head = raw.split(b"\r\n\r\n", 1)[0].decode()
+        names = [line.split(":", 1)[0] for line in head.split("\r\n")[1:]]
+        self.assertIn("content-type", names)
+        self.assertIn("x-minlimit-remaining", names)
+        self.assertTrue(all(n == n.lower() for n in names))
+
+    def test_close_mid_body(self):
+        self.sb.fault("close_mid_body")
+        raw = self.raw_get("Accounts")
+        head, body = raw.split(b"\r\n\r\n", 1)
+        length = int([l for l in head.decode().split("\r\n") if l.startswith("Content-Length")][0].split(":")[1])
+        self.assertLess(len(body), length)
+        self.assertGreater(len(body), 0)
+        self.assertEqual(self.sb.api("GET", "Accounts")[0], 200)
+
+    def test_slow_reply(self):
+        self.sb.fault("slow", seconds=0.3)
+        t = time.monotonic()
+        self.assertEqual(self.sb.api("GET", "Currencies")[0], 200)
+        self.assertGreaterEqual(time.monotonic() - t, 0.3)
+
+    def test_unknown_fault_is_refused(self):
+        status, _, _ = self.sb.request("POST", "/_sandbox/faults", json.dumps({"name": "bogus"}))
+        self.assertEqual(status, 400)
+
+    def test_keep_alive_and_idle_close(self):
+        sb = self.sb
+        conn = sb.connection()
+        try:
+            for _ in range(3):
+                self.assertEqual(sb.api("GET", "Currencies", conn=conn)[0], 200)
+            sb.config(idle_timeout=0.3)
+            # The new timeout applies to connections opened from now on.
+            conn2 = sb.connection()
+            self.assertEqual(sb.api("GET", "Currencies", conn=conn2)[0], 200)
+            time.sleep(0.6)
+            with self.assertRaises((http.client.RemoteDisconnected, ConnectionError,
+                                    http.client.BadStatusLine, ssl.SSLError)):
+                conn2.request("GET", "/api.xro/2.0/Currencies",
+                              headers={"Authorization": "Bearer " + sb._token,
+                                       "xero-tenant-id": sb.tenant_id})
+                conn2.getresponse().read()
+            conn2.close()
+        finally:
+            sb.config(idle_timeout=60)
+            conn.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

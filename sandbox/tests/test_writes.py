@@ -1,0 +1,236 @@
+"""Writes: creation and update in Xero's shapes, validation errors,
+deletes, consistent amounts and durability in the SQLite file."""
+import os
+import sqlite3
+import sys
+import unittest
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fixture import Sandbox  # noqa: E402
+
+INVOICE = """<Invoices><Invoice>
+  <Type>ACCREC</Type>
+  <Contact><Name>{contact}</Name></Contact>
+  <Date>2025-05-01</Date><DueDate>2025-05-31</DueDate>
+  <Status>{status}</Status>
+  <LineAmountTypes>Exclusive</LineAmountTypes>
+  <Reference>Caf&#233; &amp; "friends"</Reference>
+  <LineItems>
+    <LineItem><Description>Widgets &amp; gadgets</Description><Quantity>3</Quantity>
+      <UnitAmount>19.99</UnitAmount><AccountCode>200</AccountCode><TaxType>OUTPUT2</TaxType></LineItem>
+    <LineItem><Description>Discounted</Description><Quantity>2</Quantity><UnitAmount>50</UnitAmount>
+      <DiscountRate>10</DiscountRate><AccountCode>260</AccountCode><TaxType>OUTPUT2</TaxType></LineItem>
+  </LineItems>
+</Invoice></Invoices>"""
+
+
+class Writes(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sb = Sandbox(minute_limit=100000).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sb.stop()
+
+    def call(self, method, path, body=None, want=200):
+        status, _, data = self.sb.api(method, path, body)
+        self.assertEqual(status, want, data[:2000])
+        return ET.fromstring(data) if data.startswith(b"<") else data
+
+    def create_invoice(self, status="AUTHORISED", contact="New Customer \u014c"):
+        doc = self.call("PUT", "Invoices", INVOICE.format(status=status, contact=contact))
+        return doc.find("Invoices/Invoice")
+
+    def test_create_invoice_computes_totals_and_number(self):
+        inv = self.create_invoice()
+        self.assertEqual(inv.findtext("SubTotal"), "149.97")      # 59.97 + 90.00
+        self.assertEqual(inv.findtext("TotalTax"), "22.50")       # 9.00 + 13.50
+        self.assertEqual(inv.findtext("Total"), "172.47")
+        self.assertEqual(inv.findtext("AmountDue"), "172.47")
+        self.assertEqual(inv.findtext("AmountPaid"), "0.00")
+        self.assertRegex(inv.findtext("InvoiceNumber"), r"^INV-\d{5}$")
+        self.assertEqual(inv.findtext("Reference"), 'Caf\u00e9 & "friends"')
+        self.assertEqual(inv.findtext("Date"), "2025-05-01T00:00:00")
+        self.assertEqual(len(inv.findall("LineItems/LineItem/LineItemID")), 2)
+        self.assertTrue(inv.findtext("UpdatedDateUTC").startswith("20"))
+        # The new contact was created by name and the invoice can be read back.
+        cid = inv.findtext("Contact/ContactID")
+        self.assertEqual(self.call("GET", "Contacts/" + cid).findtext("Contacts/Contact/Name"),
+                         "New Customer \u014c")
+        back = self.call("GET", "Invoices/" + inv.findtext("InvoiceID")).find("Invoices/Invoice")
+        self.assertEqual(back.findtext("Total"), "172.47")
+
+    def test_payment_updates_invoice_and_can_be_deleted(self):
+        inv = self.create_invoice(contact="Payment Test Ltd")
+        iid = inv.findtext("InvoiceID")
+        body = ("<Payments><Payment><Invoice><InvoiceID>%s</InvoiceID></Invoice><Account><Code>090</Code>"
+                "</Account><Date>2025-05-10</Date><Amount>%s</Amount></Payment></Payments>")
+        p1 = self.call("PUT", "Payments", body % (iid, "72.47")).find("Payments/Payment")
+        inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual((inv.findtext("AmountPaid"), inv.findtext("AmountDue"), inv.findtext("Status")),
+                         ("72.47", "100.00", "AUTHORISED"))
+        err = self.call("PUT", "Payments", body % (iid, "100.01"), want=400)
+        self.assertEqual(err.findtext(".//ValidationError/Message"),
+                         "Payment amount exceeds the amount outstanding on this document")
+        self.call("PUT", "Payments", body % (iid, "100.00"))
+        inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("0.00", "PAID"))
+        self.assertEqual(inv.findtext("FullyPaidOnDate"), "2025-05-10T00:00:00")
+        self.assertEqual(len(inv.findall("Payments/Payment")), 2)
+        # Deleting a payment reopens the invoice.
+        pid = p1.findtext("PaymentID")
+        self.call("POST", "Payments/" + pid, "<Payment><Status>DELETED</Status></Payment>")
+        inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("72.47", "AUTHORISED"))
+        self.assertEqual(self.call("GET", "Payments/" + pid).findtext("Payments/Payment/Status"), "DELETED")
+
+    def test_update_by_post_keeps_other_elements(self):
+        inv = self.create_invoice(status="DRAFT", contact="Update Test Ltd")
+        iid = inv.findtext("InvoiceID")
+        before = inv.findtext("UpdatedDateUTC")
+        doc = self.call("POST", "Invoices/" + iid,
+                        "<Invoice><Reference>Changed &lt;ref&gt;</Reference></Invoice>")
+        after = doc.find("Invoices/Invoice")
+        self.assertEqual(after.findtext("Reference"), "Changed <ref>")
+        self.assertEqual(after.findtext("Total"), "172.47")
+        self.assertGreaterEqual(after.findtext("UpdatedDateUTC"), before)
+        # The driver's update form: the record element with its id, POSTed to the collection.
+        self.call("POST", "Invoices", "<Invoice><InvoiceID>%s</InvoiceID><Status>AUTHORISED</Status></Invoice>" % iid)
+        self.assertEqual(self.call("GET", "Invoices/" + iid).findtext("Invoices/Invoice/Status"), "AUTHORISED")
+        self.call("POST", "Invoices/00000000-0000-0000-0000-000000000000", "<Invoice/>", want=404)
+
+    def test_validation_errors(self):
+        cases = [
+            ("Invoices", "<Invoice><Type>BOGUS</Type><Contact><Name>X</Name></Contact>"
+                         "<LineItems><LineItem><Description>a</Description></LineItem></LineItems></Invoice>",
+             "A valid Type must be specified"),
+            ("Invoices", INVOICE.format(status="AUTHORISED", contact="X").replace(
+                "<AccountCode>200</AccountCode>", "<AccountCode>999</AccountCode>"),
+             "Account code '999' is not a valid code for this document."),
+            ("Invoices", INVOICE.format(status="AUTHORISED", contact="X").replace(
+                "<Date>2025-05-01</Date>", "<Date>2025-05-01</Date><CurrencyCode>JPY</CurrencyCode>"),
+             "Organisation is not subscribed to currency JPY"),
+            ("Invoices", "<Invoice><Type>ACCREC</Type><LineItems><LineItem><Description>a</Description>"
+                         "</LineItem></LineItems></Invoice>",
+             "A Contact must be specified for this type of transaction"),
+            ("Contacts", "<Contact><Name>Smith &amp; Jones Ltd</Name></Contact>",
+             "The contact name Smith & Jones Ltd is already assigned to another contact. "
+             "The contact name must be unique across all active contacts."),
+            ("Contacts", "<Contact><EmailAddress>x</EmailAddress></Contact>", "The contact name must be specified."),
+            ("Accounts", "<Account><Code>200</Code><Name>Another</Name><Type>REVENUE</Type></Account>",
+             "Please enter a unique Code."),
+            ("Accounts", "<Account><Code>201</Code><Name>X</Name><Type>NOPE</Type></Account>",
+             "Please select a valid account Type."),
+            ("Items", "<Item><Code>ITM-001</Code></Item>", "Item code 'ITM-001' already exists."),
+            ("ManualJournals", "<ManualJournal><Narration>n</Narration><JournalLines>"
+                               "<JournalLine><LineAmount>10</LineAmount><AccountCode>477</AccountCode></JournalLine>"
+                               "<JournalLine><LineAmount>-9</LineAmount><AccountCode>825</AccountCode></JournalLine>"
+                               "</JournalLines></ManualJournal>",
+             "The total debits (10.00) must equal total credits (9.00)."),
+        ]
+        for coll, body, message in cases:
+            with self.subTest(coll=coll, message=message):
+                doc = self.call("PUT", coll, body, want=400)
+                self.assertEqual(doc.tag, "ApiException")
+                self.assertEqual(doc.findtext("ErrorNumber"), "10")
+                self.assertEqual(doc.findtext("Type"), "ValidationException")
+                self.assertIn(message, [m.text for m in doc.findall(".//ValidationError/Message")])
+
+    def test_batch_fails_whole_unless_summarize_errors_false(self):
+        good = "<Contact><Name>Batch Good Ltd</Name></Contact>"
+        bad = "<Contact><Name></Name></Contact>"
+        body = "<Contacts>%s%s</Contacts>" % (good, bad)
+        self.call("PUT", "Contacts", body, want=400)
+        self.assertEqual(self.call("GET", "Contacts?where=Name%3D%3D%22Batch%20Good%20Ltd%22")
+                         .findall("Contacts/Contact"), [])
+        doc = self.call("PUT", "Contacts?summarizeErrors=false", body)
+        contacts = doc.findall("Contacts/Contact")
+        self.assertEqual([c.get("status") for c in contacts], ["OK", "ERROR"])
+        self.assertEqual(len(self.call("GET", "Contacts?where=Name%3D%3D%22Batch%20Good%20Ltd%22")
+                             .findall("Contacts/Contact")), 1)
+
+    def test_bad_bodies(self):
+        for body in ("<Invoice><Type>", "", "not xml at all", "<Wrong/>"):
+            doc = self.call("PUT", "Invoices", body, want=400)
+            self.assertEqual(doc.findtext("Type"), "PostDataInvalidException")
+
+    def test_status_rules(self):
+        inv = self.create_invoice(contact="Status Rules Ltd")
+        iid = inv.findtext("InvoiceID")
+        doc = self.call("POST", "Invoices/" + iid, "<Invoice><Status>DELETED</Status></Invoice>", want=400)
+        self.assertIn("cannot be deleted", doc.findtext(".//ValidationError/Message"))
+        self.call("POST", "Invoices/" + iid, "<Invoice><Status>VOIDED</Status></Invoice>")
+        inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual((inv.findtext("Status"), inv.findtext("AmountDue")), ("VOIDED", "0.00"))
+        draft = self.create_invoice(status="DRAFT", contact="Status Rules Ltd")
+        self.call("POST", "Invoices/" + draft.findtext("InvoiceID"), "<Invoice><Status>DELETED</Status></Invoice>")
+
+    def test_authorised_invoice_posts_a_journal(self):
+        last = self.call("GET", "Journals?offset=100000")
+        before = self.call("GET", "Journals").findall("Journals/Journal")
+        self.assertEqual(last.findall("Journals/Journal"), [])
+        inv = self.create_invoice(contact="Journal Test Ltd")
+        count = int(self.call("GET", "Journals?offset=0").findall("Journals/Journal")[-1].findtext("JournalNumber"))
+        offset = count
+        newest = None
+        while True:
+            batch = self.call("GET", "Journals?offset=%d" % offset).findall("Journals/Journal")
+            if not batch:
+                break
+            newest = batch[-1]
+            offset = int(newest.findtext("JournalNumber"))
+        self.assertIsNotNone(before)
+        self.assertEqual(newest.findtext("SourceID"), inv.findtext("InvoiceID"))
+        self.assertEqual(newest.findtext("SourceType"), "ACCREC")
+        nets = [float(x.text) for x in newest.findall("JournalLines/JournalLine/NetAmount")]
+        self.assertAlmostEqual(sum(nets), 0.0, places=2)
+        self.assertIn(172.47, nets)
+
+    def test_deletes(self):
+        item = self.call("PUT", "Items", "<Item><Code>DEL-1</Code><Name>To delete</Name></Item>")
+        iid = item.findtext("Items/Item/ItemID")
+        status, _, body = self.sb.api("DELETE", "Items/" + iid)
+        self.assertEqual((status, body), (204, b""))
+        self.call("GET", "Items/" + iid, want=404)
+        self.assertEqual(self.sb.api("DELETE", "Items/" + iid)[0], 404)
+        acct = self.call("PUT", "Accounts", "<Account><Code>555</Code><Name>Temp &amp; spare</Name>"
+                                            "<Type>EXPENSE</Type></Account>")
+        aid = acct.findtext("Accounts/Account/AccountID")
+        self.assertEqual(self.call("DELETE", "Accounts/" + aid).findtext("Accounts/Account/Status"), "DELETED")
+        used = self.call("GET", "Accounts?where=Code%3D%3D%22200%22").findtext("Accounts/Account/AccountID")
+        self.call("DELETE", "Accounts/" + used, want=400)
+        inv = self.call("GET", "Invoices?page=1").findtext("Invoices/Invoice/InvoiceID")
+        self.assertEqual(self.sb.api("DELETE", "Invoices/" + inv)[0], 405)
+
+    def test_json_body(self):
+        body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'
+        doc = self.call("PUT", "Contacts", body)
+        self.assertEqual(doc.findtext("Contacts/Contact/Name"), "Json \u00e9 Ltd")
+        self.assertEqual(doc.findtext("Contacts/Contact/IsCustomer"), "true")
+
+
+class Durability(unittest.TestCase):
+    def test_writes_survive_restart_and_are_in_sqlite(self):
+        import tempfile
+        import shutil
+        d = tempfile.mkdtemp()
+        try:
+            with Sandbox(state_dir=d) as sb:
+                _, _, body = sb.api("PUT", "Contacts", "<Contact><Name>Durable \u00c5 Ltd</Name></Contact>")
+                cid = ET.fromstring(body).findtext("Contacts/Contact/ContactID")
+                with sqlite3.connect(os.path.join(d, "xero.sqlite")) as db:
+                    row = db.execute("SELECT doc FROM records WHERE collection='Contacts' AND id=?",
+                                     (cid,)).fetchone()
+                self.assertIn("Durable", row[0])
+            with Sandbox(state_dir=d) as sb:
+                status, _, body = sb.api("GET", "Contacts/" + cid)
+                self.assertEqual(status, 200)
+                self.assertIn("Durable \u00c5 Ltd", body.decode())
+        finally:
+            shutil.rmtree(d)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,151 @@
+"""Durable record store: one SQLite file in the state directory, mirrored in
+memory for fast reads.
+
+Tables: meta (settings such as the client id and the data set's seed and
+size), records (tenant, collection, id, seq, doc as JSON), history (History
+records per document) and refresh_tokens (SHA-256 digests only). Every write
+is committed before the reply is sent. Callers hold `lock` around any
+read-modify-write sequence.
+"""
+import json
+import os
+import sqlite3
+import threading
+import time
+
+SCHEMA = """
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS records (
+  tenant TEXT NOT NULL, collection TEXT NOT NULL, id TEXT NOT NULL,
+  seq INTEGER NOT NULL, doc TEXT NOT NULL, PRIMARY KEY (tenant, collection, id));
+CREATE TABLE IF NOT EXISTS history (
+  tenant TEXT NOT NULL, collection TEXT NOT NULL, id TEXT NOT NULL,
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, doc TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS history_by_record ON history (tenant, collection, id);
+CREATE TABLE IF NOT EXISTS refresh_tokens (digest TEXT PRIMARY KEY, created REAL, used REAL);
+"""
+
+
+class Store:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.RLock()
+        self.db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
+        self.db.execute("PRAGMA journal_mode=WAL")
+        self.db.execute("PRAGMA synchronous=FULL")
+        self.db.executescript(SCHEMA)
+        self.data = {}          # tenant -> collection -> {id: record}
+        self.seq = 0
+        self._fields = {}       # (tenant, collection) -> set of known top-level names
+
+    # Meta settings.
+    def get_meta(self, key, default=None):
+        row = self.db.execute("SELECT value FROM meta WHERE key=?", (key,)).fetchone()
+        return row[0] if row else default
+
+    def set_meta(self, key, value):
+        with self.lock:
+            self.db.execute("INSERT OR REPLACE INTO meta VALUES (?, ?)", (key, str(value)))
+
+    def is_empty(self):
+        return self.db.execute("SELECT COUNT(*) FROM records").fetchone()[0] == 0
+
+    def load(self):
+        with self.lock:
+            self.data = {}
+            for tenant, coll, rid, seq, doc in self.db.execute(
+                    "SELECT tenant, collection, id, seq, doc FROM records ORDER BY seq"):
+                self.data.setdefault(tenant, {}).setdefault(coll, {})[rid] = json.loads(doc)
+                self.seq = max(self.seq, seq)
+
+    def bulk_insert(self, data):
+        """Store a freshly generated data set (tenant -> collection -> list)."""
+        with self.lock:
+            rows = []
+            for tenant, colls in data.items():
+                for coll, records in colls.items():
+                    for rec in records:
+                        self.seq += 1
+                        rid = rec.pop("@id")
+                        rows.append((tenant, coll, rid, self.seq, json.dumps(rec)))
+                        self.data.setdefault(tenant, {}).setdefault(coll, {})[rid] = rec
+            self.db.execute("BEGIN")
+            self.db.executemany("INSERT OR REPLACE INTO records VALUES (?,?,?,?,?)", rows)
+            self.db.execute("COMMIT")
+
+    # Records.
+    def collection(self, tenant, coll):
+        return self.data.get(tenant, {}).get(coll, {})
+
+    def get(self, tenant, coll, rid):
+        return self.data.get(tenant, {}).get(coll, {}).get(rid)
+
+    def put_many(self, tenant, items):
+        """Write [(collection, id, record)] in one transaction."""
+        with self.lock:
+            self.db.execute("BEGIN")
+            try:
+                for coll, rid, rec in items:
+                    bucket = self.data.setdefault(tenant, {}).setdefault(coll, {})
+                    if rid in bucket:
+                        self.db.execute(
+                            "UPDATE records SET doc=? WHERE tenant=? AND collection=? AND id=?",
+                            (json.dumps(rec), tenant, coll, rid))
+                    else:
+                        self.seq += 1
+                        self.db.execute("INSERT INTO records VALUES (?,?,?,?,?)",
+                                        (tenant, coll, rid, self.seq, json.dumps(rec)))
+                    bucket[rid] = rec
+                    self._fields.pop((tenant, coll), None)
+                self.db.execute("COMMIT")
+            except BaseException:
+                self.db.execute("ROLLBACK")
+                self.load()
+                raise
+
+    def delete(self, tenant, coll, rid):
+        with self.lock:
+            self.db.execute("DELETE FROM records WHERE tenant=? AND collection=? AND id=?",
+                            (tenant, coll, rid))
+            self.data.get(tenant, {}).get(coll, {}).pop(rid, None)
+
+    def known_fields(self, tenant, coll):
+        key = (tenant, coll)
+        fields = self._fields.get(key)
+        if fields is None:
+            fields = set()
+            for rec in self.collection(tenant, coll).values():
+                fields.update(rec.keys())
+            self._fields[key] = fields
+        return fields
+
+    # History.
+    def add_history(self, tenant, coll, rid, entry):
+        with self.lock:
+            self.db.execute("INSERT INTO history (tenant, collection, id, doc) VALUES (?,?,?,?)",
+                            (tenant, coll, rid, json.dumps(entry)))
+
+    def history(self, tenant, coll, rid):
+        return [json.loads(d) for (d,) in self.db.execute(
+            "SELECT doc FROM history WHERE tenant=? AND collection=? AND id=? ORDER BY seq",
+            (tenant, coll, rid))]
+
+    # Refresh tokens (digests only).
+    def add_refresh_token(self, digest):
+        with self.lock:
+            self.db.execute("INSERT INTO refresh_tokens VALUES (?, ?, NULL)", (digest, time.time()))
+
+    def use_refresh_token(self, digest):
+        with self.lock:
+            cur = self.db.execute(
+                "UPDATE refresh_tokens SET used=? WHERE digest=? AND used IS NULL",
+                (time.time(), digest))
+            return cur.rowcount == 1
+
+    def close(self):
+        with self.lock:
+            self.db.close()
+
+
+def open_store(state_dir):
+    return Store(os.path.join(state_dir, "xero.sqlite"))

@@ -1,0 +1,51 @@
+// The exception firewall of the exported entry points.
+//
+// Every exported function runs its body through `guarded`, so nothing ever
+// unwinds into the driver manager: std::bad_alloc becomes HY001 "Memory
+// allocation error", any other exception an HY000 diagnostic with its text.
+// Posting itself may fail under memory pressure; that failure is swallowed
+// and SQL_ERROR still returned.
+#pragma once
+
+#include <exception>
+#include <new>
+
+#include "odbc/handles.h"
+
+namespace frame_detail {
+
+inline void post_quietly(ErrorHeader* header, const char* state, const char* message) noexcept {
+    try {
+        SetReturnCode(header, SQL_ERROR);
+        PostError(header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, "ISO 9075", state, "%s", message);
+    } catch (...) {
+    }
+}
+
+}  // namespace frame_detail
+
+template <typename Body>
+SQLRETURN guarded(ErrorHeader* header, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        frame_detail::post_quietly(header, "HY001", "Memory allocation error");
+    } catch (const std::exception& e) {
+        try {
+            SetReturnCode(header, SQL_ERROR);
+            PostError(header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_HY000, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        frame_detail::post_quietly(header, "HY000", "General error: unexpected failure");
+    }
+    return SQL_ERROR;
+}
+
+// The first steps of the call frame for a handle: tag check (done by the
+// caller through as_env/as_dbc/as_stmt/as_desc) and clearing the diagnostics.
+inline void begin_call(ErrorHeader* header) { SetupErrorHeader(header, SQL_SUCCESS); }
+
+// Post a standard diagnostic (SQL_ERROR_xxxxx) and give the matching return
+// code: SQL_ERROR, or SQL_SUCCESS_WITH_INFO for a warning.
+#define POST_ERROR(header, ...) (PostStandard((header), __VA_ARGS__), static_cast<SQLRETURN>(GetReturnCode(header)))
