@@ -314,6 +314,9 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
         if (xero_connect_post(ctx, address, port, header.c_str()) != 0)
             return proxy_fail(ctx, "Conection to proxy failed", "connection to proxy failed");
         ProxyAnswer b = xero_proxy_response_read(ctx);
+        if (b.code == 407)
+            return proxy_fail(ctx, "Conection to proxy failed %d (proxy credentials refused)",
+                              "connection to proxy failed %d (proxy credentials refused)", b.code);
         if (b.code != 200)
             return proxy_fail(ctx, "Conection to proxy failed %d", "connection to proxy failed %d",
                               b.code);

@@ -260,7 +260,7 @@ TEST(Sandbox, ExchangeThroughAuthenticatingProxy) {
         EXPECT_GE(proxy.heads().size(), 4u);  // two tunnels, each challenged once
         c.session.proxy_pass = "wrong";
         EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
-        EXPECT_NE(err.find("Conection to proxy failed 407"), std::string::npos) << err;
+        EXPECT_NE(err.find("Conection to proxy failed 407 (proxy credentials refused)"), std::string::npos) << err;
     }
 }
 
