@@ -106,12 +106,14 @@ struct Client {
 struct PrivateOdbcIni {
     TempDir dir;
     std::string path;
-    explicit PrivateOdbcIni(const std::string& content) {
+    explicit PrivateOdbcIni(const std::string& content, const std::string& system = "") {
         path = dir.path + "/odbc.ini";
+        std::filesystem::create_directories(dir.path + "/sys");
         std::ofstream(path) << content;
-        std::ofstream(dir.path + "/odbcinst.ini") << "";
+        std::ofstream(dir.path + "/sys/odbc.ini") << system;
+        std::ofstream(dir.path + "/sys/odbcinst.ini") << "";
         setenv("ODBCINI", path.c_str(), 1);
-        setenv("ODBCSYSINI", dir.path.c_str(), 1);
+        setenv("ODBCSYSINI", (dir.path + "/sys").c_str(), 1);
         setenv("HOME", dir.path.c_str(), 1);
     }
 };
@@ -143,6 +145,20 @@ TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
     auto resp = c.api("Organisation");
     ASSERT_TRUE(resp) << c.ctx->last_error;
     EXPECT_EQ(resp->reply_code, 200) << resp->body;
+}
+
+TEST(Sandbox, SystemDataSourceKeepsItsTokenInTheSystemFile) {
+    auto& sb = sandbox();
+    std::string valid = sb.new_refresh_token();
+    PrivateOdbcIni ini("[Other]\nDriver = x\n", "[XeroSys]\nDriver = x\nRefresh_Token = " + valid + "\n");
+    Client c("", "XeroSys");
+    c.ctx->refresh_token = "from-the-connection-string";
+    std::string err;
+    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
+    EXPECT_EQ(xero_profile_get("XeroSys", "Refresh_Token"), c.ctx->refresh_token);
+    std::string user = slurp(ini.path), system = slurp(ini.dir.path + "/sys/odbc.ini");
+    EXPECT_EQ(user.find("XeroSys"), std::string::npos) << user;
+    EXPECT_NE(system.find(c.ctx->refresh_token), std::string::npos) << system;
 }
 
 TEST(Sandbox, ExchangeRotatesIntoTokenFile) {
