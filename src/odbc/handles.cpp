@@ -14,6 +14,7 @@
 #include "odbc/dal_calls.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
+#include "support/settings.h"
 
 #include <odbcinst.h>
 
@@ -336,6 +337,8 @@ int init_desc(Handle_Desc* desc) {
 void term_env(Handle_Env* env) {
     FreeErrorHeader(env->error_header);
     env->error_header = nullptr;
+    if (env->reghandle) close_registry(env->reghandle);  // opened by the connect module
+    env->reghandle = nullptr;
 }
 
 void term_dbc(Handle_Dbc* dbc) {
