@@ -15,6 +15,7 @@
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 #include "support/cursor.h"
+#include "support/settings.h"
 #include "support/trace.h"
 
 #include <odbcinst.h>
@@ -338,7 +339,7 @@ int init_desc(Handle_Desc* desc) {
 void term_env(Handle_Env* env) {
     FreeErrorHeader(env->error_header);
     env->error_header = nullptr;
-    close_registry(env->reghandle);
+    if (env->reghandle) close_registry(env->reghandle);
     env->reghandle = nullptr;
 }
 

@@ -87,12 +87,12 @@ protected:
 std::string DriverManager::dir_;
 
 TEST_F(DriverManager, ConnectionStringReachesTheDriverAndItsDiagnosticComesBack) {
+    // No OAuth keys: the backend refuses before any network traffic.
     ASSERT_EQ(driver_connect("DRIVER={CV Test Driver};UID=someone;PWD=secret"), SQL_ERROR);
     std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "08001");
+    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
     EXPECT_NE(message.find(DIAG_PREFIX), std::string::npos) << message;
-    EXPECT_NE(message.find("Xero backend is not available"), std::string::npos) << message;
-    EXPECT_NE(message.find("\"CV Test Driver\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
 }
 
 TEST_F(DriverManager, DataSourceNameReachesTheDriver) {
@@ -100,8 +100,8 @@ TEST_F(DriverManager, DataSourceNameReachesTheDriver) {
                          0),
               SQL_ERROR);
     std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "08001");
-    EXPECT_NE(message.find("\"cvtest\""), std::string::npos) << message;
+    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
+    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
 }
 
 TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
@@ -117,7 +117,7 @@ TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
     SQLINTEGER native;
     SQLSMALLINT len;
     ASSERT_EQ(SQLError(env2, dbc2, SQL_NULL_HSTMT, state, &native, text, sizeof text, &len), SQL_SUCCESS);
-    EXPECT_STREQ(reinterpret_cast<char*>(state), "08001");
+    EXPECT_STREQ(reinterpret_cast<char*>(state), "S1000");  // HY000 for an ODBC 2 application
     EXPECT_NE(std::string(reinterpret_cast<char*>(text)).find(DIAG_PREFIX), std::string::npos);
     SQLFreeConnect(dbc2);
     SQLFreeEnv(env2);

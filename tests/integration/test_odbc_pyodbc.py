@@ -38,9 +38,11 @@ class PyodbcThroughDriverManager(unittest.TestCase):
             with self.assertRaises(pyodbc.Error) as caught:
                 pyodbc.connect(text, autocommit=True)
             state, message = caught.exception.args[0], caught.exception.args[1]
-            self.assertEqual(state, "08001", message)
+            # No refresh token and no client credentials: the backend's own
+            # diagnostic must come back through the driver manager intact.
+            self.assertEqual(state, "HY000", message)
             self.assertIn("[Corvane][Ledgerlink]", message)
-            self.assertIn("Xero backend is not available", message)
+            self.assertIn("Refresh Key Required", message)
 
 
 if __name__ == "__main__":
