@@ -88,7 +88,19 @@ void* ListEnumerate(LIST list, int n) {
 LIST ListMerge(LIST a, LIST b) {
     if (!b) return a;
     if (!a) return b;
-    for (ListCell* c = b->first; c; c = c->next) a = ListAppend(c->data, a, a->pool);
+    if (a == b) return a;
+    // b's elements move into cells of a's pool (b may live in a shorter-lived
+    // pool); b's own cells and header are freed. On memory failure the
+    // elements not moved stay in b's cells, which are then kept.
+    ListCell* c = b->first;
+    while (c) {
+        int before = a->count;
+        a = ListAppend(c->data, a, a->pool);
+        if (a->count == before) return a;
+        ListCell* next = c->next;
+        b = ListDelete(b, c);
+        c = next;
+    }
     return a;
 }
 

@@ -92,6 +92,10 @@ void* cv_mem_realloc(MemHandle pool, void* ptr, size_t size) {
     return fresh;
 }
 
+MemHandle cv_mem_pool_of(const void* ptr) {
+    return ptr ? header_of(const_cast<void*>(ptr))->pool : nullptr;
+}
+
 void cv_mem_free(void* ptr) {
     if (!ptr) return;
     BlockHeader* b = header_of(ptr);

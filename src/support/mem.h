@@ -21,6 +21,8 @@ void* cv_mem_realloc(MemHandle pool, void* ptr, size_t size);
 void cv_mem_free(void* ptr);
 char* cv_mem_strdup(MemHandle pool, const char* text);
 char* cv_mem_strndup(MemHandle pool, const char* text, size_t length);
+// The pool a block was allocated in (null for null).
+MemHandle cv_mem_pool_of(const void* ptr);
 
 // A zeroed record whose first int is its tag.
 void* newNode(size_t size, int tag, MemHandle pool);

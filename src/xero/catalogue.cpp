@@ -1,0 +1,65 @@
+// Look-ups over the table descriptions (catalogue_tables.cpp).
+//
+// Tables are few (93) and looked up once per statement, so a linear scan with
+// a case-blind compare is all that is needed.
+#include "xero/catalogue.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+bool same_name(const char* a, const char* b, size_t b_length) {
+    return strlen(a) == b_length && strncasecmp(a, b, b_length) == 0;
+}
+
+}  // namespace
+
+const table_info* find_table_info(const char* name, size_t length) {
+    if (!name) return nullptr;
+    for (const table_info* t = table_names; t->table_name; ++t)
+        if (same_name(t->table_name, name, length)) return t;
+    return nullptr;
+}
+
+const table_info* find_table_info(const char* name) {
+    return name ? find_table_info(name, strlen(name)) : nullptr;
+}
+
+const column_info* find_column_info(const table_info* table, const char* name, int* index) {
+    if (!table || !name) return nullptr;
+    const size_t length = strlen(name);
+    for (int i = 0; i < table->column_count; ++i) {
+        const column_info* c = &table->column_info[i];
+        if (same_name(c->column_name, name, length)) {
+            if (index) *index = i;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+int table_key_count(const table_info* table) {
+    if (!table || table->column_count == 0 || !(table->column_info[0].flags & FLG_INDEX)) return 0;
+    int n = 0;
+    for (int i = 0; i < table->column_count; ++i)
+        if (table->column_info[i].flags & FLG_INDEX) ++n;
+    return n;
+}
+
+bool column_is_key(const table_info* table, int index) {
+    return table_key_count(table) > 0 && index >= 0 && index < table->column_count &&
+           (table->column_info[index].flags & FLG_INDEX);
+}
+
+int table_key_column(const table_info* table, int n) {
+    if (table_key_count(table) == 0) return -1;
+    for (int i = 0; i < table->column_count; ++i)
+        if ((table->column_info[i].flags & FLG_INDEX) && n-- == 0) return i;
+    return -1;
+}
+
+bool table_is_view(const table_info* table) {
+    return table && (table->flags & (FLG_LVL1 | FLG_REPORT));
+}

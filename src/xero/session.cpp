@@ -1,0 +1,511 @@
+// Backend session: open, connect sequence, token check, request cycle,
+// disconnect and close. See session.h for the order of calls.
+#include "xero/session.h"
+
+#include <libxml/parser.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "dal/dal_attrs.h"
+#include "net/xero_socket.h"
+#include "support/settings.h"
+#include "xero/session_settings.h"
+
+namespace {
+
+bke_info* S(void* dh) { return static_cast<bke_info*>(dh); }
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// A connection failure: posted on the connection, DAL_ERROR.
+int fail(bke_info* s, const std::string& text, const char* sqlstate = "HY000") {
+    CBPostDalError(s, s->parent_dbc, BKE_DRIVER_NAME, 0, sqlstate, text.c_str());
+    return DAL_ERROR;
+}
+
+// Transport errors reach the session through the context.
+void transport_error(void* parent, const char* driver_name, int native, const char* sqlstate,
+                     const char* text) {
+    CBPostDalErrorEx(static_cast<bke_info*>(parent), driver_name, native, sqlstate, text);
+}
+
+void server_counts(void* parent, int minute_remaining, int day_remaining) {
+    rate_server_counts(&static_cast<bke_info*>(parent)->rate, minute_remaining, day_remaining);
+}
+
+// The value of a key: the layer's attribute list first, then the data
+// source's section of odbc.ini.
+std::optional<std::string> lookup_key(const DalAttrList* cs, const std::string& dsn,
+                                      const char* key) {
+    if (cs) {
+        if (const char* v = cs->get(key)) return std::string(v);
+    }
+    if (dsn.empty()) return std::nullopt;
+    // A marker default tells an absent key from an empty one.
+    static const char* const ABSENT = "\x01";
+    char buf[BKE_MAX_VALUE + 1];
+    SQLGetPrivateProfileString(dsn.c_str(), key, ABSENT, buf, sizeof buf, "odbc.ini");
+    if (strcmp(buf, ABSENT) == 0) return std::nullopt;
+    return std::string(buf);
+}
+
+void log_line(bke_info* s, const std::string& text) {
+    XeroHandle* h = s->handle.get();
+    if (h && h->ctx) XLOG(h->ctx.get(), LOG_DETAIL, "%s", text.c_str());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Callbacks into the layer.
+
+void CBPostDalError(bke_info* session, void* handle, const char* driver_name, int native,
+                    const char* sqlstate, const char* text) {
+    if (!session || !session->helper) return;
+    HELPER_ERROR_STR e{handle, driver_name, native, sqlstate, text};
+    session->helper(HELPER_ERROR, &e);
+}
+
+void CBPostDalErrorEx(bke_info* session, const char* driver_name, int native, const char* sqlstate,
+                      const char* text) {
+    if (!session) return;
+    CBPostDalError(session, session->parent_dbc, driver_name, native, sqlstate, text);
+}
+
+int CBGetBufferLength(bke_info* session, Value* value) {
+    if (!session || !session->helper) return 0;
+    HELPER_BUFLEN_STR b{value, 0};
+    session->helper(HELPER_BUFLEN, &b);
+    return b.length;
+}
+
+void CBResetBuffer(bke_info* session, Value* value) {
+    if (!session || !session->helper) return;
+    HELPER_BUFREW_STR r{value};
+    session->helper(HELPER_BUFREW, &r);
+}
+
+int CBGetBuffer(bke_info* session, Value* value, char* buffer, int max, int* actual) {
+    if (!session || !session->helper) return -1;
+    HELPER_BUFFER_STR b{value, buffer, max, 0, 0};
+    session->helper(HELPER_BUFFER, &b);
+    if (actual) *actual = b.length;
+    return b.ret;
+}
+
+// ---------------------------------------------------------------------------
+// Open, connect, disconnect, close.
+
+int BKEOpen(void* dbc, void** dh, HELPERFUNC hf, const char* dsn) {
+    if (!dh) return DAL_ERROR;
+    auto s = std::make_unique<bke_info>();
+    s->parent_dbc = dbc;
+    s->helper = hf;
+    if (dsn) s->parent_dsn = dsn;
+    s->ssl_handle = xero_ssl_init();
+    if (!s->ssl_handle) return DAL_ERROR;
+    xmlInitParser();
+    *dh = s.release();
+    return DAL_SUCCESS;
+}
+
+int BKEClose(void* dh) {
+    std::unique_ptr<bke_info> s(S(dh));
+    if (!s) return DAL_SUCCESS;
+    if (s->handle) BKEDisconnect(s.get());
+    if (s->ssl_handle) xero_ssl_term(s->ssl_handle);
+    s->ssl_handle = nullptr;
+    return DAL_SUCCESS;
+}
+
+int BKEDisconnect(void* dh) {
+    bke_info* s = S(dh);
+    if (!s) return DAL_SUCCESS;
+    s->org.clear();
+    if (s->handle) {
+        if (s->handle->ctx) {
+            disconnect_if_needed(s->handle->ctx.get());
+            xero_release_context(s->handle->ctx);
+        }
+        s->handle.reset();
+    }
+    return DAL_SUCCESS;
+}
+
+int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_len) {
+    bke_info* s = S(dh);
+    if (!s) return DAL_ERROR;
+    if (out_str) out_str[0] = '\0';
+    BKEDisconnect(s);  // a connect over a previous one starts afresh
+
+    // 1. Connection details.
+    s->handle = std::make_unique<XeroHandle>();
+    XeroHandle* h = s->handle.get();
+    h->port = 443;
+
+    // 2. Keys.
+    const auto* attrs = static_cast<const DalAttrList*>(cs);
+    if (attrs && attrs->get("DSN") && s->parent_dsn.empty()) s->parent_dsn = attrs->get("DSN");
+    const std::string dsn = s->parent_dsn;
+    BkeSettings set = bke_read_settings(
+        [&](const char* key) { return lookup_key(attrs, dsn, key); });
+    if (set.uri.empty()) return fail(s, "Unable to connect without a uri");
+    if (!bke_split_url(set.uri, &h->host, &h->port)) {
+        return fail(s, "Unable to extract host from uri");
+    }
+
+    // 3. The refresh token.
+    std::string refresh = set.token_location.empty() ? set.refresh_token : std::string();
+    if (!set.token_location.empty()) {
+        std::string stored;
+        if (update_refresh_from_reg_file(nullptr, dsn.c_str(), set.token_location.c_str(), stored,
+                                         set.share_token) &&
+            !stored.empty()) {
+            refresh = stored;
+        } else {
+            refresh = set.refresh_token;
+        }
+    }
+    if (refresh.empty()) {
+        if (set.client_id.empty() || set.client_secret.empty()) {
+            return fail(s, "Refresh Key Required");
+        }
+        dialog_ret dret;
+        dret.dsn = dsn;
+        dret.uri = set.uri;
+        dret.org = set.organisation;
+        dret.auth_file = set.token_location;
+        dret.client_id = set.client_id;
+        dret.client_secret = set.client_secret;
+        dret.proxy = set.proxy;
+        dret.proxy_user = set.proxy_user;
+        dret.proxy_pass = set.proxy_pass;
+        dret.share_auth = set.share_token;
+        dret.cert = set.cert;
+        dret.login_uri = set.login_uri;
+        dret.token_uri = set.token_uri;
+        std::string outcome;
+        if (driver_authenticate(dret, outcome) != 0) return fail(s, "Unable to request Refresh Token");
+        if (outcome.empty()) return fail(s, "Refresh Key Required");
+        refresh = outcome;
+    }
+
+    // 4. Client credentials.
+    if (set.client_id.empty() || set.client_secret.empty()) {
+        return fail(s, "Clent ID and Client Secret Required");
+    }
+    h->client_id = set.client_id;
+    h->client_sec = set.client_secret;
+
+    // 5. The HTTP context.
+    h->ctx = xero_new_context2(s, set.client_id.c_str(), set.client_secret.c_str(), refresh.c_str());
+    if (!h->ctx) return fail(s, "Unable to create Xero context");
+    XEROCONTEXT ctx = h->ctx.get();
+    ctx->post_error = transport_error;
+    ctx->rate_counts = server_counts;
+    xero_set_uri(ctx, set.uri.c_str());
+    ctx->auth_file = set.token_location;
+    ctx->share_auth = set.share_token;
+    if (!set.login_uri.empty()) ctx->login_uri = set.login_uri;
+    if (!set.token_uri.empty()) ctx->token_uri = set.token_uri;
+    if (!set.connections_uri.empty()) ctx->connections_uri = set.connections_uri;
+    if (!set.proxy.empty()) {
+        xero_proxy proxy;
+        if (xero_parse_proxy_url(set.proxy.c_str(), proxy)) {
+            h->proxy_host = proxy.host;
+            h->proxy_port = proxy.port;
+        }
+    }
+    h->proxy_user = set.proxy_user;
+    h->proxy_pass = set.proxy_pass;
+    if (set.log_mask) xero_logging_state(ctx, set.log_mask);
+    if (!set.logfile.empty()) xero_logging_file(ctx, set.logfile.c_str());
+    s->org = set.organisation;
+    if (!set.entropy.empty()) ctx->entropy = xero_create_string_from_cstr(set.entropy.c_str());
+    if (!set.cert.empty()) ctx->cert = xero_create_string_from_cstr(set.cert.c_str());
+    s->query_timeout = set.query_timeout;
+    s->flush_on_update = set.flush_on_update;
+    s->filter_local = set.filter_local;
+    s->map_keyword = set.map_keyword;
+    s->disguise_long = set.disguise_long;
+
+    // 6. The query cache is set up by the query module when it exists.
+    // 7. Start-up log lines.
+    log_line(s, "Startup Connection");
+    log_line(s, format("flush_on_update: %d", s->flush_on_update));
+    log_line(s, format("query_timeout: %d", s->query_timeout));
+
+    // 8. The rate limiter.
+    rate_start(&s->rate);
+
+    // 9. The first access token and the tenant.
+    s_oauth_session os;
+    os.dsn = dsn;
+    os.proxy_host = h->proxy_host;
+    os.proxy_port = h->proxy_port;
+    os.proxy_user = h->proxy_user;
+    os.proxy_pass = h->proxy_pass;
+    os.ssl_handle = s->ssl_handle;
+    std::string reason;
+    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    if (rc < 0) {
+        std::string text = format("Failed to obtain Xero auth token: '%s'", reason.c_str());
+        log_line(s, text);
+        return fail(s, text);
+    }
+    // Xero has rotated the refresh token and the old one no longer works: the
+    // output connection string carries the current one, so an application
+    // that connects without a data source (where nothing can store it) can
+    // connect again. A token kept in a token file stays there alone.
+    if (out_str && max_len > 0 && set.token_location.empty() && !ctx->refresh_token.empty()) {
+        DalAttrList reported;
+        reported.append("refresh_token", ctx->refresh_token);
+        std::string text = reported.generate();
+        if (text.size() <= size_t(max_len)) memcpy(out_str, text.c_str(), text.size() + 1);
+    }
+    if (rc == 0) return DAL_SUCCESS;
+    std::string warning;
+    if (rc == 1) {
+        warning = set.token_location.empty()
+                      ? std::string("Updated Refresh_Token entry in odbc.ini")
+                      : format("Updated Refresh Token entry in '%s'", set.token_location.c_str());
+    } else {
+        warning = set.token_location.empty()
+                      ? std::string("Failed to update Refresh_Token entry in odbc.ini")
+                      : format("Failed to update Refresh Token entry in '%s'",
+                               set.token_location.c_str());
+    }
+    log_line(s, warning);
+    CBPostDalError(s, s->parent_dbc, BKE_DRIVER_NAME, 0, "01000", warning.c_str());
+    return DAL_SUCCESS_WITH_INFO;
+}
+
+// ---------------------------------------------------------------------------
+// Information and transactions.
+
+int BKEGetInfo(void*, int info_type, void* info) {
+    if (!info) return DAL_SUCCESS;
+    switch (info_type) {
+    case DAL_INFO_GET_QUAL_MASK:
+    case DAL_INFO_HAS_NUMERICS:
+        *static_cast<int*>(info) = 0;
+        break;
+    case DAL_INFO_GET_WEIGHTING:
+        *static_cast<double*>(info) = 1.0;
+        break;
+    case DAL_INFO_OOO_GD:
+    case DAL_INFO_TXN_ISOLATION:
+    case DAL_INFO_CAN_OR:
+        *static_cast<int*>(info) = 1;
+        break;
+    default:
+        break;
+    }
+    return DAL_SUCCESS;
+}
+
+int BKESetInfo(void* dh, int info_type, void* info) {
+    if (dh && info_type == BKE_INFO_ODBC_VERSION) {
+        S(dh)->required_version = static_cast<int>(reinterpret_cast<intptr_t>(info));
+    }
+    return DAL_SUCCESS;
+}
+
+int BKEStartTransaction(void*, void*) { return DAL_SUCCESS; }
+int BKEEndTransaction(void*, void*, int) { return DAL_SUCCESS; }
+
+// ---------------------------------------------------------------------------
+// Token check, rate limiter and the request cycle.
+
+int refresh_connection(bke_info* s) {
+    if (!s || !s->handle || !s->handle->ctx) return -1;
+    XEROCONTEXT ctx = s->handle->ctx.get();
+    if (ctx->oauth_token_timeout > xero_rate_clock()->now()) return 0;
+    ctx->persisting = 0;
+    disconnect_if_needed(ctx);
+    xero_release_cookies(ctx);
+    XeroHandle* h = s->handle.get();
+    s_oauth_session os;
+    os.dsn = s->parent_dsn;
+    os.proxy_host = h->proxy_host;
+    os.proxy_port = h->proxy_port;
+    os.proxy_user = h->proxy_user;
+    os.proxy_pass = h->proxy_pass;
+    os.ssl_handle = s->ssl_handle;
+    std::string reason;
+    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    if (rc < 0) return -1;
+    if (rc == 1) log_line(s, "Updated Refresh_Token entry in odbc.ini");
+    if (rc == 2) log_line(s, "Failed to update Refresh_Token entry in odbc.ini");
+    return 0;
+}
+
+int rate_limit(bke_info* s) { return rate_limit(&s->rate); }
+void hit_rate_limit(bke_info* s) { hit_rate_limit(&s->rate, -1); }
+
+int xero_api_call(bke_info* s, const XeroCall& call,
+                  const std::function<void(REQUEST)>& add_to_request, ResponsePtr* reply) {
+    if (reply) reply->reset();
+    if (!s || !s->handle || !s->handle->ctx) return -1;
+    XeroHandle* h = s->handle.get();
+    XEROCONTEXT ctx = h->ctx.get();
+    auto post = [&](const std::string& text) {
+        CBPostDalError(s, call.handle, BKE_DRIVER_NAME, 0, "HY000", text.c_str());
+    };
+
+    // 1. Token check.
+    if (refresh_connection(s) != 0) {
+        post("Failed to obtain Xero auth token");
+        return -1;
+    }
+    // 2. Connection.
+    const char* proxy = h->proxy_host.empty() ? nullptr : h->proxy_host.c_str();
+    if (connect_to_socket(ctx, h->host.c_str(), h->port, 1, proxy, h->proxy_port,
+                          h->proxy_user.c_str(), h->proxy_pass.c_str()) != XERO_OK) {
+        return -1;
+    }
+    if (xero_ssl_handshake(ctx, s->ssl_handle) != XERO_OK) {
+        disconnect_from_socket(ctx);
+        return -1;
+    }
+    // 3. Build, rate-limit, send, read; resend after per-minute refusals.
+    RequestPtr req;
+    const std::string& target = call.target;
+    if (!target.empty() && target[0] == '/') {
+        req = xero_new_query(ctx, target.c_str(), h->host.c_str());
+    } else {
+        req = xero_new_request_target(ctx, target.c_str());
+    }
+    if (strcmp(call.method, "POST") == 0) req->is_post = 1;
+    if (strcmp(call.method, "PUT") == 0) req->is_put = 1;
+    if (strcmp(call.method, "DELETE") == 0) req->is_delete = 1;
+    if (add_to_request) add_to_request(req.get());
+
+    ResponsePtr resp;
+    RateReply last;
+    int rc = rate_limited_send(
+        &s->rate, call.resend_on_429,
+        [&] {
+            resp = xero_send_and_read(req.get(), xero_request_post_query);
+            RateReply r;
+            if (!resp) return r;
+            r.received = true;
+            r.status = resp->reply_code;
+            r.minute_problem = resp->rate_limit_type == 1;
+            r.day_problem = resp->rate_limit_day != 0;
+            r.retry_after = resp->retry_after;
+            return r;
+        },
+        &last);
+
+    int result = 0;
+    if (rc == RATE_NO_REPLY) {
+        if (!call.quiet_no_reply) post("XERO did not respond");
+        result = -1;
+    } else if (rc == RATE_DAY_LIMIT) {
+        post("Xero daily API call limit reached; no further calls can be made until the limit "
+             "resets");
+        result = -1;
+    } else {
+        // 4. Status and reason phrase.
+        s->last_code = resp->reply_code;
+        s->last_message = resp->reply_text;
+        // 5. An unexpected status is an error.
+        if (resp->reply_code != call.expected_status) {
+            bool xml = resp->reply_type != TYPE_TEXT &&
+                       (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
+            FaultReplyPtr fault;
+            if (xml && xero_response_decode_xml_reply(resp.get(), fault) == XERO_OK && fault) {
+                post(format("%s: %s <%s>", fault->exceptionCode.c_str(),
+                            fault->exceptionMessage.c_str(), fault->exceptionDetail.c_str()));
+            } else {
+                post(format("server response %d %s", resp->reply_code, resp->reply_text.c_str()));
+            }
+            result = -1;
+        }
+    }
+    // 6. Close.
+    xero_ssl_disconnect(ctx);
+    disconnect_from_socket(ctx);
+    if (reply) *reply = std::move(resp);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Connection test of the setup dialog.
+
+int driver_test(dialog_ret* dret, char* errstr, int size) {
+    auto put = [&](const std::string& text) {
+        if (errstr && size > 0) snprintf(errstr, size_t(size), "%s", text.c_str());
+    };
+    if (!dret) {
+        put("Unable to allocate memory");
+        return 1;
+    }
+    bke_info s;
+    s.ssl_handle = xero_ssl_init();
+    if (!s.ssl_handle) {
+        put("Unable to allocate memory");
+        return 1;
+    }
+    struct SslEnd {
+        void* h;
+        ~SslEnd() { xero_ssl_term(h); }
+    } ssl_end{s.ssl_handle};
+    s.handle = std::make_unique<XeroHandle>();
+    XeroHandle* h = s.handle.get();
+    std::string uri = dret->uri.empty() ? BKE_DEFAULT_URI : dret->uri;
+    if (!bke_split_url(uri, &h->host, &h->port)) {
+        put("unable to extract host from URI");
+        return 1;
+    }
+    if (!dret->proxy.empty()) {
+        xero_proxy proxy;
+        if (xero_parse_proxy_url(dret->proxy.c_str(), proxy)) {
+            h->proxy_host = proxy.host;
+            h->proxy_port = proxy.port;
+        }
+    }
+    h->proxy_user = dret->proxy_user;
+    h->proxy_pass = dret->proxy_pass;
+    s.org = dret->org;
+    h->ctx = xero_new_context2(&s, dret->client_id.c_str(), dret->client_secret.c_str(),
+                               dret->refresh.c_str());
+    if (!h->ctx) {
+        put("unable to create XERO context");
+        return 1;
+    }
+    XEROCONTEXT ctx = h->ctx.get();
+    xero_set_uri(ctx, uri.c_str());
+    ctx->auth_file = dret->auth_file;
+    ctx->share_auth = dret->share_auth;
+    if (!dret->cert.empty()) ctx->cert = xero_create_string_from_cstr(dret->cert.c_str());
+    if (!dret->login_uri.empty()) ctx->login_uri = dret->login_uri;
+    if (!dret->token_uri.empty()) ctx->token_uri = dret->token_uri;
+    s_oauth_session os;
+    os.dsn = dret->dsn;
+    os.proxy_host = h->proxy_host;
+    os.proxy_port = h->proxy_port;
+    os.proxy_user = h->proxy_user;
+    os.proxy_pass = h->proxy_pass;
+    os.ssl_handle = s.ssl_handle;
+    std::string reason;
+    int rc = get_oauth2(&os, ctx, reason, s.org.empty() ? nullptr : s.org.c_str());
+    disconnect_if_needed(ctx);
+    if (rc < 0) {
+        put(format("Failed to obtain Xero auth token: '%s'", reason.c_str()));
+        return 1;
+    }
+    put("Connected and authenticated with XERO");
+    return 0;
+}
