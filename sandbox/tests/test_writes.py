@@ -263,6 +263,26 @@ class Writes(unittest.TestCase):
         self.assertEqual(self.call("DELETE", "TrackingCategories/%s/Options/%s" % (tid, oid))
                          .findtext("Options/Option/Status"), "DELETED")
 
+    def test_prepayment_from_bank_transaction_and_attachments(self):
+        doc = self.call("PUT", "BankTransactions", (
+            "<BankTransaction><Type>RECEIVE-PREPAYMENT</Type><Contact><Name>Smith &amp; Jones Ltd</Name>"
+            "</Contact><BankAccount><Code>090</Code></BankAccount><Status>AUTHORISED</Status>"
+            "<LineAmountTypes>Inclusive</LineAmountTypes><LineItems><LineItem><Description>Deposit"
+            "</Description><Quantity>1</Quantity><UnitAmount>115</UnitAmount><AccountCode>200</AccountCode>"
+            "<TaxType>OUTPUT2</TaxType></LineItem></LineItems></BankTransaction>"))
+        pid = doc.findtext("BankTransactions/BankTransaction/BankTransactionID")
+        pre = self.call("GET", "Prepayments/" + pid).find("Prepayments/Prepayment")
+        self.assertEqual((pre.findtext("Total"), pre.findtext("RemainingCredit")), ("115.00", "115.00"))
+        iid = self.call("GET", "Invoices?page=1").findtext("Invoices/Invoice/InvoiceID")
+        status, _, _ = self.sb.api("PUT", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid, b"\x00bytes\xff",
+                                   headers={"Content-Type": "application/octet-stream"})
+        self.assertEqual(status, 200)
+        self.assertEqual(self.call("GET", "Invoices/" + iid).findtext("Invoices/Invoice/HasAttachments"), "true")
+        listing = self.call("GET", "Invoices/%s/Attachments" % iid)
+        self.assertEqual(listing.findtext("Attachments/Attachment/FileName"), "n\u00f8te.txt")
+        status, _, data = self.sb.api("GET", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid)
+        self.assertEqual((status, data), (200, b"\x00bytes\xff"))
+
     def test_json_body(self):
         body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'
         doc = self.call("PUT", "Contacts", body)
