@@ -38,6 +38,7 @@ FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malform
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
 LOG_BODY_LIMIT = 256 * 1024
+MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
 
@@ -170,10 +171,14 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                     while self.rfile.readline().strip():
                         pass
                     break
+                if size + sum(map(len, parts)) > MAX_BODY:
+                    raise ValueError("request body too large")
                 parts.append(self.rfile.read(size))
                 self.rfile.readline()
             return b"".join(parts)
         length = int(self.headers.get("Content-Length") or 0)
+        if length > MAX_BODY:
+            raise ValueError("request body too large")
         return self.rfile.read(length) if length > 0 else b""
 
     # Writing, with the wire-level faults.
@@ -227,7 +232,11 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
         path, query = url.path, url.query
         try:
             body = self.read_body()
-        except (ValueError, OSError):
+        except ValueError:
+            self.close_connection = True
+            self.send(Reply(413, "Request body too large or malformed", "text/html; charset=utf-8"))
+            return
+        except OSError:
             self.close_connection = True
             return
         if path.startswith("/_sandbox/"):
@@ -548,7 +557,8 @@ class App:
 
     def __init__(self, args):
         self.state_dir = os.path.abspath(args.state_dir)
-        os.makedirs(self.state_dir, exist_ok=True)
+        # The directory holds the client secret and the CA key: owner only.
+        os.makedirs(self.state_dir, mode=0o700, exist_ok=True)
         self.sandbox = Sandbox(args, self.state_dir)
         with open(os.path.join(self.state_dir, ".lock"), "w") as lockf:
             fcntl.flock(lockf, fcntl.LOCK_EX)

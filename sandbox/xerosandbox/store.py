@@ -29,6 +29,8 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (digest TEXT PRIMARY KEY, created REAL
 class Store:
     def __init__(self, path):
         self.path = path
+        if not os.path.exists(path):
+            os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o600))
         self.lock = threading.RLock()
         self.db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self.db.execute("PRAGMA journal_mode=WAL")
