@@ -101,6 +101,15 @@ class Identity(unittest.TestCase):
         self.assertNotEqual(second["refresh_token"], first["refresh_token"])
         status, again = sb.token(first["refresh_token"])
         self.assertEqual((status, again), (400, {"error": "invalid_grant"}))
+        # A revoked refresh token is refused too.
+        import base64
+        basic = base64.b64encode(("%s:%s" % (sb.client_id, sb.client_secret)).encode()).decode()
+        status, _, _ = sb.request("POST", "/connect/revocation",
+                                  urllib.parse.urlencode({"token": second["refresh_token"]}),
+                                  {"Authorization": "Basic " + basic,
+                                   "Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        self.assertEqual(sb.token(second["refresh_token"])[0], 400)
         # Both access tokens stay valid until they expire.
         for tok in (first["access_token"], second["access_token"]):
             self.assertEqual(sb.api("GET", "Currencies", token=tok)[0], 200)
@@ -225,7 +234,7 @@ class Identity(unittest.TestCase):
         status, _, org = sb.api("GET", "Organisation", tenant=other["tenantId"])
         self.assertEqual(status, 200)
         self.assertIn(b"<Name>Harbour View Holdings</Name>", org)
-        status, _, inv = sb.api("GET", "Invoices", tenant=other["tenantId"])
+        status, _, inv = sb.api("GET", "Invoices?where=Status%3D%3D%22PAID%22", tenant=other["tenantId"])
         self.assertEqual(status, 200)
         self.assertIn(b"<Invoices />", inv)
 

@@ -343,6 +343,8 @@ def bearer_check(app, headers):
 def route(app, method, path, query, headers, body):
     if path == "/connect/token":
         return token_endpoint(app, method, query, headers, body)
+    if path == "/connect/revocation":
+        return revocation_endpoint(app, method, headers, body)
     if path == "/identity/connect/authorize":
         return authorize_endpoint(app, method, query)
     if path == "/identity/user/login":
@@ -396,6 +398,17 @@ def token_endpoint(app, method, query, headers, body):
     app.identity.token_expiry = int(app.sandbox.config["token_expiry"])
     return json_reply(200, app.identity.token_reply(),
                       [("Cache-Control", "no-store, no-cache, max-age=0"), ("Pragma", "no-cache")])
+
+
+def revocation_endpoint(app, method, headers, body):
+    """Revoke a refresh token (RFC 7009): 200 whether or not it was valid."""
+    if method != "POST":
+        return Reply(405, "", "text/html")
+    if not app.identity.check_client(headers.get("Authorization")):
+        return json_reply(400, {"error": "invalid_client"})
+    params = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace")))
+    app.identity.exchange_refresh_token(params.get("token"))
+    return Reply(200, b"")
 
 
 def authorize_endpoint(app, method, query):
