@@ -572,7 +572,13 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
     bool bodiless = code == 204 || code == 304 || (code >= 100 && code < 200);
     try {
         if (resp->reply_code == 0) {
+            // No status line: nothing of what was read can be trusted.
             complete = false;
+            resp->body_len = 0;
+            resp->chunked = 0;
+            // Recorded, not posted: a kept connection may simply be retried.
+            snprintf(ctx->last_error, sizeof ctx->last_error, "%s",
+                     seen ? "The server's reply has no status line" : "No reply from the server");
         } else if (resp->body_len > 0 && !resp->chunked) {
             long want = resp->body_len;
             complete = read_body_bytes(ctx, resp->body, want);
@@ -624,8 +630,9 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     if (rc > 0) resp = xero_response_read(ctx);
     if (rc > 0 && resp && resp->reply_code != 0) return resp;
     if (!reused || ctx->conn.host.empty()) {
-        if (rc <= 0 && !ctx->last_error[0]) post_xero_error(ctx, ERROR_08001, 0, "Send failed");
-        return resp;
+        if (rc <= 0) snprintf(ctx->last_error, sizeof ctx->last_error, "Sending the request failed");
+        XLOG(ctx, LOG_ERROR, "%s", ctx->last_error);
+        return nullptr;
     }
     // The server closed the kept-alive connection: open a new one, once.
     XLOG(ctx, LOG_DETAIL, "Kept connection closed by server, reconnecting");
@@ -643,5 +650,7 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     }
     rc = sender(req);
     if (rc <= 0) return nullptr;
-    return xero_response_read(ctx);
+    resp = xero_response_read(ctx);
+    if (resp && resp->reply_code == 0) return nullptr;
+    return resp;
 }

@@ -307,7 +307,8 @@ std::string xero_build_request(REQUEST req);
 // Sends the request with the sender and reads the reply. When the connection
 // was a kept-alive one that the server closed meanwhile (nothing could be
 // sent or no status line came back), it is opened again and the request sent
-// once more. Null when no reply could be had (last_error says why).
+// once more. Null when no reply (no status line) could be had; last_error
+// says why.
 using xero_sender_fn = int (*)(REQUEST);
 std::unique_ptr<struct s_response> xero_send_and_read(REQUEST req, xero_sender_fn sender);
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "net/xero_oauth2.h"
@@ -48,7 +49,14 @@ std::string xero_host_header(const char* url) {
     return host;
 }
 
-TokenFileLock::TokenFileLock(const std::string& path) {
+TokenFileLock::TokenFileLock(const std::string& path_in) {
+    // Every name of the same file shares one lock.
+    std::error_code ec;
+    std::string path = path_in;
+    if (std::filesystem::is_symlink(path_in, ec)) {
+        auto target = std::filesystem::weakly_canonical(path_in, ec);
+        if (!ec) path = target.string();
+    }
     std::string lock = path + ".lock";
     fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
@@ -183,7 +191,16 @@ bool update_refresh_from_reg_file(XEROCONTEXT log_ctx, const char* dsn, const ch
     return true;
 }
 
-int update_refresh_file(const char* dsn, const char* path, const char* token, int shared) {
+int update_refresh_file(const char* dsn, const char* path_in, const char* token, int shared) {
+    // A token file kept elsewhere behind a symbolic link is rewritten where
+    // it lives; the link stays.
+    std::error_code ec;
+    std::string resolved;
+    if (std::filesystem::is_symlink(path_in, ec)) {
+        auto target = std::filesystem::weakly_canonical(path_in, ec);
+        if (!ec) resolved = target.string();
+    }
+    const char* path = resolved.empty() ? path_in : resolved.c_str();
     XmlDoc d;
     d.doc = read_token_file(path);
     if (!d.doc) d.doc = new_token_doc(dsn, shared);

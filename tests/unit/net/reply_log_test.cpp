@@ -158,6 +158,29 @@ TEST(Log, FileOutputPacketDumpAndProcessName) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Log, RingKeepsTheNewestLines) {
+    std::string dir = std::filesystem::temp_directory_path() / ("cv_ring_full_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/ring.log";
+    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    xero_logging_file(ctx.get(), path.c_str());
+    xero_logging_state(ctx.get(), 95);
+    dump_log();  // start empty, remembering this context's file
+    std::filesystem::remove(path);
+    char line[32];
+    for (int i = 0; i < 100000; i++) {
+        snprintf(line, sizeof line, "line %d.", i);
+        write_log_buf(ctx.get(), line);
+    }
+    EXPECT_EQ(xero_log_ring_size(), 99999u);
+    dump_log();
+    std::string text = slurp(path);
+    EXPECT_EQ(text.find("line 0."), std::string::npos);
+    EXPECT_NE(text.find("line 1.\n"), std::string::npos);
+    EXPECT_NE(text.find("line 99999.\n"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Log, MemoryRingDumpsOnErrorAndSignal) {
     std::string dir = std::filesystem::temp_directory_path() / ("cv_ring_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

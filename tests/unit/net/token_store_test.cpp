@@ -60,6 +60,16 @@ TEST(TokenStore, EntriesAreIndependent) {
     EXPECT_EQ(files, 1);
 }
 
+TEST(TokenStore, SymlinkedFileIsRewrittenWhereItLives) {
+    TempDir d;
+    std::string real = d.path + "/real.xml", link = d.path + "/link.xml";
+    ASSERT_EQ(update_refresh_file("A", real.c_str(), "one", 0), 1);
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(update_refresh_file("A", link.c_str(), "two", 0), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(stored(real, "A", 0), "two");
+}
+
 TEST(TokenStore, BrokenFileIsReplacedNotFatal) {
     TempDir d;
     std::string file = d.path + "/tokens.xml";

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "net/xero_http.h"
 #include "net/xero_socket.h"
@@ -145,6 +146,47 @@ TEST(Transport, StalledReplyTimesOut) {
     EXPECT_EQ(posted.texts[1], "Reply cut off: 7 of 50 bytes received");
     EXPECT_EQ(ctx->persisting, 0);
     EXPECT_EQ(ctx->socket, -1);
+}
+
+TEST(Transport, GarbledRepliesNeverCrashOrHang) {
+    // Replies assembled at random from good and bad pieces; each must give a
+    // response whose body and length agree, or no response, in bounded time.
+    std::mt19937 rng(4711);
+    auto pick = [&](std::initializer_list<const char*> xs) {
+        auto it = xs.begin();
+        std::advance(it, rng() % xs.size());
+        return std::string(*it);
+    };
+    std::vector<std::string> replies;
+    for (int i = 0; i < 60; i++) {
+        std::string r = pick({"HTTP/1.1 200 OK\r\n", "HTTP/1.1 503\r\n", "HTTP/1.0 404 Not Found\n",
+                              "HTTTP/9 x\r\n", "\r\n\r\nHTTP/1.1 200 OK\r\n", ""});
+        int headers = static_cast<int>(rng() % 6);
+        for (int h = 0; h < headers; h++)
+            r += pick({"Content-Length: 10\r\n", "content-length: -5\r\n", "Content-Length: 99999999999\r\n",
+                       "Transfer-Encoding: chunked\r\n", "Connection: close\r\n", "Set-Cookie: =\r\n",
+                       "Set-Cookie: x\r\n", "X-MinLimit-Remaining: abc\r\n", "NoColonHere\r\n"}) ;
+        if (rng() % 5 == 0) r += std::string(3000, 'h') + "\r\n";
+        r += "\r\n";
+        int pieces = static_cast<int>(rng() % 4);
+        for (int p = 0; p < pieces; p++)
+            r += pick({"5\r\nhello\r\n", "zz\r\n", "ffffffff\r\nab", "0\r\n\r\n", "0123456789", "3\r\nab"});
+        replies.push_back(r);
+    }
+    testsrv::TlsServer srv(shared().server, [&](const std::string&, int i) {
+        return canned(replies[static_cast<size_t>(i) % replies.size()]);
+    });
+    Posted posted;
+    auto ctx = make_ctx(&posted, shared().server.cert_file);
+    ctx->io_timeout_ms = 300;
+    for (size_t i = 0; i < replies.size(); i++) {
+        SCOPED_TRACE(replies[i].substr(0, 200));
+        auto resp = get(ctx.get(), srv.port());
+        if (!resp) continue;
+        EXPECT_EQ(resp->body_len, static_cast<int>(resp->body.size()));
+        EXPECT_EQ(resp->body.c_str()[resp->body.size()], '\0');
+        EXPECT_EQ(ctx->socket, -1);
+    }
 }
 
 TEST(Transport, RateLimitHeadersAndCookies) {
