@@ -493,7 +493,8 @@ void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int m
     std::string msg = head + text;
     if (msg.size() > 2047) msg.resize(2047);
     if (memory) {
-        if (!ring) {
+        if (!ring || ring_write == ring_oldest) {
+            // The context whose message starts the (empty) ring names the dump.
             ring_log_name = ctx->log_name;
             ring_log_flag = ctx->_generic.log_flag;
         }
@@ -552,7 +553,7 @@ void log_pkt(const void* handle, const char* unit, int line, int mode, const voi
 
 void write_log_buf(XEROCONTEXT ctx, const char* line) {
     std::lock_guard<std::mutex> lock(log_mutex);
-    if (!ring && ctx) {
+    if ((!ring || ring_write == ring_oldest) && ctx) {
         ring_log_name = ctx->log_name;
         ring_log_flag = ctx->_generic.log_flag;
     }

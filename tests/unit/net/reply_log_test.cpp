@@ -151,6 +151,19 @@ TEST(Log, FileOutputPacketDumpAndProcessName) {
     char name[64];
     snprintf(name, sizeof name, ".%08X.%08X", static_cast<unsigned>(getpid()), static_cast<unsigned>(getpid()));
     EXPECT_NE(slurp(path + name).find("per process"), std::string::npos);
+    // Without a file name the trace goes to standard error.
+    xero_logging_file(ctx.get(), "");
+    xero_logging_state(ctx.get(), 31);
+    std::string err_path = dir + "/stderr.txt";
+    int saved = dup(2);
+    FILE* f = fopen(err_path.c_str(), "w");
+    dup2(fileno(f), 2);
+    log_msg(ctx.get(), "unit.cpp", 12, LOG_ENTRY, "to stderr");
+    dup2(saved, 2);
+    close(saved);
+    fclose(f);
+    EXPECT_NE(slurp(err_path).find("ENTRY:\t to stderr\n"), std::string::npos);
+    xero_logging_file(ctx.get(), path.c_str());
     // A mode that is not enabled writes nothing.
     xero_logging_state(ctx.get(), LOG_ERROR);
     log_msg(ctx.get(), "unit.cpp", 11, LOG_DETAIL, "hidden");

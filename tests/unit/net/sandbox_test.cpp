@@ -437,6 +437,18 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
         "proxy-pass-123",
         xero_base64_enc(proxy_creds.c_str()),
     };
+    // The same in memory mode: a failing exchange dumps the ring.
+    std::string ring_log = d.path + "/ring.log";
+    Client bad(refresh);  // already rotated away: the exchange fails
+    xero_logging_file(bad.ctx.get(), ring_log.c_str());
+    xero_logging_state(bad.ctx.get(), 95);
+    dump_log();
+    ASSERT_EQ(get_oauth2(&bad.session, bad.ctx.get(), err, nullptr), -1);
+    std::string ring = slurp(ring_log);
+    ASSERT_NE(ring.find("Start of log dump"), std::string::npos);
+    ASSERT_NE(ring.find("CVSQLODBC:"), std::string::npos);
+    text += ring;
+
     std::string packets = dumped_bytes(text);
     ASSERT_NE(packets.find("POST /connect/token HTTP/1.1"), std::string::npos);
     ASSERT_NE(packets.find("Authorization: Bearer ********\r\n"), std::string::npos);
