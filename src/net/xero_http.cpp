@@ -222,6 +222,33 @@ static std::string uri_path(const std::string& uri) {
     return slash == std::string::npos ? uri : uri.substr(slash);
 }
 
+// Text that goes into a request line or header never carries a line break:
+// CR and LF (and other control bytes) in a header value become spaces, and
+// in a request target they and blanks are percent-encoded, so no value taken
+// from a query or a reply can add a header or a request of its own.
+static std::string header_safe(const std::string& v) {
+    std::string out = v;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+static std::string target_safe(const std::string& t) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(t.size());
+    for (unsigned char c : t) {
+        if (c <= 0x20 || c == 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 static const char* method_word(const s_request* req) {
     if (req->is_post) return "POST";
     if (req->is_delete) return "DELETE";
@@ -234,7 +261,7 @@ static std::string cookie_line(const s_context* ctx) {
     bool first = true;
     for (const auto& c : ctx->cookies) {
         if (!first) line += ";";
-        line += " " + c.name + "=" + c.value;
+        line += " " + header_safe(c.name) + "=" + header_safe(c.value);
         first = false;
     }
     return line + "\r\n";
@@ -266,7 +293,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
         has_body = !body.empty();
     }
     if (query_len) *query_len = static_cast<int>(query.size());
-    std::string target = (req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri);
+    std::string target =
+        target_safe((req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri));
     std::string line = std::string(method) + " " + target;
     if (!query.empty()) line += "?" + query;
     line += " HTTP/1.1";
@@ -275,10 +303,11 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
     std::string m;
     m.reserve(body.size() + 1024);
     m += line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
-    for (const auto& h : req->first_header) m += h.header + ": " + h.value + "\r\n";
+    for (const auto& h : req->first_header)
+        m += header_safe(h.header) + ": " + header_safe(h.value) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     if (!req->basic_auth.empty()) {
         m += "Content-Type: application/x-www-form-urlencoded\r\n";
@@ -293,8 +322,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
             m += req->is_json ? "Content-Type: text/json; charset=utf-8\r\n"
                               : "Content-Type: text/xml; charset=utf-8\r\n";
     }
-    m += "Authorization: " + auth + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + ctx->tenant_id + "\r\n";
+    m += "Authorization: " + header_safe(auth) + "\r\n";
+    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     m += body;
@@ -317,7 +346,7 @@ int xero_extract_uri_from_post(REQUEST req, std::string& buffer) {
 
 int xero_request_post(REQUEST req) {
     XEROCONTEXT ctx = req->ctx;
-    std::string line = "GET " + uri_path(req->uri) + " HTTP/1.1";
+    std::string line = "GET " + target_safe(uri_path(req->uri)) + " HTTP/1.1";
     if (line.size() > 4095) line.resize(4095);
     std::string auth;
     if (!req->basic_auth.empty())
@@ -330,15 +359,16 @@ int xero_request_post(REQUEST req) {
                                  ctx->oauth_token.c_str(), ctx->oauth_verifier.c_str(),
                                  ctx->oauth_token_secret.c_str());
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
-    for (const auto& h : req->first_header) m += h.header + ": " + h.value + "\r\n";
+    for (const auto& h : req->first_header)
+        m += header_safe(h.header) + ": " + header_safe(h.value) + "\r\n";
     m += "Content-Length: 0\r\n";
     m += "Accept: application/xml\r\n";
     m += "Content-Type: text/xml; charset=utf-8\r\n";
-    m += "Authorization: " + auth + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + ctx->tenant_id + "\r\n";
+    m += "Authorization: " + header_safe(auth) + "\r\n";
+    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     return send_message(req, m);
@@ -353,14 +383,14 @@ int xero_request_get_query(REQUEST req) {
         if (!query.empty()) query += '&';
         query += to_rfc3986(it->param) + "=" + to_rfc3986(it->value);
     }
-    std::string line = "GET " + req->uri + "?" + query + " HTTP/1.1";
+    std::string line = "GET " + target_safe(req->uri) + "?" + query + " HTTP/1.1";
     if (line.size() > 2047) line.resize(2047);
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "Content-Length: " + std::to_string(req->body.size()) + "\r\n";
     m += "User-Agent: cvHttp/1.0\r\n";
     if (!req->token_type.empty() && !ctx->access_token.empty())
-        m += "Authorization: " + req->token_type + " " + ctx->access_token + "\r\n";
+        m += "Authorization: " + header_safe(req->token_type + " " + ctx->access_token) + "\r\n";
     m += "\r\n";
     m += req->body;
     return send_message(req, m);
@@ -375,23 +405,23 @@ int xero_auth_request_post_query_noa(REQUEST req) {
     if (req->is_post) {
         if (!req->basic_auth.empty()) {
             if (body.empty()) body = query;
-            line = "POST " + uri_path(req->uri) + " HTTP/1.1";
+            line = "POST " + target_safe(uri_path(req->uri)) + " HTTP/1.1";
         } else if (query.empty()) {
-            line = "POST " + req->uri + " HTTP/1.1";
+            line = "POST " + target_safe(req->uri) + " HTTP/1.1";
         } else {
-            line = "POST " + req->uri + (req->uri.find('?') != std::string::npos ? "&" : "?") +
+            line = "POST " + target_safe(req->uri) + (req->uri.find('?') != std::string::npos ? "&" : "?") +
                    query + " HTTP/1.1";
         }
     } else {
-        line = "GET " + uri_path(req->uri) + (query.empty() ? "" : "?" + query) + " HTTP/1.1";
+        line = "GET " + target_safe(uri_path(req->uri)) + (query.empty() ? "" : "?" + query) + " HTTP/1.1";
     }
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
     m += req->is_post ? "Content-Type: application/x-www-form-urlencoded\r\n"
                       : "Content-Type: text/xml; charset=utf-8\r\n";
-    if (!req->basic_auth.empty()) m += "Authorization: Basic " + req->basic_auth + "\r\n";
+    if (!req->basic_auth.empty()) m += "Authorization: Basic " + header_safe(req->basic_auth) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     m += "Accept: */*\r\n";
     m += "Connection: close\r\n";

@@ -66,6 +66,17 @@ TEST(Request, ExactHeadersWithTenantBearerAndCookies) {
     EXPECT_EQ(xero_build_request(req.get()).find("Connection:"), std::string::npos);
 }
 
+TEST(Request, NoValueCanBreakALine) {
+    auto ctx = api_context();
+    ctx->tenant_id = "t\r\nX-Evil: 1";
+    auto req = xero_new_request_target(ctx.get(), "Invoices/1 HTTP/1.1\r\nX-Evil: 2\r\n");
+    xero_add_header(req.get(), "If-Modified-Since", "2020\r\nX-Evil: 3");
+    std::string m = xero_build_request(req.get());
+    EXPECT_EQ(m.find("\r\nX-Evil"), std::string::npos) << m;
+    EXPECT_EQ(m.substr(0, m.find("\r\n")),
+              "GET /api.xro/2.0/Invoices/1%20HTTP/1.1%0D%0AX-Evil:%202%0D%0A HTTP/1.1");
+}
+
 TEST(Request, ContentTypeByMethodAndBodyKind) {
     auto ctx = api_context();
     struct {
