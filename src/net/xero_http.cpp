@@ -20,7 +20,9 @@ const error_info _error_description[2] = {
 
 // ---------------------------------------------------------------- context
 
-s_context::s_context() { _generic.handle_type = XERO_CONTEXT_HANDLE; }
+s_context::s_context() {
+    _generic.handle_type = XERO_CONTEXT_HANDLE;
+}
 
 s_context::~s_context() {
     persisting = 0;
@@ -52,12 +54,18 @@ void xero_set_uri(XEROCONTEXT ctx, const char* uri) {
     ctx->uri = uri ? uri : "";
     while (!ctx->uri.empty() && ctx->uri.back() == '/') ctx->uri.pop_back();
 }
-void xero_set_token(XEROCONTEXT ctx, const char* token) { ctx->oauth_token = token ? token : ""; }
+void xero_set_token(XEROCONTEXT ctx, const char* token) {
+    ctx->oauth_token = token ? token : "";
+}
 void xero_set_token_secret(XEROCONTEXT ctx, const char* secret) {
     ctx->oauth_token_secret = secret ? secret : "";
 }
-void xero_release_cookies(XEROCONTEXT ctx) { ctx->cookies.clear(); }
-void xero_release_context(XeroContextPtr& ctx) { ctx.reset(); }
+void xero_release_cookies(XEROCONTEXT ctx) {
+    ctx->cookies.clear();
+}
+void xero_release_context(XeroContextPtr& ctx) {
+    ctx.reset();
+}
 
 XEROCONTEXT xero_extract_context(const void* handle) {
     if (!handle) return nullptr;
@@ -146,8 +154,12 @@ RequestPtr xero_new_delete_target(XEROCONTEXT ctx, const char* target) {
     return req;
 }
 
-void xero_request_set_uri(REQUEST req, const char* uri) { req->uri = uri ? uri : ""; }
-void xero_request_set_host(REQUEST req, const char* host) { req->host = host ? host : ""; }
+void xero_request_set_uri(REQUEST req, const char* uri) {
+    req->uri = uri ? uri : "";
+}
+void xero_request_set_host(REQUEST req, const char* host) {
+    req->host = host ? host : "";
+}
 
 void xero_request_set_body(REQUEST req, const char* text) {
     req->body = text ? text : "";
@@ -166,7 +178,9 @@ void xero_request_set_body_raw(REQUEST req, const void* bytes, size_t len) {
     req->is_png = 1;
 }
 
-void xero_request_set_basic_auth(REQUEST req, const char* b64) { req->basic_auth = b64 ? b64 : ""; }
+void xero_request_set_basic_auth(REQUEST req, const char* b64) {
+    req->basic_auth = b64 ? b64 : "";
+}
 
 void xero_add_param(REQUEST req, const char* name, const char* value, int auth) {
     for (auto& p : req->first_param) {
@@ -189,7 +203,9 @@ void xero_add_header(REQUEST req, const char* name, const char* value) {
     req->first_header.insert(req->first_header.begin(), s_header{name, value ? value : ""});
 }
 
-void xero_release_request(RequestPtr& req) { req.reset(); }
+void xero_release_request(RequestPtr& req) {
+    req.reset();
+}
 
 // ---------------------------------------------------------------- senders
 
@@ -293,8 +309,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
         has_body = !body.empty();
     }
     if (query_len) *query_len = static_cast<int>(query.size());
-    std::string target =
-        target_safe((req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri));
+    std::string target = target_safe(
+        (req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri));
     std::string line = std::string(method) + " " + target;
     if (!query.empty()) line += "?" + query;
     line += " HTTP/1.1";
@@ -334,9 +350,13 @@ static int send_message(REQUEST req, const std::string& m) {
     return xero_ssl_send(req->ctx, m.data(), static_cast<int>(m.size()));
 }
 
-int xero_request_post_query(REQUEST req) { return send_message(req, build_post_query(req, true, nullptr, nullptr)); }
+int xero_request_post_query(REQUEST req) {
+    return send_message(req, build_post_query(req, true, nullptr, nullptr));
+}
 
-std::string xero_build_request(REQUEST req) { return build_post_query(req, false, nullptr, nullptr); }
+std::string xero_build_request(REQUEST req) {
+    return build_post_query(req, false, nullptr, nullptr);
+}
 
 int xero_extract_uri_from_post(REQUEST req, std::string& buffer) {
     int qlen = 0;
@@ -409,11 +429,12 @@ int xero_auth_request_post_query_noa(REQUEST req) {
         } else if (query.empty()) {
             line = "POST " + target_safe(req->uri) + " HTTP/1.1";
         } else {
-            line = "POST " + target_safe(req->uri) + (req->uri.find('?') != std::string::npos ? "&" : "?") +
-                   query + " HTTP/1.1";
+            line = "POST " + target_safe(req->uri) +
+                   (req->uri.find('?') != std::string::npos ? "&" : "?") + query + " HTTP/1.1";
         }
     } else {
-        line = "GET " + target_safe(uri_path(req->uri)) + (query.empty() ? "" : "?" + query) + " HTTP/1.1";
+        line = "GET " + target_safe(uri_path(req->uri)) + (query.empty() ? "" : "?" + query) +
+               " HTTP/1.1";
     }
     std::string m = line + "\r\n";
     m += "Host: " + header_safe(req->host) + "\r\n";
@@ -421,7 +442,8 @@ int xero_auth_request_post_query_noa(REQUEST req) {
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
     m += req->is_post ? "Content-Type: application/x-www-form-urlencoded\r\n"
                       : "Content-Type: text/xml; charset=utf-8\r\n";
-    if (!req->basic_auth.empty()) m += "Authorization: Basic " + header_safe(req->basic_auth) + "\r\n";
+    if (!req->basic_auth.empty())
+        m += "Authorization: Basic " + header_safe(req->basic_auth) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     m += "Accept: */*\r\n";
     m += "Connection: close\r\n";
@@ -444,8 +466,12 @@ ResponsePtr xero_new_response(XEROCONTEXT ctx) {
     return resp;
 }
 
-int xero_response_code(const s_response* resp) { return resp ? resp->reply_code : 0; }
-void xero_release_response(ResponsePtr& resp) { resp.reset(); }
+int xero_response_code(const s_response* resp) {
+    return resp ? resp->reply_code : 0;
+}
+void xero_release_response(ResponsePtr& resp) {
+    resp.reset();
+}
 
 int xero_read_line(XEROCONTEXT ctx, char* line, int max_len, int* len) {
     int n = 0;
@@ -613,8 +639,7 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
             long want = resp->body_len;
             complete = read_body_bytes(ctx, resp->body, want);
             if (!complete)
-                post_xero_error(ctx, ERROR_08001, 0,
-                                "Reply cut off: %d of %d bytes received",
+                post_xero_error(ctx, ERROR_08001, 0, "Reply cut off: %d of %d bytes received",
                                 static_cast<int>(resp->body.size()), resp->body_len);
             resp->body_len = static_cast<int>(resp->body.size());
             if (xero_log_enabled(ctx, LOG_PKT))
@@ -625,8 +650,7 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
             resp->body_len = static_cast<int>(resp->body.size());
             if (!complete)
                 post_xero_error(ctx, ERROR_08001, 0,
-                                "Reply cut off: chunked body ended after %d bytes",
-                                resp->body_len);
+                                "Reply cut off: chunked body ended after %d bytes", resp->body_len);
             XLOG(ctx, LOG_DETAIL, "Total Data (Chunked): %d", resp->body_len);
         } else if ((resp->close || http10) && !bodiless) {
             // No length given: the body runs to the close of the connection.
@@ -660,7 +684,8 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     if (rc > 0) resp = xero_response_read(ctx);
     if (rc > 0 && resp && resp->reply_code != 0) return resp;
     if (!reused || ctx->conn.host.empty()) {
-        if (rc <= 0) snprintf(ctx->last_error, sizeof ctx->last_error, "Sending the request failed");
+        if (rc <= 0)
+            snprintf(ctx->last_error, sizeof ctx->last_error, "Sending the request failed");
         XLOG(ctx, LOG_ERROR, "%s", ctx->last_error);
         return nullptr;
     }

@@ -91,7 +91,9 @@ WString xero_create_string_from_cstr(const char* text);
 std::string xero_string_to_cstr(const w_string* s);
 char* xero_word_buffer(w_string* s);
 void xero_release_string(WString& s);
-inline bool xero_string_empty(const WString& s) { return !s || s->len == 0; }
+inline bool xero_string_empty(const WString& s) {
+    return !s || s->len == 0;
+}
 
 // Declared for the error list, never filled.
 struct e_message;
@@ -366,8 +368,8 @@ bool xero_log_enabled(const void* handle, int mode);
 // Lines currently held in the memory ring (tests).
 size_t xero_log_ring_size();
 
-#define XLOG(h, mode, ...)                                             \
-    do {                                                               \
-        if (xero_log_enabled((h), (mode)))                             \
+#define XLOG(h, mode, ...)                                              \
+    do {                                                                \
+        if (xero_log_enabled((h), (mode)))                              \
             log_msg((h), __FILE_NAME__, __LINE__, (mode), __VA_ARGS__); \
     } while (0)

@@ -87,7 +87,9 @@ struct XmlDoc {
     }
 };
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const char* s) {
+    return reinterpret_cast<const xmlChar*>(s);
+}
 
 xmlDocPtr read_token_file(const char* path) {
     return xmlReadFile(path, nullptr, XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
@@ -328,7 +330,7 @@ int store_token(s_oauth_session* s, XEROCONTEXT ctx) {
         return 2;
     }
     return xero_profile_set(s->dsn.c_str(), "refresh_token", ctx->refresh_token.c_str()) == 0 ? 1
-                                                                                               : 2;
+                                                                                              : 2;
 }
 
 int choose_tenant(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
@@ -377,8 +379,7 @@ int get_oauth2_tokens(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str,
 int get_oauth2(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
     XLOG(ctx, LOG_ENTRY, "get_oauth2 (DSN='%s', org='%s')", s->dsn.c_str(), org ? org : "");
     int rc = get_oauth2_tokens(s, ctx, err_str, org);
-    if (rc < 0)
-        XLOG(ctx, LOG_ERROR, "get_oauth2 failed: %s", err_str.c_str());
+    if (rc < 0) XLOG(ctx, LOG_ERROR, "get_oauth2 failed: %s", err_str.c_str());
     XLOG(ctx, LOG_EXIT, "get_oauth2 returns %d", rc);
     return rc;
 }
@@ -456,8 +457,8 @@ int driver_authenticate(dialog_ret& d, std::string& errstr) {
         errstr = msg;
         return 1;
     };
-    XeroContextPtr ctx = xero_new_context2(nullptr, d.client_id.c_str(), d.client_secret.c_str(),
-                                           nullptr);
+    XeroContextPtr ctx =
+        xero_new_context2(nullptr, d.client_id.c_str(), d.client_secret.c_str(), nullptr);
     XeroContextPtr listener = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
     if (!ctx || !listener) return fail("Unable to create Xero context");
     if (!d.cert.empty()) ctx->cert = xero_create_string_from_cstr(d.cert.c_str());

@@ -1,8 +1,8 @@
 // The refresh-token file: entries per data source and shared, creation with
 // owner-only permissions, atomic rewrite and the advisory lock.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
