@@ -29,7 +29,7 @@ void set_io_timeout(int fd, int ms) {
     if (ms <= 0) return;
     struct timeval tv;
     tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
+    tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
@@ -294,8 +294,9 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
             header = "Proxy-Authorization: Basic " + xero_base64_enc(creds.c_str()) + "\r\n";
         } else if (strcasecmp(scheme.c_str(), "Digest") == 0) {
             std::string err;
+            // auth-int covers the body of our request, which a CONNECT has not.
             header = xero_digest_header(ctx, a.challenge, address, port, proxy_user, proxy_pass,
-                                        a.body, static_cast<unsigned long>(time(nullptr)), err);
+                                        "", static_cast<unsigned long>(time(nullptr)), err);
             if (header.empty()) {
                 std::string logged = "connection" + err.substr(strlen("Conection"));
                 return proxy_fail(ctx, err.c_str(), logged.c_str());

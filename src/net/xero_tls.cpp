@@ -330,7 +330,7 @@ int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
             if (isprint(static_cast<unsigned char>(*c))) printable += *c;
         XLOG(ctx, LOG_DETAIL, "SSL using cypher '%s'", printable.c_str());
         if (ctx->persisting) ctx->ssl_setup = 1;
-        holder.release();
+        ctx->ssl_info = holder.release();  // the context owns the session now
         return XERO_OK;
     }
     int kind = SSL_get_error(ssl, rc);

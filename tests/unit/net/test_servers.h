@@ -273,7 +273,8 @@ class Proxy {
         std::string uri = digest_param(value, "uri");
         std::string ha1 = md5_hex(user_ + ":" + realm_ + ":" + pass_);
         std::string ha2 = md5_hex("CONNECT:" + uri);
-        if (qop_ == "auth-int") ha2 = md5_hex("CONNECT:" + uri + ":" + md5_hex(body_407_));
+        // auth-int: the hash of the request's body, which a CONNECT has not.
+        if (qop_ == "auth-int") ha2 = md5_hex("CONNECT:" + uri + ":" + md5_hex(""));
         std::string expect;
         if (qop_.empty())
             expect = md5_hex(ha1 + ":" + nonce_ + ":" + ha2);
