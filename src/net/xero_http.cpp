@@ -277,7 +277,7 @@ static std::string cookie_line(const s_context* ctx) {
     bool first = true;
     for (const auto& c : ctx->cookies) {
         if (!first) line += ";";
-        line += " " + header_safe(c.name) + "=" + header_safe(c.value);
+        line.append(" ").append(header_safe(c.name)).append("=").append(header_safe(c.value));
         first = false;
     }
     return line + "\r\n";

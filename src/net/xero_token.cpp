@@ -45,7 +45,7 @@ std::string xero_host_header(const char* url) {
     std::string host = xero_extract_host(url, &port);
     bool https = url && strncmp(url, "https://", 8) == 0;
     if ((https && port != HTTPS_DEFAULT_PORT) || (!https && port != HTTP_DEFAULT_PORT))
-        host += ":" + std::to_string(port);
+        host.append(":").append(std::to_string(port));
     return host;
 }
 
