@@ -413,6 +413,55 @@ TEST(Sandbox, InteractiveSignIn) {
     EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
 }
 
+TEST(Sandbox, InteractiveSignInRefusals) {
+    auto& sb = sandbox();
+    struct Case {
+        std::string client_id;
+        std::string redirect;  // what the "browser" sends back; empty: nothing
+        const char* error;
+    } cases[] = {
+        {sb.client_id, "GET /?code=abc&state=forged HTTP/1.1\r\n\r\n",
+         "Failed to get code from web browser"},
+        {sb.client_id, "GET /?error=access_denied HTTP/1.1\r\n\r\n",
+         "Failed to get code from web browser"},
+        {"unknown-client", "", "Unexpected response 400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        int port;
+        close(testsrv::listen_loopback(&port));
+        dialog_ret dret;
+        dret.client_id = c.client_id;
+        dret.client_secret = sb.client_secret;
+        dret.cert = sb.ca_file;
+        dret.login_uri = sb.base_url + "/identity/connect/authorize";
+        dret.token_uri = sb.base_url + "/connect/token";
+        dret.redirect_port = port;
+        dret.listen_seconds = 20;
+        std::thread browser;
+        dret.show_url = [&](const std::string&) {
+            browser = std::thread([&] {
+                int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(static_cast<uint16_t>(port));
+                if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    (void)!send(fd, c.redirect.data(), c.redirect.size(), 0);
+                    char buf[256];
+                    while (recv(fd, buf, sizeof buf, 0) > 0) {
+                    }
+                }
+                close(fd);
+            });
+        };
+        std::string out;
+        EXPECT_EQ(driver_authenticate(dret, out), 1);
+        EXPECT_EQ(out, c.error);
+        if (browser.joinable()) browser.join();
+    }
+}
+
 TEST(Sandbox, FullTraceHoldsNoSecret) {
     auto& sb = sandbox();
     TempDir d;
