@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <cstring>
 
 #include "../support/sandbox_fixture.h"
 
@@ -272,6 +274,32 @@ TEST_F(Connect, BrowseConnectAsksForWhatIsMissing) {
     EXPECT_STREQ(reinterpret_cast<char*>(out), "BKE:BKETarget=?;");
     rc = SQLBrowseConnect(dbc, (SQLCHAR*)"BKE=xero", SQL_NTS, out, sizeof out, &len);
     EXPECT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
+}
+
+TEST_F(Connect, ShortOutputBufferIsCutAndDisconnectReleasesStatements) {
+    std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" +
+                       OdbcConfig::keys(sandbox().new_refresh_token(), ";");
+    std::string out;
+    ASSERT_EQ(driver_connect(text, &out), SQL_SUCCESS) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+
+    // The reported connection string (with the rotated token) into a buffer
+    // one character too short.
+    std::vector<SQLCHAR> buf(out.size());
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)out.c_str(), SQL_NTS, buf.data(),
+                                    SQLSMALLINT(buf.size()), &len, SQL_DRIVER_NOPROMPT);
+    ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    EXPECT_EQ(first_diag(SQL_HANDLE_DBC, dbc).state, "01004");
+    EXPECT_EQ(strlen(reinterpret_cast<char*>(buf.data())), out.size() - 1);
+    EXPECT_GE(len, SQLSMALLINT(out.size()) - 1);
+
+    // Statements left open are released by the disconnect (the leak checker
+    // watches this program).
+    SQLHSTMT s1 = SQL_NULL_HSTMT, s2 = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s1), SQL_SUCCESS);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s2), SQL_SUCCESS);
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
 }
 
 }  // namespace
