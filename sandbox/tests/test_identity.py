@@ -121,8 +121,14 @@ class Identity(unittest.TestCase):
         status, headers, _ = sb.request("GET", "/identity/connect/authorize?" + query)
         self.assertEqual(status, 302)
         self.assertTrue(headers["location"].startswith("https://127.0.0.1:%d/" % sb.port))
+        # The printed address may be the authorize URL or the sign-in page it redirects to.
+        threading.Thread(target=srv.handle_request, daemon=True).start()
+        result = sb.browser(headers["location"])
+        self.assertEqual(result["status"], 200)
+        first_code = seen["code"]
         result = sb.browser(sb.base_url + "/identity/connect/authorize?" + query)
         srv.server_close()
+        self.assertNotEqual(seen["code"], first_code)
         self.assertEqual(result["status"], 200)
         self.assertIn("Auth done", result["body"])
         self.assertEqual(seen["state"], "st4te-123")

@@ -204,6 +204,49 @@ class Writes(unittest.TestCase):
         inv = self.call("GET", "Invoices?page=1").findtext("Invoices/Invoice/InvoiceID")
         self.assertEqual(self.sb.api("DELETE", "Invoices/" + inv)[0], 405)
 
+    def test_credit_note_allocation(self):
+        inv = self.create_invoice(contact="Allocation Test Ltd")
+        iid = inv.findtext("InvoiceID")
+        cn = self.call("PUT", "CreditNotes", (
+            "<CreditNote><Type>ACCRECCREDIT</Type><Contact><Name>Allocation Test Ltd</Name></Contact>"
+            "<Date>2025-05-05</Date><Status>AUTHORISED</Status><LineItems><LineItem><Description>Refund"
+            "</Description><Quantity>1</Quantity><UnitAmount>50</UnitAmount><AccountCode>200</AccountCode>"
+            "<TaxType>OUTPUT2</TaxType></LineItem></LineItems></CreditNote>")).find("CreditNotes/CreditNote")
+        self.assertEqual((cn.findtext("Total"), cn.findtext("RemainingCredit")), ("57.50", "57.50"))
+        cnid = cn.findtext("CreditNoteID")
+        alloc = "<Allocations><Allocation><Invoice><InvoiceID>%s</InvoiceID></Invoice><Amount>%s</Amount>" \
+                "<Date>2025-05-06</Date></Allocation></Allocations>"
+        err = self.call("PUT", "CreditNotes/%s/Allocations" % cnid, alloc % (iid, "60.00"), want=400)
+        self.assertEqual(err.findtext(".//ValidationError/Message"), "Allocation amount exceeds the remaining credit.")
+        self.call("PUT", "CreditNotes/%s/Allocations" % cnid, alloc % (iid, "57.50"))
+        inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual((inv.findtext("AmountCredited"), inv.findtext("AmountDue")), ("57.50", "114.97"))
+        self.assertEqual(inv.findtext("CreditNotes/CreditNote/CreditNoteID"), cnid)
+        cn = self.call("GET", "CreditNotes/" + cnid).find("CreditNotes/CreditNote")
+        self.assertEqual((cn.findtext("Status"), cn.findtext("RemainingCredit")), ("PAID", "0.00"))
+        self.assertEqual(cn.findtext("Allocations/Allocation/Invoice/InvoiceID"), iid)
+
+    def test_contact_group_members_and_tracking_options(self):
+        gid = self.call("PUT", "ContactGroups", "<ContactGroup><Name>VIP &amp; friends</Name></ContactGroup>"
+                        ).findtext("ContactGroups/ContactGroup/ContactGroupID")
+        cid = self.call("GET", "Contacts?page=1").findtext("Contacts/Contact/ContactID")
+        self.call("PUT", "ContactGroups/%s/Contacts" % gid,
+                  "<Contacts><Contact><ContactID>%s</ContactID></Contact></Contacts>" % cid)
+        group = self.call("GET", "ContactGroups/" + gid)
+        self.assertEqual(group.findtext("ContactGroups/ContactGroup/Contacts/Contact/ContactID"), cid)
+        self.assertEqual(self.sb.api("DELETE", "ContactGroups/%s/Contacts/%s" % (gid, cid))[0], 204)
+        self.assertIsNone(self.call("GET", "ContactGroups/" + gid).find(
+            "ContactGroups/ContactGroup/Contacts/Contact"))
+        tid = self.call("GET", "TrackingCategories").findtext("TrackingCategories/TrackingCategory/TrackingCategoryID")
+        opt = self.call("PUT", "TrackingCategories/%s/Options" % tid, "<Option><Name>East Cape</Name></Option>")
+        oid = opt.findtext("Options/Option/TrackingOptionID")
+        self.call("PUT", "TrackingCategories/%s/Options" % tid, "<Option><Name>east cape</Name></Option>", want=400)
+        names = [o.text for o in self.call("GET", "TrackingCategories/" + tid).findall(
+            "TrackingCategories/TrackingCategory/Options/Option/Name")]
+        self.assertIn("East Cape", names)
+        self.assertEqual(self.call("DELETE", "TrackingCategories/%s/Options/%s" % (tid, oid))
+                         .findtext("Options/Option/Status"), "DELETED")
+
     def test_json_body(self):
         body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'
         doc = self.call("PUT", "Contacts", body)

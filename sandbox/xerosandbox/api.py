@@ -249,6 +249,9 @@ def handle(app, tenant, method, path, query, headers, body):
         return history(app, tenant, coll, parts[1], method, body)
     if len(parts) >= 3 and parts[2].lower() == "attachments":
         return attachments(app, tenant, coll, parts[1], parts[3:], method, headers, body)
+    if len(parts) >= 3 and parts[2].lower() in ("allocations", "contacts", "options"):
+        from . import writes
+        return writes.subresource(app, tenant, coll, parts[1], parts[2], parts[3:], method, body)
     if len(parts) > 2:
         return not_found()
     if method == "DELETE":
@@ -289,14 +292,20 @@ def handle(app, tenant, method, path, query, headers, body):
                     size = min(MAX_PAGE_SIZE, max(1, int(param(params, "pageSize"))))
                 except ValueError:
                     size = 100
+            total = len(records)
             records = records[(page_no - 1) * size: page_no * size]
+            pagination = {"pagination": {"page": page_no, "pageSize": size,
+                                         "pageCount": (total + size - 1) // size, "itemCount": total}}
         omit = coll.summary if (coll.name in ALWAYS_SUMMARY or page is None) else ()
         summary_only = (param(params, "summaryOnly") or "").lower() == "true"
         if omit or summary_only:
             drop = set(omit) | ({"LineItems", "Addresses", "Phones", "ContactPersons", "Payments",
                                  "CreditNotes", "Prepayments", "Overpayments"} if summary_only else set())
             records = [{k: v for k, v in r.items() if k not in drop} for r in records]
-        return xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app)))
+        reply = xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app)))
+        if page is not None and coll.paged and coll.name != "Journals":
+            reply.extra_json = pagination
+        return reply
 
 
 def journals_batch(records, params):

@@ -37,6 +37,7 @@ from .xmlio import now_utc
 FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malformed_xml",
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
+LOG_BODY_LIMIT = 256 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
 
@@ -245,7 +246,7 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                                  else self.mask_auth(v) if k.lower() in SECRET_HEADERS else v)
                              for k, v in self.headers.items()},
                  "body": mask_params(body.decode("utf-8", "replace"))
-                 if path == "/connect/token" else body.decode("utf-8", "replace"),
+                 if path == "/connect/token" else body[:LOG_BODY_LIMIT].decode("utf-8", "replace"),
                  "status": None, "time": time.time()}
         with sb.lock:
             sb.request_log.append(entry)
@@ -356,7 +357,13 @@ def route(app, method, path, query, headers, body):
         if problem:
             return Reply(429, "", None, [("Retry-After", str(retry)),
                                          ("X-Rate-Limit-Problem", problem)])
-        return api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
+            from .xmlio import xml_to_json
+            reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
+            reply.headers = [(k, "application/json; charset=utf-8") if k == "Content-Type" else (k, v)
+                             for k, v in reply.headers]
+        return reply
     return Reply(404, "The resource you're looking for cannot be found",
                  "text/html; charset=utf-8")
 
@@ -408,6 +415,10 @@ def play_browser(app, authorize_url):
     browser would. The redirect must be a plain-http loopback address."""
     url = urllib.parse.urlsplit(authorize_url)
     params = dict(urllib.parse.parse_qsl(url.query))
+    if url.path.rstrip("/").endswith("/identity/user/login") and "ReturnUrl" in params:
+        # The sign-in page the authorize endpoint redirected to: the original
+        # request travels in its ReturnUrl.
+        params = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(params["ReturnUrl"]).query))
     problem = authorize_problem(app, params)
     if problem:
         return json_reply(400, {"error": problem})
@@ -425,8 +436,20 @@ def play_browser(app, authorize_url):
     host = target.hostname
     port = target.port or 80
     raw = b""
+    # The program may print the address a moment before its listener is up.
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            probe = socket.create_connection((host, port), timeout=10)
+            break
+        except ConnectionRefusedError as e:
+            if time.monotonic() > deadline:
+                return json_reply(200, {"status": 0, "body": "", "error": str(e)})
+            time.sleep(0.05)
+        except OSError as e:
+            return json_reply(200, {"status": 0, "body": "", "error": str(e)})
     try:
-        with socket.create_connection((host, port), timeout=10) as s:
+        with probe as s:
             s.sendall(("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUser-Agent: Mozilla/5.0 (Xero Sandbox "
                        "browser)\r\nAccept: text/html\r\nConnection: close\r\n\r\n"
                        % (req_path, host, port)).encode())

@@ -40,7 +40,8 @@ class Store:
 
     # Meta settings.
     def get_meta(self, key, default=None):
-        row = self.db.execute("SELECT value FROM meta WHERE key=?", (key,)).fetchone()
+        with self.lock:
+            row = self.db.execute("SELECT value FROM meta WHERE key=?", (key,)).fetchone()
         return row[0] if row else default
 
     def set_meta(self, key, value):
@@ -126,9 +127,11 @@ class Store:
                             (tenant, coll, rid, json.dumps(entry)))
 
     def history(self, tenant, coll, rid):
-        return [json.loads(d) for (d,) in self.db.execute(
-            "SELECT doc FROM history WHERE tenant=? AND collection=? AND id=? ORDER BY seq",
-            (tenant, coll, rid))]
+        with self.lock:
+            rows = self.db.execute(
+                "SELECT doc FROM history WHERE tenant=? AND collection=? AND id=? ORDER BY seq",
+                (tenant, coll, rid)).fetchall()
+        return [json.loads(d) for (d,) in rows]
 
     # Refresh tokens (digests only).
     def add_refresh_token(self, digest):

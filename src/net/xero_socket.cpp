@@ -314,6 +314,9 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
         if (xero_connect_post(ctx, address, port, header.c_str()) != 0)
             return proxy_fail(ctx, "Conection to proxy failed", "connection to proxy failed");
         ProxyAnswer b = xero_proxy_response_read(ctx);
+        if (b.code == 407)
+            return proxy_fail(ctx, "Conection to proxy failed %d (proxy credentials refused)",
+                              "connection to proxy failed %d (proxy credentials refused)", b.code);
         if (b.code != 200)
             return proxy_fail(ctx, "Conection to proxy failed %d", "connection to proxy failed %d",
                               b.code);
@@ -443,6 +446,7 @@ std::string xero_digest_header(XEROCONTEXT ctx, const std::string& challenge, co
 int connect_to_socket(XEROCONTEXT ctx, const char* address, unsigned short port, int persist,
                       const char* proxy_address, unsigned short proxy_port, const char* proxy_user,
                       const char* proxy_pass) {
+    XLOG(ctx, LOG_ENTRY, "connect_to_socket");
     auto& c = ctx->conn;
     c.host = address ? address : "";
     c.port = port;

@@ -177,6 +177,7 @@ int xero_ssl_term(void* handle) {
 
 int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
     auto* env = static_cast<env_info*>(handle);
+    XLOG(ctx, LOG_ENTRY, "xero_ssl_handshake");
     if (ctx->persisting && ctx->ssl_setup) {
         XLOG(ctx, LOG_DETAIL, "Skip SSL handshake (Persistent)");
         return XERO_OK;

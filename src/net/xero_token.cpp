@@ -353,9 +353,22 @@ int choose_tenant(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, con
     return -1;
 }
 
+int get_oauth2_tokens(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org);
+
 }  // namespace
 
 int get_oauth2(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
+    XLOG(ctx, LOG_ENTRY, "get_oauth2 (DSN='%s', org='%s')", s->dsn.c_str(), org ? org : "");
+    int rc = get_oauth2_tokens(s, ctx, err_str, org);
+    if (rc < 0)
+        XLOG(ctx, LOG_ERROR, "get_oauth2 failed: %s", err_str.c_str());
+    XLOG(ctx, LOG_EXIT, "get_oauth2 returns %d", rc);
+    return rc;
+}
+
+namespace {
+
+int get_oauth2_tokens(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
     err_str.clear();
     if (ctx->refresh_token.empty()) {
         err_str = "No refresh token";
@@ -416,6 +429,8 @@ int get_oauth2(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const 
     ctx->oauth_token_timeout = noted + expires_in - 30;
     return stored;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- sign-in
 

@@ -221,6 +221,20 @@ TEST(DriverLibrary, ExportsExactlyTheOdbcApi) {
     ASSERT_EQ(pclose(pipe), 0);
     for (const std::string& name : expected) EXPECT_TRUE(exported.count(name)) << "missing " << name;
     for (const std::string& name : exported) EXPECT_TRUE(expected.count(name)) << "unexpected export " << name;
+
+    // No dynamic relocation may refer to one of these names: a call from
+    // inside the driver to its own exported function would be bound to the
+    // driver manager's function of the same name.
+    command = "readelf -rW '" + driver_path() + "'";
+    pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    while (fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        std::string offset, info, type, value, name;
+        if (!(fields >> offset >> info >> type >> value >> name)) continue;
+        EXPECT_FALSE(expected.count(name)) << "the driver calls its exported " << name << " through the dynamic linker";
+    }
+    ASSERT_EQ(pclose(pipe), 0);
 }
 
 }  // namespace

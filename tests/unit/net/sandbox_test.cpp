@@ -106,12 +106,14 @@ struct Client {
 struct PrivateOdbcIni {
     TempDir dir;
     std::string path;
-    explicit PrivateOdbcIni(const std::string& content) {
+    explicit PrivateOdbcIni(const std::string& content, const std::string& system = "") {
         path = dir.path + "/odbc.ini";
+        std::filesystem::create_directories(dir.path + "/sys");
         std::ofstream(path) << content;
-        std::ofstream(dir.path + "/odbcinst.ini") << "";
+        std::ofstream(dir.path + "/sys/odbc.ini") << system;
+        std::ofstream(dir.path + "/sys/odbcinst.ini") << "";
         setenv("ODBCINI", path.c_str(), 1);
-        setenv("ODBCSYSINI", dir.path.c_str(), 1);
+        setenv("ODBCSYSINI", (dir.path + "/sys").c_str(), 1);
         setenv("HOME", dir.path.c_str(), 1);
     }
 };
@@ -143,6 +145,20 @@ TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
     auto resp = c.api("Organisation");
     ASSERT_TRUE(resp) << c.ctx->last_error;
     EXPECT_EQ(resp->reply_code, 200) << resp->body;
+}
+
+TEST(Sandbox, SystemDataSourceKeepsItsTokenInTheSystemFile) {
+    auto& sb = sandbox();
+    std::string valid = sb.new_refresh_token();
+    PrivateOdbcIni ini("[Other]\nDriver = x\n", "[XeroSys]\nDriver = x\nRefresh_Token = " + valid + "\n");
+    Client c("", "XeroSys");
+    c.ctx->refresh_token = "from-the-connection-string";
+    std::string err;
+    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
+    EXPECT_EQ(xero_profile_get("XeroSys", "Refresh_Token"), c.ctx->refresh_token);
+    std::string user = slurp(ini.path), system = slurp(ini.dir.path + "/sys/odbc.ini");
+    EXPECT_EQ(user.find("XeroSys"), std::string::npos) << user;
+    EXPECT_NE(system.find(c.ctx->refresh_token), std::string::npos) << system;
 }
 
 TEST(Sandbox, ExchangeRotatesIntoTokenFile) {
@@ -260,7 +276,7 @@ TEST(Sandbox, ExchangeThroughAuthenticatingProxy) {
         EXPECT_GE(proxy.heads().size(), 4u);  // two tunnels, each challenged once
         c.session.proxy_pass = "wrong";
         EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
-        EXPECT_NE(err.find("Conection to proxy failed 407"), std::string::npos) << err;
+        EXPECT_NE(err.find("Conection to proxy failed 407 (proxy credentials refused)"), std::string::npos) << err;
     }
 }
 
@@ -316,6 +332,39 @@ TEST(Sandbox, MisbehavingReplies) {
     auto again = c.api("Accounts");
     ASSERT_TRUE(again);
     EXPECT_EQ(records(again->body), full);
+}
+
+TEST(Sandbox, KeptConnectionClosedByServerIsReopened) {
+    auto& sb = sandbox();
+    Client c(sb.new_refresh_token());
+    std::string err;
+    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    // Within the window the kept connection and its TLS session are reused.
+    TempDir d;
+    std::string log = d.path + "/keep.log";
+    xero_logging_file(c.ctx.get(), log.c_str());
+    xero_logging_state(c.ctx.get(), LOG_DETAIL);
+    ASSERT_TRUE(c.api("Organisation"));
+    ASSERT_TRUE(c.api("Organisation"));
+    std::string text = slurp(log);
+    EXPECT_NE(text.find("Connection persistent"), std::string::npos);
+    EXPECT_NE(text.find("Skip SSL handshake (Persistent)"), std::string::npos);
+    EXPECT_EQ(text.find("Starting SSL handshake"), text.rfind("Starting SSL handshake"));
+    disconnect_if_needed(c.ctx.get());
+    sb.config("{\"idle_timeout\": 0.3}");
+    auto first = c.api("Organisation");
+    sb.config("{\"idle_timeout\": 60}");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->reply_code, 200);
+    ASSERT_EQ(c.ctx->persisting, 1);
+    ASSERT_GE(c.ctx->socket, 0);
+    // Wait for the server to drop the idle connection.
+    pollfd p{c.ctx->socket, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    auto second = c.api("Organisation");
+    ASSERT_TRUE(second) << c.ctx->last_error;
+    EXPECT_EQ(second->reply_code, 200);
+    EXPECT_EQ(c.ctx->persisting, 1);
 }
 
 TEST(Sandbox, InteractiveSignIn) {

@@ -320,8 +320,8 @@ TEST(Transport, ProxyTunnel) {
         {"digest", "auth", false, "u", "pw", nullptr, "Proxy-Authorization: Digest username=\"u\""},
         {"digest", "auth-int", false, "u", "pw", nullptr, "Proxy-Authorization: Digest"},
         {"digest", "", false, "u", "pw", nullptr, "Proxy-Authorization: Digest"},
-        {"basic", "", false, "u", "wrong", "Conection to proxy failed 407", nullptr},
-        {"digest", "auth", false, "u", "wrong", "Conection to proxy failed 407", nullptr},
+        {"basic", "", false, "u", "wrong", "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
+        {"digest", "auth", false, "u", "wrong", "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
         {"basic", "", false, "", "", "Proxy Auth requested, but no username", nullptr},
         {"basic", "", false, "u", "", "Proxy Auth requested, but no password", nullptr},
     };

@@ -6,6 +6,13 @@
 #include <thread>
 
 #include <odbcinstext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "support/trace.h"
 
 #include "odbc_test_util.h"
 
@@ -346,6 +353,29 @@ TEST(Asynchronous, ReleasingABusyStatementWaitsForItsWorker) {
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, h.stmt), SQL_SUCCESS);
     h.stmt = SQL_NULL_HANDLE;
     releaser.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tracing, AllocationWritesEntryAndReturnLines) {
+    char path[] = "/tmp/cv_trace_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(trace_open(path, LOG_LEVEL_ENTRY | LOG_LEVEL_ERROR), 0);
+    SQLHENV env = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, nullptr), SQL_ERROR);
+    trace_close();
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_NE(text.find("SQLAllocHandle( 1, "), std::string::npos) << text;
+    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_SUCCESS, OutputHandlePtr = "), std::string::npos) << text;
+    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_ERROR"), std::string::npos) << text;
 }
 
 }  // namespace
