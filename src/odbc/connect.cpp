@@ -667,8 +667,11 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINT
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
+        // Text is produced narrow into the first half of the caller's buffer
+        // and widened in place; BufferLength counts bytes.
         int is_string = 0;
-        SQLRETURN ret = _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength, StringLength, &is_string);
+        SQLRETURN ret = _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength / 2, StringLength,
+                                           &is_string);
         if (!is_string) return ret;
         return from_c_string_i(Value, BufferLength, StringLength, ret, 0);
     });
@@ -696,12 +699,15 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOIN
 
 SQLRETURN SQL_API SQLGetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
-        SQLRETURN ret = _SQLGetConnectOption(dbc, Option, Value);
         if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL || Option == SQL_CURRENT_QUALIFIER) {
+            // A string option's buffer holds 256 bytes: half for the narrow
+            // text, widened in place.
             SQLINTEGER len = 0;
+            int is_string = 0;
+            SQLRETURN ret = _SQLGetConnectAttr(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
             return from_c_string_i(Value, 256, &len, ret, 0);
         }
-        return ret;
+        return _SQLGetConnectOption(dbc, Option, Value);
     });
 }
 

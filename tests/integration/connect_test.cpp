@@ -302,4 +302,19 @@ TEST_F(Connect, ShortOutputBufferIsCutAndDisconnectReleasesStatements) {
     EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
 }
 
+TEST_F(Connect, WideConnectionStringConnects) {
+    std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" +
+                       OdbcConfig::keys(sandbox().new_refresh_token(), ";");
+    std::vector<SQLWCHAR> wide(text.begin(), text.end());
+    wide.push_back(0);
+    SQLWCHAR out[4096] = {};
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide.data(), SQL_NTS, out, 4096, &len,
+                                     SQL_DRIVER_NOPROMPT);
+    ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    std::string narrow;
+    for (int i = 0; i < len && out[i]; ++i) narrow += char(out[i]);
+    EXPECT_FALSE(value_of(narrow, "refresh_token").empty()) << narrow;
+}
+
 }  // namespace

@@ -110,4 +110,22 @@ TEST(SetupEntry, AppendsTheUriProperty) {
     free(p);
 }
 
+TEST_F(ConnectAttr, WideTextAttributes) {
+    const SQLWCHAR path[] = {'/', 't', 'm', 'p', '/', 'w', 0};
+    ASSERT_EQ(SQLSetConnectAttrW(dbc, SQL_ATTR_TRACEFILE, (SQLPOINTER)path, SQL_NTS), SQL_SUCCESS);
+    EXPECT_STREQ(d()->tracefile, "/tmp/w");
+    SQLWCHAR buf[32] = {};
+    SQLINTEGER len = 0;
+    ASSERT_EQ(SQLGetConnectAttrW(dbc, SQL_ATTR_TRACEFILE, buf, sizeof buf, &len), SQL_SUCCESS);
+    EXPECT_EQ(len, SQLINTEGER(6 * sizeof(SQLWCHAR)));
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(buf)), u"/tmp/w");
+    SQLWCHAR small[4] = {};
+    EXPECT_EQ(SQLGetConnectAttrW(dbc, SQL_ATTR_TRACEFILE, small, sizeof small, &len), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(state(), "01004");
+    EXPECT_EQ(small[3], 0);
+    SQLWCHAR old[128] = {};
+    ASSERT_EQ(SQLGetConnectOptionW(dbc, SQL_OPT_TRACEFILE, old), SQL_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(old)), u"/tmp/w");
+}
+
 }  // namespace
