@@ -141,6 +141,16 @@ TEST_F(Connect, DataSourceConnectWritesTheRotatedTokenBackAndConnectsAgain) {
     // The rotated token from odbc.ini works; the old one would be refused.
     rc = SQLConnect(dbc, (SQLCHAR*)"XeroDsn", SQL_NTS, nullptr, 0, nullptr, 0);
     EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+
+    // The output connection string names the data source and its completed
+    // keys, but not the secrets the application never gave.
+    std::string out;
+    ASSERT_TRUE(SQL_SUCCEEDED(driver_connect("DSN=XeroDsn", &out))) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    EXPECT_NE(out.find("DSN=XeroDsn;"), std::string::npos) << out;
+    EXPECT_NE(out.find("client_id="), std::string::npos) << out;
+    EXPECT_EQ(out.find("client_secret"), std::string::npos) << out;
+    EXPECT_EQ(out.find("refresh_token"), std::string::npos) << out;
 }
 
 TEST_F(Connect, ConnectionStringWithoutDataSourceConnectsAndReportsTheNewToken) {
