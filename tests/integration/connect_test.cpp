@@ -327,4 +327,23 @@ TEST_F(Connect, WideConnectionStringConnects) {
     EXPECT_FALSE(value_of(narrow, "refresh_token").empty()) << narrow;
 }
 
+TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
+    const std::string file = config().dir() + "/tokens.xml";
+    const std::string token = sandbox().new_refresh_token();
+    std::ofstream(file) << "<?xml version=\"1.0\"?><refresh_tokens><dsn name=\"XeroFile\">"
+                        << "<refresh_token>" << token << "</refresh_token></dsn></refresh_tokens>";
+    // The data source's own refresh_token is stale: the file's is used.
+    config().write_dsn("XeroFile", "stale-token", "OAuthTokenLocation=" + file + "\n");
+    SQLRETURN rc = SQLConnect(dbc, (SQLCHAR*)"XeroFile", SQL_NTS, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    Diag d = first_diag(SQL_HANDLE_DBC, dbc);
+    EXPECT_EQ(d.state, "01000");
+    EXPECT_NE(d.text.find("Updated Refresh Token entry in '" + file + "'"), std::string::npos) << d.text;
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str().find(token), std::string::npos) << content.str();  // rotated
+    EXPECT_NE(content.str().find("XeroFile"), std::string::npos) << content.str();
+}
+
 }  // namespace
