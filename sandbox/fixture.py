@@ -57,7 +57,11 @@ class Sandbox:
         if self._own_dir:
             self.state_dir = tempfile.mkdtemp(prefix="cv-sandbox-")
         cmd = [PYTHON, os.path.join(HERE, "run"), "--port", "0", "--state-dir", self.state_dir]
-        self.proc = subprocess.Popen(cmd + self.args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        # Tests that load the sanitized driver into Python preload the
+        # sanitizer runtime; the sandbox must not inherit it.
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+        self.proc = subprocess.Popen(cmd + self.args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     env=env)
         line = self.proc.stdout.readline()
         if not line:
             self.proc.wait()

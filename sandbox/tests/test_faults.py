@@ -144,6 +144,29 @@ class Faults(unittest.TestCase):
         status, _, _ = self.sb.request("POST", "/_sandbox/faults", json.dumps({"name": "bogus"}))
         self.assertEqual(status, 400)
 
+    def test_survives_bad_clients_and_parallel_load(self):
+        sb = self.sb
+        sb.config(minute_limit=100000)
+        with socket.create_connection(("127.0.0.1", sb.port), timeout=5) as s:   # not TLS
+            s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+            try:
+                s.recv(100)
+            except OSError:
+                pass
+        ctx = ssl.create_default_context(cafile=sb.ca_file)
+        with socket.create_connection(("127.0.0.1", sb.port), timeout=5) as s:
+            with ctx.wrap_socket(s, server_hostname="localhost") as t:   # the SAN covers localhost
+                t.sendall(b"\x00\x01garbage\r\n\r\n")
+                self.assertIn(b"400", t.recv(400))
+        with socket.create_connection(("127.0.0.1", sb.port), timeout=5) as s:
+            with ctx.wrap_socket(s, server_hostname="127.0.0.1") as t:
+                t.sendall(b"PUT /api.xro/2.0/Invoices HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n")
+                self.assertIn(b" 413 ", t.recv(200))
+        import concurrent.futures
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0], range(48)))
+        self.assertEqual(set(statuses), {200})
+
     def test_keep_alive_and_idle_close(self):
         sb = self.sb
         conn = sb.connection()

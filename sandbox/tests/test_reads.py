@@ -196,6 +196,26 @@ class Reads(unittest.TestCase):
                                    total, places=2)
 
 
+class JsonReplies(unittest.TestCase):
+    def test_accept_json(self):
+        import json
+        with Sandbox(minute_limit=100000) as sb:
+            status, h, body = sb.api("GET", "Invoices?page=3&pageSize=200",
+                                     headers={"Accept": "application/json"})
+            self.assertEqual(status, 200)
+            self.assertTrue(h["content-type"].startswith("application/json"))
+            doc = json.loads(body)
+            self.assertEqual(doc["pagination"], {"page": 3, "pageSize": 200, "pageCount": 7, "itemCount": 1250})
+            inv = doc["Invoices"][0]
+            self.assertIsInstance(inv["Total"], float)
+            self.assertIsInstance(inv["LineItems"], list)
+            self.assertIn(inv["SentToContact"] if "SentToContact" in inv else True, (True, False))
+            self.assertRegex(inv["Date"], r"^/Date\(\d+\+0000\)/$")
+            self.assertEqual(len(inv["DateString"]), 19)
+            status, _, body = sb.api("GET", "Invoices?where=Total%3E%3E1", headers={"Accept": "application/json"})
+            self.assertEqual((status, json.loads(body)["Type"]), (400, "QueryParseException"))
+
+
 class Determinism(unittest.TestCase):
     def test_same_seed_same_data(self):
         bodies = []

@@ -249,6 +249,9 @@ def handle(app, tenant, method, path, query, headers, body):
         return history(app, tenant, coll, parts[1], method, body)
     if len(parts) >= 3 and parts[2].lower() == "attachments":
         return attachments(app, tenant, coll, parts[1], parts[3:], method, headers, body)
+    if len(parts) >= 3 and parts[2].lower() in ("allocations", "contacts", "options"):
+        from . import writes
+        return writes.subresource(app, tenant, coll, parts[1], parts[2], parts[3:], method, body)
     if len(parts) > 2:
         return not_found()
     if method == "DELETE":
@@ -289,14 +292,20 @@ def handle(app, tenant, method, path, query, headers, body):
                     size = min(MAX_PAGE_SIZE, max(1, int(param(params, "pageSize"))))
                 except ValueError:
                     size = 100
+            total = len(records)
             records = records[(page_no - 1) * size: page_no * size]
+            pagination = {"pagination": {"page": page_no, "pageSize": size,
+                                         "pageCount": (total + size - 1) // size, "itemCount": total}}
         omit = coll.summary if (coll.name in ALWAYS_SUMMARY or page is None) else ()
         summary_only = (param(params, "summaryOnly") or "").lower() == "true"
         if omit or summary_only:
             drop = set(omit) | ({"LineItems", "Addresses", "Phones", "ContactPersons", "Payments",
                                  "CreditNotes", "Prepayments", "Overpayments"} if summary_only else set())
             records = [{k: v for k, v in r.items() if k not in drop} for r in records]
-        return xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app)))
+        reply = xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app)))
+        if page is not None and coll.paged and coll.name != "Journals":
+            reply.extra_json = pagination
+        return reply
 
 
 def journals_batch(records, params):
@@ -381,7 +390,10 @@ def attachments(app, tenant, coll, key, rest, method, headers, body):
                "MimeType": headers.get("Content-Type") or "application/octet-stream",
                "ContentLength": str(len(body)), "@data": base64.b64encode(body).decode()}
         atts = [a for a in existing["Attachments"] if a["FileName"] != name] + [att]
-        app.store.put_many(tenant, [(bucket_name, store_key, {"Attachments": atts})])
+        changes = [(bucket_name, store_key, {"Attachments": atts})]
+        if rec.get("HasAttachments") == "false":
+            changes.append((coll.name, rid, dict(rec, HasAttachments="true")))
+        app.store.put_many(tenant, changes)
         shown = {k: v for k, v in att.items() if not k.startswith("@")}
         return xml_reply(200, response_document("Attachments", [shown], "Attachment", provider(app)))
     if method != "GET":

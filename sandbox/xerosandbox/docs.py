@@ -122,7 +122,8 @@ def journal_record(jid, number, date, created, source_type, source_id, reference
         if src and src.get("Tracking"):
             line["TrackingCategories"] = [
                 {"Name": t.get("Name", ""), "Option": t.get("Option", ""),
-                 "TrackingCategoryID": t.get("TrackingCategoryID", ""), "TrackingOptionID": ""}
+                 "TrackingCategoryID": t.get("TrackingCategoryID", ""),
+                 "TrackingOptionID": t.get("TrackingOptionID", "")}
                 for t in src["Tracking"] if isinstance(t, dict)]
         jl.append(line)
     return {"JournalID": jid, "JournalDate": date.strftime("%Y-%m-%dT00:00:00"),

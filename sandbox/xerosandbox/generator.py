@@ -22,7 +22,7 @@ from decimal import Decimal
 from .docs import compute_lines, money, qty_text, dec, document_journal_lines, journal_record
 from .xmlio import fmt_date, fmt_updated
 
-VERSION = "3"
+VERSION = "4"
 SIZES = {"small": {"invoices": 1250, "contacts": 160, "bank": 240, "credit_notes": 90},
          "large": {"invoices": 20000, "contacts": 2000, "bank": 3000, "credit_notes": 1200}}
 START = datetime.date(2024, 1, 1)
@@ -163,7 +163,8 @@ class Gen:
                 options.append({"TrackingOptionID": self.uid(), "Name": "Old Region",
                                 "Status": "ARCHIVED", "HasValidationErrors": "false",
                                 "IsDeleted": "false", "IsArchived": "true", "IsActive": "false"})
-            self.tracking.append((name, opts))
+            self.tracking.append((name, [(o["Name"], o["TrackingOptionID"]) for o in options
+                                         if o["Status"] == "ACTIVE"], tid))
             self.add("TrackingCategories", tid, {"Name": name, "Status": "ACTIVE",
                                                  "TrackingCategoryID": tid, "Options": options})
         self.accounts = {}
@@ -246,11 +247,10 @@ class Gen:
             if i < len(SPECIAL_NAMES):
                 name = SPECIAL_NAMES[i]
             else:
-                while True:
-                    name = "%s %s %s" % (self.r.choice(LAST), self.r.choice(WORDS),
-                                         self.r.choice(["Ltd", "Limited", "& Sons", "Co", "NZ", "Group"]))
-                    if name not in names:
-                        break
+                name = "%s %s %s" % (self.r.choice(LAST), self.r.choice(WORDS),
+                                     self.r.choice(["Ltd", "Limited", "& Sons", "Co", "NZ", "Group"]))
+                if name in names:
+                    name = "%s %d" % (name, i)
             names.add(name)
             cid = self.uid()
             fn, ln = self.r.choice(FIRST), self.r.choice(LAST)
@@ -357,9 +357,10 @@ class Gen:
                 li["DiscountRate"] = "10.00"
             tracking = []
             if self.r.random() < 0.35:
-                for name, opts in self.tracking[: self.r.randint(1, 2)]:
-                    tracking.append({"Name": name, "Option": self.r.choice(opts),
-                                     "TrackingCategoryID": self.uid()})
+                for name, opts, tid in self.tracking[: self.r.randint(1, 2)]:
+                    option, option_id = self.r.choice(opts)
+                    tracking.append({"Name": name, "Option": option, "TrackingCategoryID": tid,
+                                     "TrackingOptionID": option_id})
             li["Tracking"] = tracking
             lines.append(li)
         return lines

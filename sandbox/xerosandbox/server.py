@@ -37,6 +37,8 @@ from .xmlio import now_utc
 FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malformed_xml",
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
+LOG_BODY_LIMIT = 256 * 1024
+MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
 
@@ -169,10 +171,14 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                     while self.rfile.readline().strip():
                         pass
                     break
+                if size + sum(map(len, parts)) > MAX_BODY:
+                    raise ValueError("request body too large")
                 parts.append(self.rfile.read(size))
                 self.rfile.readline()
             return b"".join(parts)
         length = int(self.headers.get("Content-Length") or 0)
+        if length > MAX_BODY:
+            raise ValueError("request body too large")
         return self.rfile.read(length) if length > 0 else b""
 
     # Writing, with the wire-level faults.
@@ -226,7 +232,11 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
         path, query = url.path, url.query
         try:
             body = self.read_body()
-        except (ValueError, OSError):
+        except ValueError:
+            self.close_connection = True
+            self.send(Reply(413, "Request body too large or malformed", "text/html; charset=utf-8"))
+            return
+        except OSError:
             self.close_connection = True
             return
         if path.startswith("/_sandbox/"):
@@ -245,7 +255,7 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                                  else self.mask_auth(v) if k.lower() in SECRET_HEADERS else v)
                              for k, v in self.headers.items()},
                  "body": mask_params(body.decode("utf-8", "replace"))
-                 if path == "/connect/token" else body.decode("utf-8", "replace"),
+                 if path == "/connect/token" else body[:LOG_BODY_LIMIT].decode("utf-8", "replace"),
                  "status": None, "time": time.time()}
         with sb.lock:
             sb.request_log.append(entry)
@@ -333,6 +343,8 @@ def bearer_check(app, headers):
 def route(app, method, path, query, headers, body):
     if path == "/connect/token":
         return token_endpoint(app, method, query, headers, body)
+    if path == "/connect/revocation":
+        return revocation_endpoint(app, method, headers, body)
     if path == "/identity/connect/authorize":
         return authorize_endpoint(app, method, query)
     if path == "/identity/user/login":
@@ -356,7 +368,13 @@ def route(app, method, path, query, headers, body):
         if problem:
             return Reply(429, "", None, [("Retry-After", str(retry)),
                                          ("X-Rate-Limit-Problem", problem)])
-        return api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
+            from .xmlio import xml_to_json
+            reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
+            reply.headers = [(k, "application/json; charset=utf-8") if k == "Content-Type" else (k, v)
+                             for k, v in reply.headers]
+        return reply
     return Reply(404, "The resource you're looking for cannot be found",
                  "text/html; charset=utf-8")
 
@@ -380,6 +398,17 @@ def token_endpoint(app, method, query, headers, body):
     app.identity.token_expiry = int(app.sandbox.config["token_expiry"])
     return json_reply(200, app.identity.token_reply(),
                       [("Cache-Control", "no-store, no-cache, max-age=0"), ("Pragma", "no-cache")])
+
+
+def revocation_endpoint(app, method, headers, body):
+    """Revoke a refresh token (RFC 7009): 200 whether or not it was valid."""
+    if method != "POST":
+        return Reply(405, "", "text/html")
+    if not app.identity.check_client(headers.get("Authorization")):
+        return json_reply(400, {"error": "invalid_client"})
+    params = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace")))
+    app.identity.exchange_refresh_token(params.get("token"))
+    return Reply(200, b"")
 
 
 def authorize_endpoint(app, method, query):
@@ -408,6 +437,10 @@ def play_browser(app, authorize_url):
     browser would. The redirect must be a plain-http loopback address."""
     url = urllib.parse.urlsplit(authorize_url)
     params = dict(urllib.parse.parse_qsl(url.query))
+    if url.path.rstrip("/").endswith("/identity/user/login") and "ReturnUrl" in params:
+        # The sign-in page the authorize endpoint redirected to: the original
+        # request travels in its ReturnUrl.
+        params = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(params["ReturnUrl"]).query))
     problem = authorize_problem(app, params)
     if problem:
         return json_reply(400, {"error": problem})
@@ -425,8 +458,20 @@ def play_browser(app, authorize_url):
     host = target.hostname
     port = target.port or 80
     raw = b""
+    # The program may print the address a moment before its listener is up.
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            probe = socket.create_connection((host, port), timeout=10)
+            break
+        except ConnectionRefusedError as e:
+            if time.monotonic() > deadline:
+                return json_reply(200, {"status": 0, "body": "", "error": str(e)})
+            time.sleep(0.05)
+        except OSError as e:
+            return json_reply(200, {"status": 0, "body": "", "error": str(e)})
     try:
-        with socket.create_connection((host, port), timeout=10) as s:
+        with probe as s:
             s.sendall(("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUser-Agent: Mozilla/5.0 (Xero Sandbox "
                        "browser)\r\nAccept: text/html\r\nConnection: close\r\n\r\n"
                        % (req_path, host, port)).encode())
@@ -525,7 +570,8 @@ class App:
 
     def __init__(self, args):
         self.state_dir = os.path.abspath(args.state_dir)
-        os.makedirs(self.state_dir, exist_ok=True)
+        # The directory holds the client secret and the CA key: owner only.
+        os.makedirs(self.state_dir, mode=0o700, exist_ok=True)
         self.sandbox = Sandbox(args, self.state_dir)
         with open(os.path.join(self.state_dir, ".lock"), "w") as lockf:
             fcntl.flock(lockf, fcntl.LOCK_EX)
@@ -601,10 +647,13 @@ def parse_args(argv):
                    help="seconds an idle kept-alive connection stays open")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",
                    help="arm a fault at start (repeatable)")
+    p.add_argument("--stay", action="store_true",
+                   help="keep running when the starting process exits (default: stop)")
     return p.parse_args(argv)
 
 
 def main(argv=None):
+    parent = os.getppid()
     args = parse_args(sys.argv[1:] if argv is None else argv)
     try:
         app = App(args)
@@ -630,8 +679,9 @@ def main(argv=None):
     line["state_dir"] = info["state_dir"]
     sys.stdout.buffer.write((json.dumps(line, ensure_ascii=False) + "\n").encode("utf-8"))
     sys.stdout.flush()
-    while not stop.wait(1.0):
-        if os.getppid() == 1 and os.environ.get("CV_SANDBOX_EXIT_WITH_PARENT"):
+    while not stop.wait(0.5):
+        # A test that dies without stopping its sandbox must not leave it behind.
+        if not args.stay and os.getppid() != parent:
             break
     app.shutdown()
     return 0

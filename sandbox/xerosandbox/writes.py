@@ -26,6 +26,7 @@ from .docs import (compute_lines, dec, money, qty_text, document_journal_lines, 
 from .xmlio import parse_body, fmt_updated, now_utc, response_document
 
 GUID = re.compile(r"^[0-9a-fA-F]{8}-([0-9a-fA-F]{4}-){3}[0-9a-fA-F]{12}$")
+XML_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_.-]*$")
 EMAIL = re.compile(r"^[^@\s]+@[^@\s]+\.[^@\s]+$")
 ACCOUNT_CLASSES = {
     "BANK": "ASSET", "CURRENT": "ASSET", "CURRLIAB": "LIABILITY", "DEPRECIATN": "EXPENSE",
@@ -143,8 +144,8 @@ def merge(base, given):
 
 def from_json(value):
     """JSON values to the text form records use."""
-    if isinstance(value, dict):
-        return {k: from_json(v) for k, v in value.items()}
+    if isinstance(value, dict):    # keys become element names: keep XML names only
+        return {k: from_json(v) for k, v in value.items() if XML_NAME.match(k)}
     if isinstance(value, list):
         return [from_json(v) for v in value]
     if isinstance(value, bool):
@@ -417,8 +418,14 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
     if existing is not None:
         old = existing.get("Status")
         if name in ("Invoices", "CreditNotes") and old in ("PAID", "VOIDED", "DELETED"):
-            if set(given) - {"Status", coll.id_field, "SentToContact", "ExpectedPaymentDate",
-                             "PlannedPaymentDate", "Reference"}:
+            # Clients post back the whole record they read; only real changes count.
+            changed = {k for k, v in given.items() if v != existing.get(k)}
+            contact = given.get("Contact")
+            if isinstance(contact, dict) and contact.get("ContactID") == (existing.get("Contact") or {}).get("ContactID"):
+                changed.discard("Contact")
+            derived = {"UpdatedDateUTC", "SentToContact", "ExpectedPaymentDate", "PlannedPaymentDate",
+                       "Reference", "Status", "HasAttachments", "HasErrors", "IsDiscounted", "Url"}
+            if changed - derived:
                 errors.append("This document cannot be edited as it has a status of %s." % old)
     status = (text(rec.get("Status")) or "DRAFT").upper()
     allowed = DOC_STATUSES.get(name)
@@ -515,7 +522,29 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
         kind = rec.get("Type")
         ctx.add_journal(kind, parse_date(rec["Date"], "Date", []), rec.get(coll.id_field) or "",
                         rec.get("Reference"), document_journal_lines(rec, kind))
+        if name == "BankTransactions" and kind.endswith(("-PREPAYMENT", "-OVERPAYMENT")) and existing is None:
+            credit_from_bank_transaction(ctx, rec, kind)
     return rec
+
+
+def credit_from_bank_transaction(ctx, bt, kind):
+    """A prepayment or overpayment bank transaction creates the credit
+    document that is later allocated to invoices, as in Xero."""
+    coll_name = "Prepayments" if kind.endswith("PREPAYMENT") else "Overpayments"
+    key = coll_name[:-1]
+    pid = bt.get("BankTransactionID") or str(uuid.uuid4())
+    bt["BankTransactionID"] = pid
+    bt[key + "ID"] = pid
+    rec = {"Contact": dict(bt.get("Contact") or {}), "Date": bt.get("Date"), "Status": "AUTHORISED",
+           "LineAmountTypes": bt.get("LineAmountTypes"), "LineItems": copy.deepcopy(bt.get("LineItems") or []),
+           "SubTotal": bt.get("SubTotal"), "TotalTax": bt.get("TotalTax"), "Total": bt.get("Total"),
+           "UpdatedDateUTC": ctx.stamp, "CurrencyCode": bt.get("CurrencyCode", "NZD"),
+           key + "ID": pid, "CurrencyRate": "1.000000", "Type": kind,
+           "RemainingCredit": bt.get("Total"), "Allocations": [], "Payments": [], "HasAttachments": "false"}
+    if bt.get("Reference"):
+        rec["Reference"] = bt["Reference"]
+    ctx.put(coll_name, pid, rec)
+    ctx.history.append((coll_name, pid, "Created"))
 
 
 def prepare_document_with_id(ctx, coll, given, existing, rec, errors):
@@ -910,3 +939,175 @@ PREPARERS = {
     "Currencies": prepare_currency, "BankTransfers": prepare_bank_transfer,
     "ContactGroups": prepare_contact_group,
 }
+
+
+# Sub-resources: allocations of credits, contact group members, tracking options.
+
+def subresource(app, tenant, coll, key, name, rest, method, body):
+    name = name.lower()
+    with app.store.lock:
+        rid, parent = api.find_record(app, tenant, coll, key)
+        if parent is None:
+            return api.not_found()
+        ctx = Context(app, tenant)
+        if name == "allocations" and coll.name in ("CreditNotes", "Prepayments", "Overpayments"):
+            if method not in ("PUT", "POST") or rest:
+                return api.text_reply(405, "Method not allowed")
+            return allocate(ctx, coll, rid, parent, body)
+        if name == "contacts" and coll.name == "ContactGroups":
+            return group_contacts(ctx, coll, rid, parent, rest, method, body)
+        if name == "options" and coll.name == "TrackingCategories":
+            return tracking_options(ctx, coll, rid, parent, rest, method, body)
+    return api.not_found()
+
+
+def validation_reply(item_type, rec, errors):
+    return api.api_exception(10, "ValidationException", "A validation exception occurred",
+                             [(item_type, {"ValidationErrors": [{"Message": m} for m in errors], **rec})])
+
+
+def allocate(ctx, coll, rid, doc, body):
+    try:
+        given = parse_body(body, "Allocation", "Allocations")
+    except ValueError as e:
+        return post_data_invalid(str(e))
+    doc = copy.deepcopy(doc)
+    key = coll.item                                   # CreditNote, Prepayment, Overpayment
+    out = []
+    for alloc in given:
+        errors = []
+        inv_ref = alloc.get("Invoice") if isinstance(alloc.get("Invoice"), dict) else {}
+        inv = ctx.get("Invoices", text(inv_ref.get("InvoiceID")) or "")
+        if inv is None:
+            errors.append("Invoice could not be found.")
+            return validation_reply("Allocation", alloc, errors)
+        inv = copy.deepcopy(ctx.get("Invoices", inv["InvoiceID"]))
+        try:
+            amount = dec(alloc.get("Amount"))
+        except ValueError:
+            return validation_reply("Allocation", alloc, ["Amount '%s' is not a number." % alloc.get("Amount")])
+        date = parse_date(text(alloc.get("Date")), "Date", errors) or ctx.now.date()
+        remaining = dec(doc.get("RemainingCredit"))
+        if doc.get("Status") != "AUTHORISED":
+            errors.append("Only authorised documents can be allocated; this one is %s." % doc.get("Status"))
+        elif inv.get("Status") != "AUTHORISED":
+            errors.append("The invoice must be authorised to allocate to it.")
+        elif (inv.get("Contact") or {}).get("ContactID") != (doc.get("Contact") or {}).get("ContactID"):
+            errors.append("The document and the invoice must be for the same contact.")
+        elif amount <= 0:
+            errors.append("Allocation amount must be greater than zero.")
+        elif amount > remaining:
+            errors.append("Allocation amount exceeds the remaining credit.")
+        elif amount > dec(inv.get("AmountDue")):
+            errors.append("Allocation amount exceeds the amount due on the invoice.")
+        if errors:
+            return validation_reply("Allocation", alloc, errors)
+        entry = {"AllocationID": str(uuid.uuid4()), "Amount": money(amount), "Date": fmt_day(date),
+                 "Invoice": {"InvoiceID": inv["InvoiceID"], "InvoiceNumber": inv.get("InvoiceNumber", "")},
+                 "IsDeleted": "false"}
+        doc.setdefault("Allocations", []).append(entry)
+        doc["RemainingCredit"] = money(remaining - amount)
+        if remaining - amount == 0:
+            doc["Status"] = "PAID"
+            if key == "CreditNote":
+                doc["FullyPaidOnDate"] = fmt_day(date)
+        doc["UpdatedDateUTC"] = ctx.stamp
+        inv.setdefault(coll.name, []).append({key + "ID": doc[key + "ID"], "ID": doc[key + "ID"],
+                                              "AppliedAmount": money(amount), "Date": fmt_day(date),
+                                              "Total": doc.get("Total")})
+        if key == "CreditNote":
+            inv["AmountCredited"] = money(dec(inv.get("AmountCredited")) + amount)
+        inv["AmountDue"] = money(dec(inv.get("AmountDue")) - amount)
+        if dec(inv["AmountDue"]) == 0:
+            inv["Status"] = "PAID"
+            inv["FullyPaidOnDate"] = fmt_day(date)
+        inv["UpdatedDateUTC"] = ctx.stamp
+        ctx.put("Invoices", inv["InvoiceID"], inv)
+        ctx.put(coll.name, doc[key + "ID"], doc)
+        ctx.history.append((coll.name, doc[key + "ID"], "Allocated"))
+        out.append(dict(entry, **{key: {key + "ID": doc[key + "ID"]}}))
+    commit(ctx)
+    return api.xml_reply(200, response_document("Allocations", out, "Allocation", api.provider(ctx.app)))
+
+
+def group_contacts(ctx, coll, rid, group, rest, method, body):
+    from .server import Reply
+    group = copy.deepcopy(group)
+    members = group.get("Contacts") if isinstance(group.get("Contacts"), list) else []
+    if method == "DELETE":
+        if rest:
+            before = len(members)
+            members = [m for m in members if m.get("ContactID", "").lower() != rest[0].lower()]
+            if len(members) == before:
+                return api.not_found()
+        else:
+            members = []
+        group["Contacts"] = members
+        ctx.put(coll.name, rid, group)
+        commit(ctx)
+        return Reply(204, b"")
+    if method not in ("PUT", "POST"):
+        return api.text_reply(405, "Method not allowed")
+    try:
+        given = parse_body(body, "Contact", "Contacts")
+    except ValueError as e:
+        return post_data_invalid(str(e))
+    added = []
+    for c in given:
+        cid = text(c.get("ContactID")) or ""
+        contact = ctx.get("Contacts", cid)
+        if contact is None:
+            return validation_reply("Contact", c, ["Contact %s could not be found." % cid])
+        if all(m.get("ContactID") != cid for m in members):
+            members.append({"ContactID": cid, "Name": contact.get("Name", "")})
+        added.append({"ContactID": cid, "Name": contact.get("Name", "")})
+    group["Contacts"] = members
+    ctx.put(coll.name, rid, group)
+    commit(ctx)
+    return api.xml_reply(200, response_document("Contacts", added, "Contact", api.provider(ctx.app)))
+
+
+def tracking_options(ctx, coll, rid, cat, rest, method, body):
+    cat = copy.deepcopy(cat)
+    options = cat.get("Options") if isinstance(cat.get("Options"), list) else []
+    target = None
+    if rest:
+        target = next((o for o in options if o.get("TrackingOptionID", "").lower() == rest[0].lower()), None)
+        if target is None:
+            return api.not_found()
+    if method == "DELETE":
+        if target is None:
+            return api.text_reply(405, "Method not allowed")
+        cat["Options"] = [o for o in options if o is not target]
+        ctx.put(coll.name, rid, cat)
+        commit(ctx)
+        shown = dict(target, Status="DELETED")
+        return api.xml_reply(200, response_document("Options", [shown], "Option", api.provider(ctx.app)))
+    if method not in ("PUT", "POST"):
+        return api.text_reply(405, "Method not allowed")
+    try:
+        given = parse_body(body, "Option", "Options")
+    except ValueError as e:
+        return post_data_invalid(str(e))
+    out = []
+    for o in given:
+        name = text(o.get("Name"))
+        if not name:
+            return validation_reply("Option", o, ["Tracking option name must be specified."])
+        if any(x.get("Name", "").lower() == name.lower() and x is not target for x in options):
+            return validation_reply("Option", o, ["A tracking option named %s already exists." % name])
+        if target is not None:
+            target["Name"] = name
+            if text(o.get("Status")):
+                target["Status"] = o["Status"].upper()
+            out.append(target)
+        else:
+            new = {"TrackingOptionID": str(uuid.uuid4()), "Name": name, "Status": "ACTIVE",
+                   "HasValidationErrors": "false", "IsDeleted": "false", "IsArchived": "false",
+                   "IsActive": "true"}
+            options.append(new)
+            out.append(new)
+    cat["Options"] = options
+    ctx.put(coll.name, rid, cat)
+    commit(ctx)
+    return api.xml_reply(200, response_document("Options", out, "Option", api.provider(ctx.app)))

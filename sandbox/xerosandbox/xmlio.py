@@ -6,6 +6,8 @@ repeated child list such as LineItems/LineItem; the item element's name comes
 from LIST_ITEMS). Key order is element order.
 """
 import datetime
+import json
+import re
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
 
@@ -154,3 +156,73 @@ def parse_body(body, single_name, plural_name):
     if root.tag == single_name:
         return [parse_element(root) if len(root) else {}]
     raise ValueError("The root element '%s' is not expected here" % root.tag)
+
+
+# JSON form of replies, for clients that send Accept: application/json. The
+# XML reply is converted: lists by LIST_ITEMS, amounts as numbers, booleans
+# as booleans and dates in .NET's /Date(milliseconds+0000)/ form, with
+# DateString and DueDateString beside Date and DueDate, as Xero writes them.
+NUMERIC = {
+    "Total", "SubTotal", "TotalTax", "TotalDiscount", "AmountDue", "AmountPaid", "AmountCredited",
+    "UnitAmount", "Quantity", "LineAmount", "TaxAmount", "DiscountRate", "Amount", "BankAmount",
+    "CurrencyRate", "RemainingCredit", "NetAmount", "GrossAmount", "Rate", "DisplayTaxRate",
+    "EffectiveRate", "UnitPrice", "QuantityOnHand", "TotalCostPool", "JournalNumber",
+    "AppliedAmount", "Outstanding", "Overdue", "Discount", "ErrorNumber", "SortOrder",
+    "FinancialYearEndDay", "FinancialYearEndMonth", "Period", "DueDate_Day", "Day",
+}
+DATE_TEXT = re.compile(r"^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(\.\d+)?Z?$")
+JSON_DATE_NAMES = ("Date", "DueDate")
+
+
+def json_date(text):
+    m = DATE_TEXT.match(text)
+    if not m:
+        return None
+    dt = datetime.datetime(*(int(m.group(i)) for i in range(1, 7)))
+    frac = m.group(7) or ""
+    ms = int((frac[1:] + "000")[:3]) if frac else 0
+    epoch = int((dt - datetime.datetime(1970, 1, 1)).total_seconds()) * 1000 + ms
+    return "/Date(%d+0000)/" % epoch
+
+
+def _json_value(elem):
+    children = list(elem)
+    tag = elem.tag
+    if not children:
+        text = elem.text or ""
+        if tag in LIST_ITEMS and not text.strip():
+            return []
+        if tag in NUMERIC:
+            try:
+                num = float(text)
+                return int(num) if tag in ("JournalNumber", "ErrorNumber", "SortOrder") else num
+            except ValueError:
+                return text
+        if text in ("true", "false"):
+            return text == "true"
+        d = json_date(text)
+        return d if d is not None else text
+    if tag in LIST_ITEMS and all(c.tag == LIST_ITEMS[tag] for c in children):
+        return [_json_value(c) if len(c) else {} for c in children]
+    out = {}
+    for k, v in elem.attrib.items():
+        if k == "status":
+            out["StatusAttributeString"] = v
+    for c in children:
+        value = _json_value(c)
+        if c.tag in out:
+            prev = out[c.tag]
+            out[c.tag] = (prev if isinstance(prev, list) else [prev]) + [value]
+        else:
+            out[c.tag] = value
+            if c.tag in JSON_DATE_NAMES and c.text and DATE_TEXT.match(c.text):
+                out[c.tag + "String"] = c.text[:19]
+    return out
+
+
+def xml_to_json(body, extra=None):
+    root = ET.fromstring(body)
+    value = _json_value(root)
+    if isinstance(value, dict) and extra:
+        value.update(extra)
+    return json.dumps(value, ensure_ascii=False, indent=2)

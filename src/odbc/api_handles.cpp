@@ -9,6 +9,7 @@
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 #include "odbc/wide.h"
+#include "support/trace.h"
 
 SQLRETURN _SQLGetFunctions(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported);
 
@@ -55,7 +56,15 @@ extern "C" {
 // --- Allocation and release ----------------------------------------------------
 
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandlePtr) {
-    return alloc_handle(HandleType, InputHandle, OutputHandlePtr);
+    log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLAllocHandle( %i, %h, %p )", static_cast<int>(HandleType),
+                InputHandle, static_cast<void*>(OutputHandlePtr));
+    SQLRETURN rc = alloc_handle(HandleType, InputHandle, OutputHandlePtr);
+    if (SQL_SUCCEEDED(rc))
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLAllocHandle() returns %e, OutputHandlePtr = %*h",
+                    static_cast<int>(rc), static_cast<void*>(OutputHandlePtr));
+    else
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ERROR, "SQLAllocHandle() returns %e", static_cast<int>(rc));
+    return rc;
 }
 
 SQLRETURN SQL_API SQLAllocHandleStd(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandlePtr) {

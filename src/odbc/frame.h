@@ -5,6 +5,29 @@
 // allocation error", any other exception an HY000 diagnostic with its text.
 // Posting itself may fail under memory pressure; that failure is swallowed
 // and SQL_ERROR still returned.
+//
+// The shape of an exported statement function:
+//
+//   extern "C" SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT h, SQLSMALLINT* count) {
+//       Handle_Stmt* stmt = as_stmt(h);                       // 1. tag check
+//       if (!stmt) return SQL_INVALID_HANDLE;
+//       return guarded(stmt->error_header, [&]() -> SQLRETURN {
+//           SQLRETURN rc;
+//           if (begin_stmt_call(stmt, SQL_API_SQLNUMRESULTCOLS, &rc)) return rc;  // 2, 3
+//           if (stmt_state_transition(0, stmt, SQL_API_SQLNUMRESULTCOLS) != 0)   // 4
+//               return SQL_ERROR;
+//           if (!count) return POST_ERROR(stmt->error_header, SQL_ERROR_HY009); // 5
+//           rc = _SQLNumResultCols(stmt, count);                                 // 6
+//           if (stmt_state_transition(1, stmt, SQL_API_SQLNUMRESULTCOLS) != 0)   // 7
+//               return SQL_ERROR;
+//           return rc;                                                           // 8
+//       });
+//   }
+//
+// Connection, environment and descriptor functions use begin_call instead
+// of begin_stmt_call. Inside the driver, call the internal `_SQLXxx` forms,
+// never an exported SQLXxx: in a process that loaded the driver manager the
+// exported name binds to the driver manager's function.
 #pragma once
 
 #include <exception>

@@ -14,6 +14,9 @@
 #include "odbc/dal_calls.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
+#include "support/cursor.h"
+#include "support/settings.h"
+#include "support/trace.h"
 
 #include <odbcinst.h>
 
@@ -65,6 +68,7 @@ SQLRETURN alloc_env(SQLHANDLE* output) {
     auto* env = new_handle<Handle_Env>(nullptr, nullptr, T_HANDLE_ENV);
     if (!env) return SQL_ERROR;
     if (!init_env(env)) {
+        term_env(env);
         cv_mem_release_handle(env->root_mem_handle);
         return SQL_ERROR;
     }
@@ -242,8 +246,8 @@ int init_env(Handle_Env* env) {
     env->odbc_version = -1;
     env->output_nts = 1;
     env->connection_count = 0;
-    env->reghandle = nullptr;  // the settings store is opened by the connect module
-    return 1;
+    env->reghandle = open_registry();
+    return env->reghandle ? 1 : 0;
 }
 
 int init_dbc(Handle_Dbc* dbc) {
@@ -268,12 +272,11 @@ int init_dbc(Handle_Dbc* dbc) {
     dbc->translate_option = 0;
     dbc->txn_isolation = SQL_TXN_READ_UNCOMMITTED;
     dbc->isolation_options = SQL_TXN_READ_UNCOMMITTED;
-    dbc->con_str.count = 0;
-    dbc->con_str.list = nullptr;
-    dbc->con_str.pool = dbc->root_mem_handle;
+    init_con_str(&dbc->con_str, dbc->root_mem_handle);
     engine_defaults(dbc->engine);
     dbc->get_ini_str = SQLGetPrivateProfileString;
     dbc->write_ini_str = SQLWritePrivateProfileString;
+    if (dbc->env) set_ini_function2(dbc->env->reghandle, dbc->get_ini_str, dbc->write_ini_str);
     dbc->relational_optimisation = 0;
     dbc->in_expansion_optimisation = 0;
     dbc->force_catalog_schema_check = 0;
@@ -336,6 +339,8 @@ int init_desc(Handle_Desc* desc) {
 void term_env(Handle_Env* env) {
     FreeErrorHeader(env->error_header);
     env->error_header = nullptr;
+    if (env->reghandle) close_registry(env->reghandle);
+    env->reghandle = nullptr;
 }
 
 void term_dbc(Handle_Dbc* dbc) {
@@ -345,6 +350,10 @@ void term_dbc(Handle_Dbc* dbc) {
 
 void term_stmt(Handle_Stmt* stmt) {
     Handle_Dbc* dbc = stmt->dbc;
+    if (stmt->cursor_name_set && dbc) {
+        (void)remove_cursor_name(&dbc->cursor_list, &dbc->cursor_count, stmt);
+        stmt->cursor_name_set = 0;
+    }
     if (stmt->parsehandle && dbc && dbc->engine.sql92_free_handle) dbc->engine.sql92_free_handle(stmt->parsehandle);
     stmt->parsehandle = nullptr;
     if (stmt->parse_memhandle) cv_mem_release_handle(stmt->parse_memhandle);

@@ -224,6 +224,7 @@ struct Handle_Stmt {
     void* thread;               // worker of the asynchronous operation
     void* semaphore_in;
     void* semaphore_out;        // signalled when the operation ends
+    void* async_job;            // the worker's job record (async.cpp)
     int cancel_has_been_set;
     time_t timeout_has_been_set;
     int update_set_values;

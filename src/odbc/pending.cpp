@@ -8,10 +8,7 @@
 // with "ODBC 3.0" HYC00 "Optional feature not implemnted" and SQL_ERROR. None
 // reports success. Implementing a function means deleting its line here and
 // defining it in its own module.
-//
-// Connecting is pending too: the connect calls check their arguments and the
-// connection's state, then fail with 08001 naming the data source, because
-// the Xero backend is not part of this build.
+
 #include <odbcinstext.h>
 
 #include <cstring>
@@ -54,67 +51,6 @@ SQLRETURN pending_desc(SQLHDESC handle, int function) {
         if (desc_state_transition(0, desc, function, desc->desc_type) != 0) return static_cast<SQLRETURN>(SQL_ERROR);
         return not_implemented(desc->error_header);
     });
-}
-
-SQLRETURN pending_end_tran(SQLSMALLINT handle_type, SQLHANDLE handle) {
-    if (handle_type == SQL_HANDLE_DBC) return pending_dbc(handle, SQL_API_SQLENDTRAN);
-    if (handle_type != SQL_HANDLE_ENV) return SQL_ERROR;
-    Handle_Env* env = as_env(handle);
-    if (!env) return SQL_INVALID_HANDLE;
-    return guarded(env->error_header, [&] {
-        begin_call(env->error_header);
-        return not_implemented(env->error_header);
-    });
-}
-
-// The value of `key` in a connection string ("KEY=value;..."), without regard
-// to case; braces around a value are removed.
-std::string connection_string_value(const std::string& text, const char* key) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(';', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string pair = text.substr(pos, end - pos);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos && strcasecmp(pair.substr(0, eq).c_str(), key) == 0) {
-            std::string value = pair.substr(eq + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}') value = value.substr(1, value.size() - 2);
-            return value;
-        }
-        pos = end + 1;
-    }
-    return {};
-}
-
-bool bad_length(const void* text, SQLINTEGER length) { return text && length < 0 && length != SQL_NTS; }
-
-std::string narrow_text(const SQLCHAR* text, SQLINTEGER length) {
-    if (!text) return {};
-    if (length == SQL_NTS) return reinterpret_cast<const char*>(text);
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-}
-
-// SQLConnect / SQLDriverConnect / SQLBrowseConnect until the backend exists.
-SQLRETURN pending_connect(SQLHDBC handle, int function, bool null_text, bool bad_len, const std::string& dsn) {
-    Handle_Dbc* dbc = as_dbc(handle);
-    if (!dbc) return SQL_INVALID_HANDLE;
-    return guarded(dbc->error_header, [&] {
-        begin_call(dbc->error_header);
-        if (dbc_state_transition(0, dbc, function) != 0) return static_cast<SQLRETURN>(SQL_ERROR);
-        if (null_text) return POST_ERROR(dbc->error_header, SQL_ERROR_HY009);
-        if (bad_len) return POST_ERROR(dbc->error_header, SQL_ERROR_HY090);
-        SetReturnCode(dbc->error_header, SQL_ERROR);
-        PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, "ISO 9075", "08001",
-                  "Unable to connect to data source \"%s\": the Xero backend is not available in this build",
-                  dsn.c_str());
-        return static_cast<SQLRETURN>(SQL_ERROR);
-    });
-}
-
-std::string dsn_of_connection_string(const std::string& text) {
-    std::string dsn = connection_string_value(text, "DSN");
-    if (dsn.empty()) dsn = connection_string_value(text, "DRIVER");
-    return dsn;
 }
 
 }  // namespace
@@ -202,62 +138,7 @@ PENDING_STMT(SQLProcedureColumns, SQL_API_SQLPROCEDURECOLUMNS, SQLCHAR*, SQLSMAL
 PENDING_STMT(SQLProcedureColumnsW, SQL_API_SQLPROCEDURECOLUMNS, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)
 PENDING_STMT(SQLGetTypeInfo, SQL_API_SQLGETTYPEINFO, SQLSMALLINT)
 PENDING_STMT(SQLGetTypeInfoW, SQL_API_SQLGETTYPEINFO, SQLSMALLINT)
-// Connections: attributes, disconnect, transactions.
-PENDING_DBC(SQLDisconnect, SQL_API_SQLDISCONNECT)
-PENDING_DBC(SQLGetConnectAttr, SQL_API_SQLGETCONNECTATTR, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*)
-PENDING_DBC(SQLGetConnectAttrW, SQL_API_SQLGETCONNECTATTR, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*)
-PENDING_DBC(SQLSetConnectAttr, SQL_API_SQLSETCONNECTATTR, SQLINTEGER, SQLPOINTER, SQLINTEGER)
-PENDING_DBC(SQLSetConnectAttrW, SQL_API_SQLSETCONNECTATTR, SQLINTEGER, SQLPOINTER, SQLINTEGER)
-PENDING_DBC(SQLGetConnectOption, SQL_API_SQLGETCONNECTATTR, SQLUSMALLINT, SQLPOINTER)
-PENDING_DBC(SQLGetConnectOptionW, SQL_API_SQLGETCONNECTATTR, SQLUSMALLINT, SQLPOINTER)
-PENDING_DBC(SQLSetConnectOption, SQL_API_SQLSETCONNECTATTR, SQLUSMALLINT, SQLULEN)
-PENDING_DBC(SQLSetConnectOptionW, SQL_API_SQLSETCONNECTATTR, SQLUSMALLINT, SQLULEN)
+// Connections.
 PENDING_DBC(SQLNativeSql, SQL_API_SQLNATIVESQL, SQLCHAR*, SQLINTEGER, SQLCHAR*, SQLINTEGER, SQLINTEGER*)
 PENDING_DBC(SQLNativeSqlW, SQL_API_SQLNATIVESQL, SQLWCHAR*, SQLINTEGER, SQLWCHAR*, SQLINTEGER, SQLINTEGER*)
 
-extern "C" SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT) {
-    return pending_end_tran(HandleType, Handle);
-}
-
-extern "C" SQLRETURN SQL_API SQLTransact(SQLHENV EnvironmentHandle, SQLHDBC ConnectionHandle, SQLUSMALLINT) {
-    if (ConnectionHandle) return pending_end_tran(SQL_HANDLE_DBC, ConnectionHandle);
-    return pending_end_tran(SQL_HANDLE_ENV, EnvironmentHandle);
-}
-
-// Connecting.
-extern "C" SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* ServerName, SQLSMALLINT NameLength1, SQLCHAR*,
-                                       SQLSMALLINT NameLength2, SQLCHAR*, SQLSMALLINT NameLength3) {
-    bool bad = bad_length(ServerName, NameLength1) || NameLength2 < SQL_NTS || NameLength3 < SQL_NTS;
-    return pending_connect(hdbc, SQL_API_SQLCONNECT, false, bad, bad ? "" : narrow_text(ServerName, NameLength1));
-}
-
-extern "C" SQLRETURN SQL_API SQLConnectW(SQLHDBC hdbc, SQLWCHAR* szDSN, SQLSMALLINT cbDSN, SQLWCHAR*, SQLSMALLINT cbUID,
-                                        SQLWCHAR*, SQLSMALLINT cbAuthStr) {
-    bool bad = bad_length(szDSN, cbDSN) || cbUID < SQL_NTS || cbAuthStr < SQL_NTS;
-    std::string dsn = bad ? "" : to_c_string_s(szDSN, &cbDSN).value_or("");
-    return pending_connect(hdbc, SQL_API_SQLCONNECT, false, bad, dsn);
-}
-
-extern "C" SQLRETURN SQL_API SQLDriverConnect(SQLHDBC hdbc, SQLHWND, SQLCHAR* szConnStrIn, SQLSMALLINT cbConnStrIn,
-                                             SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT) {
-    bool bad = bad_length(szConnStrIn, cbConnStrIn);
-    std::string text = bad ? "" : narrow_text(szConnStrIn, cbConnStrIn);
-    return pending_connect(hdbc, SQL_API_SQLDRIVERCONNECT, !szConnStrIn, bad, dsn_of_connection_string(text));
-}
-
-extern "C" SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC hdbc, SQLHWND, SQLWCHAR* szConnStrIn, SQLSMALLINT cbConnStrIn,
-                                              SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT) {
-    bool bad = bad_length(szConnStrIn, cbConnStrIn);
-    std::string text = bad ? "" : to_c_string_s(szConnStrIn, &cbConnStrIn).value_or("");
-    return pending_connect(hdbc, SQL_API_SQLDRIVERCONNECT, !szConnStrIn, bad, dsn_of_connection_string(text));
-}
-
-extern "C" SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC hdbc, SQLCHAR* szConnStrIn, SQLSMALLINT cbConnStrIn, SQLCHAR*,
-                                             SQLSMALLINT, SQLSMALLINT*) {
-    bool bad = bad_length(szConnStrIn, cbConnStrIn);
-    std::string text = bad ? "" : narrow_text(szConnStrIn, cbConnStrIn);
-    return pending_connect(hdbc, SQL_API_SQLBROWSECONNECT, !szConnStrIn, bad, dsn_of_connection_string(text));
-}
-
-// Setup entry of the data-source editor: no property list yet.
-extern "C" int INSTAPI ODBCINSTGetProperties(HODBCINSTPROPERTY) { return 0; }

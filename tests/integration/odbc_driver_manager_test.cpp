@@ -87,12 +87,12 @@ protected:
 std::string DriverManager::dir_;
 
 TEST_F(DriverManager, ConnectionStringReachesTheDriverAndItsDiagnosticComesBack) {
+    // No OAuth keys: the backend refuses before any network traffic.
     ASSERT_EQ(driver_connect("DRIVER={CV Test Driver};UID=someone;PWD=secret"), SQL_ERROR);
     std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "08001");
+    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
     EXPECT_NE(message.find(DIAG_PREFIX), std::string::npos) << message;
-    EXPECT_NE(message.find("Xero backend is not available"), std::string::npos) << message;
-    EXPECT_NE(message.find("\"CV Test Driver\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
 }
 
 TEST_F(DriverManager, DataSourceNameReachesTheDriver) {
@@ -100,8 +100,8 @@ TEST_F(DriverManager, DataSourceNameReachesTheDriver) {
                          0),
               SQL_ERROR);
     std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "08001");
-    EXPECT_NE(message.find("\"cvtest\""), std::string::npos) << message;
+    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
+    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
 }
 
 TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
@@ -117,7 +117,7 @@ TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
     SQLINTEGER native;
     SQLSMALLINT len;
     ASSERT_EQ(SQLError(env2, dbc2, SQL_NULL_HSTMT, state, &native, text, sizeof text, &len), SQL_SUCCESS);
-    EXPECT_STREQ(reinterpret_cast<char*>(state), "08001");
+    EXPECT_STREQ(reinterpret_cast<char*>(state), "S1000");  // HY000 for an ODBC 2 application
     EXPECT_NE(std::string(reinterpret_cast<char*>(text)).find(DIAG_PREFIX), std::string::npos);
     SQLFreeConnect(dbc2);
     SQLFreeEnv(env2);
@@ -221,6 +221,20 @@ TEST(DriverLibrary, ExportsExactlyTheOdbcApi) {
     ASSERT_EQ(pclose(pipe), 0);
     for (const std::string& name : expected) EXPECT_TRUE(exported.count(name)) << "missing " << name;
     for (const std::string& name : exported) EXPECT_TRUE(expected.count(name)) << "unexpected export " << name;
+
+    // No dynamic relocation may refer to one of these names: a call from
+    // inside the driver to its own exported function would be bound to the
+    // driver manager's function of the same name.
+    command = "readelf -rW '" + driver_path() + "'";
+    pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    while (fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        std::string offset, info, type, value, name;
+        if (!(fields >> offset >> info >> type >> value >> name)) continue;
+        EXPECT_FALSE(expected.count(name)) << "the driver calls its exported " << name << " through the dynamic linker";
+    }
+    ASSERT_EQ(pclose(pipe), 0);
 }
 
 }  // namespace

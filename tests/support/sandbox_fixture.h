@@ -67,6 +67,8 @@ public:
             close(fds[1]);
             int devnull = open("/dev/null", O_RDONLY);
             if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+            // The sandbox must not inherit a preloaded sanitizer runtime.
+            unsetenv("LD_PRELOAD");
             execv(argv[0], argv.data());
             _exit(127);
         }

@@ -6,6 +6,13 @@
 #include <thread>
 
 #include <odbcinstext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "support/trace.h"
 
 #include "odbc_test_util.h"
 
@@ -258,29 +265,36 @@ TEST(PendingFunctions, FailCleanlyAfterTheStateMachine) {
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, h.s()->imp_row), "HY010");
     EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, h.dbc, SQL_COMMIT), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "08003");
-    EXPECT_EQ(SQLEndTran(SQL_HANDLE_ENV, h.env, SQL_COMMIT), SQL_ERROR);
-    EXPECT_EQ(first_state(SQL_HANDLE_ENV, h.env), "HYC00");
+    // Ending a transaction on an environment does nothing and succeeds.
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_ENV, h.env, SQL_COMMIT), SQL_SUCCESS);
 }
 
-TEST(PendingFunctions, ConnectingNamesTheDataSource) {
+TEST(Connecting, FailuresAreDiagnosedAndLeaveTheConnectionUnconnected) {
     Handles h(false);
     std::string message;
     auto text = [](const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); };
+    // No refresh token and no OAuth client anywhere: the backend refuses
+    // before any network traffic.
     EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=Books;UID=me"), SQL_NTS, nullptr, 0, nullptr,
                                SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
-    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "08001");
-    EXPECT_NE(message.find("\"Books\""), std::string::npos) << message;
+    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "HY000");
+    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
     EXPECT_EQ(h.d()->state, STATE_C2);
-    EXPECT_EQ(SQLConnect(h.dbc, text("Ledger"), SQL_NTS, nullptr, 0, nullptr, 0), SQL_ERROR);
-    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "08001");
-    EXPECT_NE(message.find("\"Ledger\""), std::string::npos) << message;
+    EXPECT_EQ(SQLConnect(h.dbc, text(""), SQL_NTS, nullptr, 0, nullptr, 0), SQL_ERROR);
+    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "IM002");
     EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, nullptr, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY009");
     EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=x"), -7, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY090");
+    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("SAVEFILE=f"), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              SQL_ERROR);
+    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "01S09");
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, h.dbc, 2), SQL_ERROR);
+    EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY012");
     EXPECT_EQ(ODBCINSTGetProperties(nullptr), 0);
 }
 
@@ -339,6 +353,29 @@ TEST(Asynchronous, ReleasingABusyStatementWaitsForItsWorker) {
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, h.stmt), SQL_SUCCESS);
     h.stmt = SQL_NULL_HANDLE;
     releaser.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tracing, AllocationWritesEntryAndReturnLines) {
+    char path[] = "/tmp/cv_trace_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(trace_open(path, LOG_LEVEL_ENTRY | LOG_LEVEL_ERROR), 0);
+    SQLHENV env = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, nullptr), SQL_ERROR);
+    trace_close();
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_NE(text.find("SQLAllocHandle( 1, "), std::string::npos) << text;
+    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_SUCCESS, OutputHandlePtr = "), std::string::npos) << text;
+    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_ERROR"), std::string::npos) << text;
 }
 
 }  // namespace
