@@ -323,8 +323,10 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
         return SQL_SUCCESS;
     }
     if (!has_bke) {
+        // The backends on offer: the "bke" section of the system settings
+        // (odbcinst.ini), "count" entries named bke1, bke2, ...
         char count[32];
-        get_profile_string(registry(dbc), REG_SECTION_SYSTEM, "bke", "count", "0", count, sizeof count);
+        get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", "count", "0", count, sizeof count);
         int n = atoi(count);
         if (n < 1) {
             requests += "BKE:BKETarget=?;";
@@ -334,7 +336,7 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
                 char key[32];
                 char value[PROFILE_BUFFER];
                 snprintf(key, sizeof key, "bke%d", i);
-                get_profile_string(registry(dbc), REG_SECTION_SYSTEM, "bke", key, "", value, sizeof value);
+                get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", key, "", value, sizeof value);
                 if (!*value) continue;
                 if (!choices.empty()) choices += ",";
                 choices += value;
