@@ -158,6 +158,10 @@ class Faults(unittest.TestCase):
             with ctx.wrap_socket(s, server_hostname="localhost") as t:   # the SAN covers localhost
                 t.sendall(b"\x00\x01garbage\r\n\r\n")
                 self.assertIn(b"400", t.recv(400))
+        with socket.create_connection(("127.0.0.1", sb.port), timeout=5) as s:
+            with ctx.wrap_socket(s, server_hostname="127.0.0.1") as t:
+                t.sendall(b"PUT /api.xro/2.0/Invoices HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n")
+                self.assertIn(b" 413 ", t.recv(200))
         import concurrent.futures
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
             statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0], range(48)))

@@ -47,6 +47,33 @@ class StartStop(unittest.TestCase):
         finally:
             shutil.rmtree(d)
 
+    def test_stops_when_its_parent_dies(self):
+        import tempfile
+        import shutil
+        import time
+        d = tempfile.mkdtemp()
+        try:
+            # A middle process starts the sandbox, waits until it is ready, then exits.
+            code = ("import subprocess, sys; p = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE); "
+                    "p.stdout.readline(); print(p.pid)")
+            out = subprocess.run([PYTHON, "-c", code, PYTHON, os.path.join(HERE, "run"), "--port", "0",
+                                  "--state-dir", d], capture_output=True, text=True, timeout=30).stdout
+            pid = int(out.split()[-1])
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline:
+                try:
+                    with open("/proc/%d/stat" % pid) as f:
+                        if f.read().split(") ")[1].startswith("Z"):
+                            break
+                except FileNotFoundError:
+                    break
+                time.sleep(0.1)
+            else:
+                os.kill(pid, signal.SIGKILL)
+                self.fail("sandbox outlived its parent")
+        finally:
+            shutil.rmtree(d)
+
     def test_bad_arguments_exit_nonzero(self):
         r = subprocess.run([PYTHON, os.path.join(HERE, "run"), "--state-dir", "/nonexistent/x/y",
                             "--fault", "nope"], capture_output=True)
@@ -74,6 +101,15 @@ class Identity(unittest.TestCase):
         self.assertNotEqual(second["refresh_token"], first["refresh_token"])
         status, again = sb.token(first["refresh_token"])
         self.assertEqual((status, again), (400, {"error": "invalid_grant"}))
+        # A revoked refresh token is refused too.
+        import base64
+        basic = base64.b64encode(("%s:%s" % (sb.client_id, sb.client_secret)).encode()).decode()
+        status, _, _ = sb.request("POST", "/connect/revocation",
+                                  urllib.parse.urlencode({"token": second["refresh_token"]}),
+                                  {"Authorization": "Basic " + basic,
+                                   "Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        self.assertEqual(sb.token(second["refresh_token"])[0], 400)
         # Both access tokens stay valid until they expire.
         for tok in (first["access_token"], second["access_token"]):
             self.assertEqual(sb.api("GET", "Currencies", token=tok)[0], 200)
@@ -198,7 +234,7 @@ class Identity(unittest.TestCase):
         status, _, org = sb.api("GET", "Organisation", tenant=other["tenantId"])
         self.assertEqual(status, 200)
         self.assertIn(b"<Name>Harbour View Holdings</Name>", org)
-        status, _, inv = sb.api("GET", "Invoices", tenant=other["tenantId"])
+        status, _, inv = sb.api("GET", "Invoices?where=Status%3D%3D%22PAID%22", tenant=other["tenantId"])
         self.assertEqual(status, 200)
         self.assertIn(b"<Invoices />", inv)
 

@@ -101,6 +101,22 @@ class Writes(unittest.TestCase):
         self.assertEqual(self.call("GET", "Invoices/" + iid).findtext("Invoices/Invoice/Status"), "AUTHORISED")
         self.call("POST", "Invoices/00000000-0000-0000-0000-000000000000", "<Invoice/>", want=404)
 
+    def test_read_modify_write_of_a_paid_invoice(self):
+        # The driver's update: read the record, change an element, post the whole element back.
+        status, _, body = self.sb.api("GET", "Invoices?where=Status%3D%3D%22PAID%22&page=1")
+        iid = ET.fromstring(body).findtext("Invoices/Invoice/InvoiceID")
+        _, _, body = self.sb.api("GET", "Invoices/" + iid)
+        inv = ET.fromstring(body).find("Invoices/Invoice")
+        inv.find("Reference").text = "Paid & re-referenced"
+        self.call("POST", "Invoices/" + iid, ET.tostring(inv, encoding="unicode"))
+        back = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+        self.assertEqual(back.findtext("Reference"), "Paid & re-referenced")
+        self.assertEqual(back.findtext("Status"), "PAID")
+        self.assertEqual(back.findtext("Total"), inv.findtext("Total"))
+        inv.find("LineItems/LineItem/UnitAmount").text = "1.00"
+        doc = self.call("POST", "Invoices/" + iid, ET.tostring(inv, encoding="unicode"), want=400)
+        self.assertIn("cannot be edited", doc.findtext(".//ValidationError/Message"))
+
     def test_validation_errors(self):
         cases = [
             ("Invoices", "<Invoice><Type>BOGUS</Type><Contact><Name>X</Name></Contact>"
@@ -246,6 +262,26 @@ class Writes(unittest.TestCase):
         self.assertIn("East Cape", names)
         self.assertEqual(self.call("DELETE", "TrackingCategories/%s/Options/%s" % (tid, oid))
                          .findtext("Options/Option/Status"), "DELETED")
+
+    def test_prepayment_from_bank_transaction_and_attachments(self):
+        doc = self.call("PUT", "BankTransactions", (
+            "<BankTransaction><Type>RECEIVE-PREPAYMENT</Type><Contact><Name>Smith &amp; Jones Ltd</Name>"
+            "</Contact><BankAccount><Code>090</Code></BankAccount><Status>AUTHORISED</Status>"
+            "<LineAmountTypes>Inclusive</LineAmountTypes><LineItems><LineItem><Description>Deposit"
+            "</Description><Quantity>1</Quantity><UnitAmount>115</UnitAmount><AccountCode>200</AccountCode>"
+            "<TaxType>OUTPUT2</TaxType></LineItem></LineItems></BankTransaction>"))
+        pid = doc.findtext("BankTransactions/BankTransaction/BankTransactionID")
+        pre = self.call("GET", "Prepayments/" + pid).find("Prepayments/Prepayment")
+        self.assertEqual((pre.findtext("Total"), pre.findtext("RemainingCredit")), ("115.00", "115.00"))
+        iid = self.call("GET", "Invoices?page=1").findtext("Invoices/Invoice/InvoiceID")
+        status, _, _ = self.sb.api("PUT", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid, b"\x00bytes\xff",
+                                   headers={"Content-Type": "application/octet-stream"})
+        self.assertEqual(status, 200)
+        self.assertEqual(self.call("GET", "Invoices/" + iid).findtext("Invoices/Invoice/HasAttachments"), "true")
+        listing = self.call("GET", "Invoices/%s/Attachments" % iid)
+        self.assertEqual(listing.findtext("Attachments/Attachment/FileName"), "n\u00f8te.txt")
+        status, _, data = self.sb.api("GET", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid)
+        self.assertEqual((status, data), (200, b"\x00bytes\xff"))
 
     def test_json_body(self):
         body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'

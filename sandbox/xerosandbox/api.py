@@ -390,7 +390,10 @@ def attachments(app, tenant, coll, key, rest, method, headers, body):
                "MimeType": headers.get("Content-Type") or "application/octet-stream",
                "ContentLength": str(len(body)), "@data": base64.b64encode(body).decode()}
         atts = [a for a in existing["Attachments"] if a["FileName"] != name] + [att]
-        app.store.put_many(tenant, [(bucket_name, store_key, {"Attachments": atts})])
+        changes = [(bucket_name, store_key, {"Attachments": atts})]
+        if rec.get("HasAttachments") == "false":
+            changes.append((coll.name, rid, dict(rec, HasAttachments="true")))
+        app.store.put_many(tenant, changes)
         shown = {k: v for k, v in att.items() if not k.startswith("@")}
         return xml_reply(200, response_document("Attachments", [shown], "Attachment", provider(app)))
     if method != "GET":

@@ -38,6 +38,7 @@ FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malform
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
 LOG_BODY_LIMIT = 256 * 1024
+MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
 
@@ -170,10 +171,14 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                     while self.rfile.readline().strip():
                         pass
                     break
+                if size + sum(map(len, parts)) > MAX_BODY:
+                    raise ValueError("request body too large")
                 parts.append(self.rfile.read(size))
                 self.rfile.readline()
             return b"".join(parts)
         length = int(self.headers.get("Content-Length") or 0)
+        if length > MAX_BODY:
+            raise ValueError("request body too large")
         return self.rfile.read(length) if length > 0 else b""
 
     # Writing, with the wire-level faults.
@@ -227,7 +232,11 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
         path, query = url.path, url.query
         try:
             body = self.read_body()
-        except (ValueError, OSError):
+        except ValueError:
+            self.close_connection = True
+            self.send(Reply(413, "Request body too large or malformed", "text/html; charset=utf-8"))
+            return
+        except OSError:
             self.close_connection = True
             return
         if path.startswith("/_sandbox/"):
@@ -334,6 +343,8 @@ def bearer_check(app, headers):
 def route(app, method, path, query, headers, body):
     if path == "/connect/token":
         return token_endpoint(app, method, query, headers, body)
+    if path == "/connect/revocation":
+        return revocation_endpoint(app, method, headers, body)
     if path == "/identity/connect/authorize":
         return authorize_endpoint(app, method, query)
     if path == "/identity/user/login":
@@ -387,6 +398,17 @@ def token_endpoint(app, method, query, headers, body):
     app.identity.token_expiry = int(app.sandbox.config["token_expiry"])
     return json_reply(200, app.identity.token_reply(),
                       [("Cache-Control", "no-store, no-cache, max-age=0"), ("Pragma", "no-cache")])
+
+
+def revocation_endpoint(app, method, headers, body):
+    """Revoke a refresh token (RFC 7009): 200 whether or not it was valid."""
+    if method != "POST":
+        return Reply(405, "", "text/html")
+    if not app.identity.check_client(headers.get("Authorization")):
+        return json_reply(400, {"error": "invalid_client"})
+    params = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace")))
+    app.identity.exchange_refresh_token(params.get("token"))
+    return Reply(200, b"")
 
 
 def authorize_endpoint(app, method, query):
@@ -548,7 +570,8 @@ class App:
 
     def __init__(self, args):
         self.state_dir = os.path.abspath(args.state_dir)
-        os.makedirs(self.state_dir, exist_ok=True)
+        # The directory holds the client secret and the CA key: owner only.
+        os.makedirs(self.state_dir, mode=0o700, exist_ok=True)
         self.sandbox = Sandbox(args, self.state_dir)
         with open(os.path.join(self.state_dir, ".lock"), "w") as lockf:
             fcntl.flock(lockf, fcntl.LOCK_EX)
@@ -624,10 +647,13 @@ def parse_args(argv):
                    help="seconds an idle kept-alive connection stays open")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",
                    help="arm a fault at start (repeatable)")
+    p.add_argument("--stay", action="store_true",
+                   help="keep running when the starting process exits (default: stop)")
     return p.parse_args(argv)
 
 
 def main(argv=None):
+    parent = os.getppid()
     args = parse_args(sys.argv[1:] if argv is None else argv)
     try:
         app = App(args)
@@ -653,8 +679,9 @@ def main(argv=None):
     line["state_dir"] = info["state_dir"]
     sys.stdout.buffer.write((json.dumps(line, ensure_ascii=False) + "\n").encode("utf-8"))
     sys.stdout.flush()
-    while not stop.wait(1.0):
-        if os.getppid() == 1 and os.environ.get("CV_SANDBOX_EXIT_WITH_PARENT"):
+    while not stop.wait(0.5):
+        # A test that dies without stopping its sandbox must not leave it behind.
+        if not args.stay and os.getppid() != parent:
             break
     app.shutdown()
     return 0

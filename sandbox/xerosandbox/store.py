@@ -29,6 +29,8 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (digest TEXT PRIMARY KEY, created REAL
 class Store:
     def __init__(self, path):
         self.path = path
+        if not os.path.exists(path):
+            os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o600))
         self.lock = threading.RLock()
         self.db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self.db.execute("PRAGMA journal_mode=WAL")
@@ -36,7 +38,7 @@ class Store:
         self.db.executescript(SCHEMA)
         self.data = {}          # tenant -> collection -> {id: record}
         self.seq = 0
-        self._fields = {}       # (tenant, collection) -> set of known top-level names
+        self._fields = {}       # collection -> set of known top-level names
 
     # Meta settings.
     def get_meta(self, key, default=None):
@@ -97,7 +99,7 @@ class Store:
                         self.db.execute("INSERT INTO records VALUES (?,?,?,?,?)",
                                         (tenant, coll, rid, self.seq, json.dumps(rec)))
                     bucket[rid] = rec
-                    self._fields.pop((tenant, coll), None)
+                    self._fields.pop(coll, None)
                 self.db.execute("COMMIT")
             except BaseException:
                 self.db.execute("ROLLBACK")
@@ -111,13 +113,15 @@ class Store:
             self.data.get(tenant, {}).get(coll, {}).pop(rid, None)
 
     def known_fields(self, tenant, coll):
-        key = (tenant, coll)
-        fields = self._fields.get(key)
+        """Element names the collection's records use, in any organisation
+        (so that an empty collection still knows its properties)."""
+        fields = self._fields.get(coll)
         if fields is None:
             fields = set()
-            for rec in self.collection(tenant, coll).values():
-                fields.update(rec.keys())
-            self._fields[key] = fields
+            for colls in self.data.values():
+                for rec in colls.get(coll, {}).values():
+                    fields.update(rec.keys())
+            self._fields[coll] = fields
         return fields
 
     # History.

@@ -418,8 +418,14 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
     if existing is not None:
         old = existing.get("Status")
         if name in ("Invoices", "CreditNotes") and old in ("PAID", "VOIDED", "DELETED"):
-            if set(given) - {"Status", coll.id_field, "SentToContact", "ExpectedPaymentDate",
-                             "PlannedPaymentDate", "Reference"}:
+            # Clients post back the whole record they read; only real changes count.
+            changed = {k for k, v in given.items() if v != existing.get(k)}
+            contact = given.get("Contact")
+            if isinstance(contact, dict) and contact.get("ContactID") == (existing.get("Contact") or {}).get("ContactID"):
+                changed.discard("Contact")
+            derived = {"UpdatedDateUTC", "SentToContact", "ExpectedPaymentDate", "PlannedPaymentDate",
+                       "Reference", "Status", "HasAttachments", "HasErrors", "IsDiscounted", "Url"}
+            if changed - derived:
                 errors.append("This document cannot be edited as it has a status of %s." % old)
     status = (text(rec.get("Status")) or "DRAFT").upper()
     allowed = DOC_STATUSES.get(name)
@@ -516,7 +522,29 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
         kind = rec.get("Type")
         ctx.add_journal(kind, parse_date(rec["Date"], "Date", []), rec.get(coll.id_field) or "",
                         rec.get("Reference"), document_journal_lines(rec, kind))
+        if name == "BankTransactions" and kind.endswith(("-PREPAYMENT", "-OVERPAYMENT")) and existing is None:
+            credit_from_bank_transaction(ctx, rec, kind)
     return rec
+
+
+def credit_from_bank_transaction(ctx, bt, kind):
+    """A prepayment or overpayment bank transaction creates the credit
+    document that is later allocated to invoices, as in Xero."""
+    coll_name = "Prepayments" if kind.endswith("PREPAYMENT") else "Overpayments"
+    key = coll_name[:-1]
+    pid = bt.get("BankTransactionID") or str(uuid.uuid4())
+    bt["BankTransactionID"] = pid
+    bt[key + "ID"] = pid
+    rec = {"Contact": dict(bt.get("Contact") or {}), "Date": bt.get("Date"), "Status": "AUTHORISED",
+           "LineAmountTypes": bt.get("LineAmountTypes"), "LineItems": copy.deepcopy(bt.get("LineItems") or []),
+           "SubTotal": bt.get("SubTotal"), "TotalTax": bt.get("TotalTax"), "Total": bt.get("Total"),
+           "UpdatedDateUTC": ctx.stamp, "CurrencyCode": bt.get("CurrencyCode", "NZD"),
+           key + "ID": pid, "CurrencyRate": "1.000000", "Type": kind,
+           "RemainingCredit": bt.get("Total"), "Allocations": [], "Payments": [], "HasAttachments": "false"}
+    if bt.get("Reference"):
+        rec["Reference"] = bt["Reference"]
+    ctx.put(coll_name, pid, rec)
+    ctx.history.append((coll_name, pid, "Created"))
 
 
 def prepare_document_with_id(ctx, coll, given, existing, rec, errors):
