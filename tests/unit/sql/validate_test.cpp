@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sql/validate.h"
@@ -136,6 +137,28 @@ TEST(Validation, CasesGiveTheirSqlstateAndMessage) {
         count++;
     }
     EXPECT_GT(count, 80);
+}
+
+// Validation keeps no shared state either: the cases validated on two
+// threads at once give the same outcomes.
+TEST(Validation, TwoThreadsAtOnceAgree) {
+    std::ifstream in(cases_file());
+    std::vector<std::string> statements;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') statements.push_back(line.substr(0, line.find(" => ")));
+    std::vector<std::string> expected;
+    for (const std::string& s : statements) expected.push_back(Checked(s).outcome());
+    auto worker = [&](std::vector<std::string>* out) {
+        for (int round = 0; round < 3; round++)
+            for (size_t i = 0; i < statements.size(); i++) (*out)[i] = Checked(statements[i]).outcome();
+    };
+    std::vector<std::string> a(statements.size()), b(statements.size());
+    std::thread t1(worker, &a), t2(worker, &b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
 }
 
 TEST(Validation, BindsColumnsAndMarksThoseUsed) {
