@@ -666,12 +666,21 @@ private:
         }
     }
 
+    // Rows a source cannot change itself are changed one by one through
+    // their key; a table without one cannot be changed that way.
+    void check_keyset(const ValidatedTable* t) {
+        if (t->info.is_relational) return;
+        if (t->info.pk_column_count < 1)
+            distinct(ORIGIN_VALIDATOR, "HY000", "Base table has no distinct key information, so is not updatable");
+    }
+
     void update(const UpdateSearched* u) {
         ValidatedTable* t = target_table(u->table_name);
         Scope scope;
         scope.sources.push_back(only_source(t, u->table_name));
         set_list(t, u->set_column_list, &scope);
         condition(u->where, &scope);
+        check_keyset(t);
     }
 
     void remove(const DeleteSearched* d) {
@@ -679,6 +688,7 @@ private:
         Scope scope;
         scope.sources.push_back(only_source(t, d->table_name));
         condition(d->where, &scope);
+        check_keyset(t);
     }
 
     // ---- Definition statements ----

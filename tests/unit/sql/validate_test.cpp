@@ -37,6 +37,7 @@ const std::vector<TestTable>& tables() {
         {"LineItems", DAL_TARGET_BACKEND,
          {{"InvoiceID", SQL_VARCHAR}, {"Description", SQL_VARCHAR}, {"Quantity", SQL_INTEGER}}},
         {"Overdue", DAL_TARGET_VIEWS, {{"InvoiceID", SQL_VARCHAR}, {"Total", SQL_NUMERIC}}},
+        {"Journals", DAL_TARGET_BACKEND, {{"JournalNumber", SQL_INTEGER}, {"Amount", SQL_NUMERIC}}},
     };
     return t;
 }
@@ -54,6 +55,7 @@ int table_info(const ValidateCatalog*, const char*, int, const char*, int, const
     snprintf(dti->name, sizeof dti->name, "%s", t->name);
     dti->column_count = static_cast<int>(t->columns.size());
     dti->lower_mux = t->lower_mux;
+    dti->pk_column_count = string_compare(t->name, "Journals") == 0 ? 0 : 1;
     return DAL_SUCCESS;
 }
 
