@@ -212,6 +212,7 @@ TEST(Validation, StarMarksEveryColumnAndWritesNameTheirTarget) {
     EXPECT_STREQ(s.target->info.name, "Invoices");
     EXPECT_TRUE(s.changes_state);
     EXPECT_FALSE(s.returns_result);
+    EXPECT_FALSE(s.unified_data_layer);  // rows are changed one by one through the key
 }
 
 TEST(Validation, MarkerTakesTheTypeOfItsPartner) {
