@@ -21,7 +21,6 @@ import os
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import urllib.parse
 
@@ -182,9 +181,3 @@ class Sandbox:
             h["Content-Type"] = "application/xml; charset=utf-8"
         h.update(headers or {})
         return self.request(method, "/api.xro/2.0/" + path.lstrip("/"), body, h, conn)
-
-
-if __name__ == "__main__":
-    with Sandbox() as sb:
-        print(json.dumps(sb.info))
-        sys.stdout.flush()
