@@ -385,7 +385,9 @@ def executive_summary(app, tenant, params):
 def budget_summary(app, tenant, params):
     date = parse_day(params, "date", month_start(datetime.date.today()))
     periods = parse_int(params, "periods", 1, 1, 12)
-    timeframe = parse_int(params, "timeframe", 1, 1, 3)
+    raw = (api.param(params, "timeframe") or "1").upper()
+    named = {"MONTH": 1, "QUARTER": 3, "YEAR": 12}
+    timeframe = named[raw] if raw in named else {1: 1, 2: 3, 3: 12}.get(parse_int(params, "timeframe", 1, 1, 3))
     ledger = Ledger(app, tenant)
     starts = [add_months(month_start(date), i * timeframe) for i in range(periods)]
     rows = [row([cell("Account")] + [cell(s.strftime("%b-%y")) for s in starts], "Header")]
