@@ -163,9 +163,32 @@ class Faults(unittest.TestCase):
                 t.sendall(b"PUT /api.xro/2.0/Invoices HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n")
                 self.assertIn(b" 413 ", t.recv(200))
         import concurrent.futures
-        with concurrent.futures.ThreadPoolExecutor(8) as pool:
-            statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0], range(48)))
-        self.assertEqual(set(statuses), {200})
+        sb.config(concurrent_limit=100)
+        try:
+            with concurrent.futures.ThreadPoolExecutor(8) as pool:
+                statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0],
+                                         range(48)))
+            self.assertEqual(set(statuses), {200})
+        finally:
+            sb.config(concurrent_limit=5)
+
+    def test_concurrent_limit(self):
+        import threading
+        sb = self.sb
+        sb.config(concurrent_limit=1)
+        try:
+            sb.fault("slow", seconds=0.6)
+            first = []
+            t = threading.Thread(target=lambda: first.append(sb.api("GET", "Currencies")[0]))
+            t.start()
+            time.sleep(0.2)
+            status, h, _ = sb.api("GET", "Currencies")
+            t.join()
+            self.assertEqual(first, [200])
+            self.assertEqual((status, h.get("x-rate-limit-problem")), (429, "concurrent"))
+            self.assertEqual(sb.api("GET", "Currencies")[0], 200)
+        finally:
+            sb.config(concurrent_limit=5)
 
     def test_keep_alive_and_idle_close(self):
         sb = self.sb

@@ -69,12 +69,14 @@ class Sandbox:
         self.state_dir = state_dir
         self.config = {"minute_limit": args.minute_limit, "day_limit": args.day_limit,
                        "app_minute_limit": args.app_minute_limit,
+                       "concurrent_limit": args.concurrent_limit,
                        "token_expiry": args.token_expiry, "idle_timeout": args.idle_timeout}
         self.request_log = []
         self.faults = []
         self.minute_calls = collections.deque()
         self.app_minute_calls = collections.deque()
         self.day_calls = 0
+        self.in_flight = 0
         self.day = datetime.date.today()
         self.port = None
 
@@ -115,6 +117,8 @@ class Sandbox:
         now = time.monotonic()
         with self.lock:
             self._prune(now)
+            if self.in_flight >= self.config["concurrent_limit"]:
+                return "concurrent", 1
             if self.day_calls >= self.config["day_limit"]:
                 midnight = datetime.datetime.combine(self.day + datetime.timedelta(days=1),
                                                      datetime.time())
@@ -126,7 +130,12 @@ class Sandbox:
             self.minute_calls.append(now)
             self.app_minute_calls.append(now)
             self.day_calls += 1
+            self.in_flight += 1
             return None, 0
+
+    def call_done(self):
+        with self.lock:
+            self.in_flight -= 1
 
     def limit_headers(self):
         with self.lock:
@@ -184,9 +193,6 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
     # Writing, with the wire-level faults.
     def send(self, reply, faults=()):
         names = {f["name"] for f in faults}
-        for f in faults:
-            if f["name"] == "slow":
-                time.sleep(float(f.get("seconds", 2)))
         body = reply.body
         if "malformed_xml" in names and reply.status == 200:
             body = body[: len(body) // 2] + b"<Unclosed attr='>&&</Response"
@@ -265,9 +271,12 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
             reply = fault_reply(self.server.app, f)
             if reply:
                 break
+        # A slow reply is slow while the call is in progress (it counts
+        # against the concurrent-call limit).
+        delay = sum(float(f.get("seconds", 2)) for f in faults if f["name"] == "slow")
         if reply is None:
             try:
-                reply = route(self.server.app, self.command, path, query, self.headers, body)
+                reply = route(self.server.app, self.command, path, query, self.headers, body, delay)
             except Exception as e:
                 import traceback
                 traceback.print_exc(file=sys.stderr)
@@ -340,7 +349,7 @@ def bearer_check(app, headers):
     return None
 
 
-def route(app, method, path, query, headers, body):
+def route(app, method, path, query, headers, body, delay=0.0):
     if path == "/connect/token":
         return token_endpoint(app, method, query, headers, body)
     if path == "/connect/revocation":
@@ -350,6 +359,8 @@ def route(app, method, path, query, headers, body):
     if path == "/identity/user/login":
         return Reply(200, "<html><body><h1>Xero Sandbox sign-in</h1><p>Approve with POST "
                           "/_sandbox/browser.</p></body></html>", "text/html; charset=utf-8")
+    if delay and not path.startswith("/api.xro/"):
+        time.sleep(delay)
     if path in ("/connections", "/connections/"):
         if method != "GET":
             return Reply(405, "", "text/html")
@@ -368,7 +379,12 @@ def route(app, method, path, query, headers, body):
         if problem:
             return Reply(429, "", None, [("Retry-After", str(retry)),
                                          ("X-Rate-Limit-Problem", problem)])
-        reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        try:
+            if delay:
+                time.sleep(delay)
+            reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        finally:
+            app.sandbox.call_done()
         if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
             from .xmlio import xml_to_json
             reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
@@ -643,6 +659,7 @@ def parse_args(argv):
     p.add_argument("--minute-limit", type=int, default=60)
     p.add_argument("--day-limit", type=int, default=5000)
     p.add_argument("--app-minute-limit", type=int, default=10000)
+    p.add_argument("--concurrent-limit", type=int, default=5, help="API calls in progress at once")
     p.add_argument("--idle-timeout", type=float, default=60.0,
                    help="seconds an idle kept-alive connection stays open")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",
