@@ -13,6 +13,8 @@
 // XERO_CLIENT_SECRET; XERO_LOGIN_URI and XERO_TOKEN_URI override the two
 // server addresses, SSL_CERT_FILE the trust store, HTTP_PROXY (else
 // http_proxy) names a proxy as http://[user[:password]@]host[:port].
+#include "net/xero_oauth2.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,7 +23,6 @@
 #include <string>
 
 #include "net/xero_http.h"
-#include "net/xero_oauth2.h"
 #include "net/xero_socket.h"
 
 namespace {
@@ -42,8 +43,9 @@ bool open_connection(Run& run, XEROCONTEXT ctx, const std::string& url) {
     unsigned short port = 0;
     std::string host = xero_extract_host(url.c_str(), &port);
     const char* proxy_host = run.proxy.host.empty() ? nullptr : run.proxy.host.c_str();
-    if (host.empty() || connect_to_socket(ctx, host.c_str(), port, 0, proxy_host, run.proxy.port,
-                                          run.proxy.user.c_str(), run.proxy.pass.c_str()) != XERO_OK) {
+    if (host.empty() ||
+        connect_to_socket(ctx, host.c_str(), port, 0, proxy_host, run.proxy.port,
+                          run.proxy.user.c_str(), run.proxy.pass.c_str()) != XERO_OK) {
         printf("failed to connect to %s\n", host.c_str());
         if (ctx->last_error[0]) fprintf(stderr, "%s\n", ctx->last_error);
         return false;
@@ -67,7 +69,8 @@ void unexpected(const s_response* resp) {
 }
 
 int flow(Run& run) {
-    auto ctx = xero_new_context2(nullptr, run.client_id.c_str(), run.client_secret.c_str(), nullptr);
+    auto ctx =
+        xero_new_context2(nullptr, run.client_id.c_str(), run.client_secret.c_str(), nullptr);
     auto listener = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
     std::string state = xero_make_state();
     if (state.empty()) {
@@ -78,7 +81,8 @@ int flow(Run& run) {
 
     // First stage: the authorisation request.
     if (!open_connection(run, ctx.get(), run.login_uri)) return -1;
-    auto req = xero_new_query(ctx.get(), run.login_uri.c_str(), xero_host_header(run.login_uri.c_str()).c_str());
+    auto req = xero_new_query(ctx.get(), run.login_uri.c_str(),
+                              xero_host_header(run.login_uri.c_str()).c_str());
     xero_add_param(req.get(), "redirect_uri", run.app_address.c_str(), 0);
     xero_add_param(req.get(), "response_type", "code", 0);
     xero_add_param(req.get(), "client_id", run.client_id.c_str(), 0);
@@ -110,7 +114,8 @@ int flow(Run& run) {
 
     // Second stage: the token request.
     if (!open_connection(run, ctx.get(), run.token_uri)) return -1;
-    auto treq = xero_new_post(ctx.get(), run.token_uri.c_str(), xero_host_header(run.token_uri.c_str()).c_str());
+    auto treq = xero_new_post(ctx.get(), run.token_uri.c_str(),
+                              xero_host_header(run.token_uri.c_str()).c_str());
     xero_add_param(treq.get(), "grant_type", "authorization_code", 0);
     xero_add_param(treq.get(), "code", code.c_str(), 0);
     xero_add_param(treq.get(), "redirect_uri", run.app_address.c_str(), 0);
@@ -150,23 +155,35 @@ int main(int argc, char** argv) {
     int opt;
     while ((opt = getopt(argc, argv, "k:s:a:p:")) != -1) {
         switch (opt) {
-            case 'k': run.client_id = optarg; break;
-            case 's': run.client_secret = optarg; break;
-            case 'a': app_address = optarg; break;
-            case 'p': run.app_port = atoi(optarg); break;
+            case 'k':
+                run.client_id = optarg;
+                break;
+            case 's':
+                run.client_secret = optarg;
+                break;
+            case 'a':
+                app_address = optarg;
+                break;
+            case 'p':
+                run.app_port = atoi(optarg);
+                break;
             default:
-                fprintf(stderr, "Usage: %s [-k client_key] [-s client_secret] [-a app_address] [-p app_port]\n",
-                        argv[0]);
+                fprintf(
+                    stderr,
+                    "Usage: %s [-k client_key] [-s client_secret] [-a app_address] [-p app_port]\n",
+                    argv[0]);
                 return -1;
         }
     }
     if (run.client_id.empty() || run.client_secret.empty()) {
-        fprintf(stderr, "%s: the client id and secret are required (-k and -s, or XERO_CLIENT_ID and "
-                        "XERO_CLIENT_SECRET)\n",
+        fprintf(stderr,
+                "%s: the client id and secret are required (-k and -s, or XERO_CLIENT_ID and "
+                "XERO_CLIENT_SECRET)\n",
                 argv[0]);
         return -1;
     }
-    run.app_address = app_address.empty() ? "http://localhost:" + std::to_string(run.app_port) + "/" : app_address;
+    run.app_address = app_address.empty() ? "http://localhost:" + std::to_string(run.app_port) + "/"
+                                          : app_address;
     run.env = xero_ssl_init();
     int rc = flow(run);
     if (run.env) xero_ssl_term(run.env);

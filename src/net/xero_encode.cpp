@@ -1,10 +1,10 @@
 // String and encoding helpers shared by the transport and the backend:
 // RFC 3986 percent-encoding, base64, XML escaping, name=value lists, counted
 // strings and the JSON field extraction used on token replies.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <strings.h>
 
 #include "net/xero_http.h"
 
@@ -109,12 +109,23 @@ std::string process_xml_string(const std::string& text) {
     out.reserve(text.size() + 16);
     for (char c : text) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '\'': out += "&apos;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -141,8 +152,12 @@ const s_param* find_param(const PARAM& list, const char* name) {
     return nullptr;
 }
 
-void release_param(PARAM& list) { list.clear(); }
-void release_header(HEADER& list) { list.clear(); }
+void release_param(PARAM& list) {
+    list.clear();
+}
+void release_header(HEADER& list) {
+    list.clear();
+}
 
 // The first occurrence of the field name, then the next ':', then the text
 // between the next two double quotes, not unescaped. Token replies are flat
@@ -187,21 +202,33 @@ std::string json_unescape(const std::string& s) {
         }
         char e = s[++i];
         switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 if (i + 4 >= s.size()) {
                     out += "\\u";
                     break;
                 }
-                unsigned cp = static_cast<unsigned>(strtoul(s.substr(i + 1, 4).c_str(), nullptr, 16));
+                unsigned cp =
+                    static_cast<unsigned>(strtoul(s.substr(i + 1, 4).c_str(), nullptr, 16));
                 i += 4;
                 if (cp >= 0xD800 && cp < 0xDC00 && i + 6 < s.size() && s[i + 1] == '\\' &&
                     s[i + 2] == 'u') {
-                    unsigned lo = static_cast<unsigned>(strtoul(s.substr(i + 3, 4).c_str(), nullptr, 16));
+                    unsigned lo =
+                        static_cast<unsigned>(strtoul(s.substr(i + 3, 4).c_str(), nullptr, 16));
                     if (lo >= 0xDC00 && lo < 0xE000) {
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                         i += 6;
@@ -210,7 +237,8 @@ std::string json_unescape(const std::string& s) {
                 put_utf8(out, cp);
                 break;
             }
-            default: out += e;  // \" \\ \/
+            default:
+                out += e;  // \" \\ \/
         }
     }
     return out;
@@ -223,14 +251,16 @@ long extract_json_number(const std::string& json, const char* field) {
     if (colon == std::string::npos) return 0;
     size_t end = json.find(',', colon);
     if (end == std::string::npos) end = json.find('}', colon);
-    std::string num = json.substr(colon + 1, end == std::string::npos ? std::string::npos
-                                                                      : end - colon - 1);
+    std::string num =
+        json.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
     size_t i = 0;
     while (i < num.size() && (num[i] == ' ' || num[i] == '"' || num[i] == '\t')) i++;
     return strtol(num.c_str() + i, nullptr, 10);
 }
 
-int xero_getpid() { return static_cast<int>(getpid()); }
+int xero_getpid() {
+    return static_cast<int>(getpid());
+}
 
 WString xero_create_string(int len) {
     auto s = std::make_unique<w_string>();
@@ -255,6 +285,10 @@ std::string xero_string_to_cstr(const w_string* s) {
     return s->buffer.substr(0, static_cast<size_t>(s->len));
 }
 
-char* xero_word_buffer(w_string* s) { return s ? s->buffer.data() : nullptr; }
+char* xero_word_buffer(w_string* s) {
+    return s ? s->buffer.data() : nullptr;
+}
 
-void xero_release_string(WString& s) { s.reset(); }
+void xero_release_string(WString& s) {
+    s.reset();
+}

@@ -20,7 +20,9 @@ const error_info _error_description[2] = {
 
 // ---------------------------------------------------------------- context
 
-s_context::s_context() { _generic.handle_type = XERO_CONTEXT_HANDLE; }
+s_context::s_context() {
+    _generic.handle_type = XERO_CONTEXT_HANDLE;
+}
 
 s_context::~s_context() {
     persisting = 0;
@@ -52,12 +54,18 @@ void xero_set_uri(XEROCONTEXT ctx, const char* uri) {
     ctx->uri = uri ? uri : "";
     while (!ctx->uri.empty() && ctx->uri.back() == '/') ctx->uri.pop_back();
 }
-void xero_set_token(XEROCONTEXT ctx, const char* token) { ctx->oauth_token = token ? token : ""; }
+void xero_set_token(XEROCONTEXT ctx, const char* token) {
+    ctx->oauth_token = token ? token : "";
+}
 void xero_set_token_secret(XEROCONTEXT ctx, const char* secret) {
     ctx->oauth_token_secret = secret ? secret : "";
 }
-void xero_release_cookies(XEROCONTEXT ctx) { ctx->cookies.clear(); }
-void xero_release_context(XeroContextPtr& ctx) { ctx.reset(); }
+void xero_release_cookies(XEROCONTEXT ctx) {
+    ctx->cookies.clear();
+}
+void xero_release_context(XeroContextPtr& ctx) {
+    ctx.reset();
+}
 
 XEROCONTEXT xero_extract_context(const void* handle) {
     if (!handle) return nullptr;
@@ -146,8 +154,12 @@ RequestPtr xero_new_delete_target(XEROCONTEXT ctx, const char* target) {
     return req;
 }
 
-void xero_request_set_uri(REQUEST req, const char* uri) { req->uri = uri ? uri : ""; }
-void xero_request_set_host(REQUEST req, const char* host) { req->host = host ? host : ""; }
+void xero_request_set_uri(REQUEST req, const char* uri) {
+    req->uri = uri ? uri : "";
+}
+void xero_request_set_host(REQUEST req, const char* host) {
+    req->host = host ? host : "";
+}
 
 void xero_request_set_body(REQUEST req, const char* text) {
     req->body = text ? text : "";
@@ -166,7 +178,9 @@ void xero_request_set_body_raw(REQUEST req, const void* bytes, size_t len) {
     req->is_png = 1;
 }
 
-void xero_request_set_basic_auth(REQUEST req, const char* b64) { req->basic_auth = b64 ? b64 : ""; }
+void xero_request_set_basic_auth(REQUEST req, const char* b64) {
+    req->basic_auth = b64 ? b64 : "";
+}
 
 void xero_add_param(REQUEST req, const char* name, const char* value, int auth) {
     for (auto& p : req->first_param) {
@@ -189,7 +203,9 @@ void xero_add_header(REQUEST req, const char* name, const char* value) {
     req->first_header.insert(req->first_header.begin(), s_header{name, value ? value : ""});
 }
 
-void xero_release_request(RequestPtr& req) { req.reset(); }
+void xero_release_request(RequestPtr& req) {
+    req.reset();
+}
 
 // ---------------------------------------------------------------- senders
 
@@ -222,6 +238,33 @@ static std::string uri_path(const std::string& uri) {
     return slash == std::string::npos ? uri : uri.substr(slash);
 }
 
+// Text that goes into a request line or header never carries a line break:
+// CR and LF (and other control bytes) in a header value become spaces, and
+// in a request target they and blanks are percent-encoded, so no value taken
+// from a query or a reply can add a header or a request of its own.
+static std::string header_safe(const std::string& v) {
+    std::string out = v;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+static std::string target_safe(const std::string& t) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(t.size());
+    for (unsigned char c : t) {
+        if (c <= 0x20 || c == 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 static const char* method_word(const s_request* req) {
     if (req->is_post) return "POST";
     if (req->is_delete) return "DELETE";
@@ -234,7 +277,7 @@ static std::string cookie_line(const s_context* ctx) {
     bool first = true;
     for (const auto& c : ctx->cookies) {
         if (!first) line += ";";
-        line += " " + c.name + "=" + c.value;
+        line.append(" ").append(header_safe(c.name)).append("=").append(header_safe(c.value));
         first = false;
     }
     return line + "\r\n";
@@ -266,7 +309,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
         has_body = !body.empty();
     }
     if (query_len) *query_len = static_cast<int>(query.size());
-    std::string target = (req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri);
+    std::string target = target_safe(
+        (req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri));
     std::string line = std::string(method) + " " + target;
     if (!query.empty()) line += "?" + query;
     line += " HTTP/1.1";
@@ -275,10 +319,11 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
     std::string m;
     m.reserve(body.size() + 1024);
     m += line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
-    for (const auto& h : req->first_header) m += h.header + ": " + h.value + "\r\n";
+    for (const auto& h : req->first_header)
+        m += header_safe(h.header) + ": " + header_safe(h.value) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     if (!req->basic_auth.empty()) {
         m += "Content-Type: application/x-www-form-urlencoded\r\n";
@@ -293,8 +338,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
             m += req->is_json ? "Content-Type: text/json; charset=utf-8\r\n"
                               : "Content-Type: text/xml; charset=utf-8\r\n";
     }
-    m += "Authorization: " + auth + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + ctx->tenant_id + "\r\n";
+    m += "Authorization: " + header_safe(auth) + "\r\n";
+    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     m += body;
@@ -305,9 +350,13 @@ static int send_message(REQUEST req, const std::string& m) {
     return xero_ssl_send(req->ctx, m.data(), static_cast<int>(m.size()));
 }
 
-int xero_request_post_query(REQUEST req) { return send_message(req, build_post_query(req, true, nullptr, nullptr)); }
+int xero_request_post_query(REQUEST req) {
+    return send_message(req, build_post_query(req, true, nullptr, nullptr));
+}
 
-std::string xero_build_request(REQUEST req) { return build_post_query(req, false, nullptr, nullptr); }
+std::string xero_build_request(REQUEST req) {
+    return build_post_query(req, false, nullptr, nullptr);
+}
 
 int xero_extract_uri_from_post(REQUEST req, std::string& buffer) {
     int qlen = 0;
@@ -317,7 +366,7 @@ int xero_extract_uri_from_post(REQUEST req, std::string& buffer) {
 
 int xero_request_post(REQUEST req) {
     XEROCONTEXT ctx = req->ctx;
-    std::string line = "GET " + uri_path(req->uri) + " HTTP/1.1";
+    std::string line = "GET " + target_safe(uri_path(req->uri)) + " HTTP/1.1";
     if (line.size() > 4095) line.resize(4095);
     std::string auth;
     if (!req->basic_auth.empty())
@@ -330,15 +379,16 @@ int xero_request_post(REQUEST req) {
                                  ctx->oauth_token.c_str(), ctx->oauth_verifier.c_str(),
                                  ctx->oauth_token_secret.c_str());
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
-    for (const auto& h : req->first_header) m += h.header + ": " + h.value + "\r\n";
+    for (const auto& h : req->first_header)
+        m += header_safe(h.header) + ": " + header_safe(h.value) + "\r\n";
     m += "Content-Length: 0\r\n";
     m += "Accept: application/xml\r\n";
     m += "Content-Type: text/xml; charset=utf-8\r\n";
-    m += "Authorization: " + auth + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + ctx->tenant_id + "\r\n";
+    m += "Authorization: " + header_safe(auth) + "\r\n";
+    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     return send_message(req, m);
@@ -353,14 +403,14 @@ int xero_request_get_query(REQUEST req) {
         if (!query.empty()) query += '&';
         query += to_rfc3986(it->param) + "=" + to_rfc3986(it->value);
     }
-    std::string line = "GET " + req->uri + "?" + query + " HTTP/1.1";
+    std::string line = "GET " + target_safe(req->uri) + "?" + query + " HTTP/1.1";
     if (line.size() > 2047) line.resize(2047);
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "Content-Length: " + std::to_string(req->body.size()) + "\r\n";
     m += "User-Agent: cvHttp/1.0\r\n";
     if (!req->token_type.empty() && !ctx->access_token.empty())
-        m += "Authorization: " + req->token_type + " " + ctx->access_token + "\r\n";
+        m += "Authorization: " + header_safe(req->token_type + " " + ctx->access_token) + "\r\n";
     m += "\r\n";
     m += req->body;
     return send_message(req, m);
@@ -375,23 +425,25 @@ int xero_auth_request_post_query_noa(REQUEST req) {
     if (req->is_post) {
         if (!req->basic_auth.empty()) {
             if (body.empty()) body = query;
-            line = "POST " + uri_path(req->uri) + " HTTP/1.1";
+            line = "POST " + target_safe(uri_path(req->uri)) + " HTTP/1.1";
         } else if (query.empty()) {
-            line = "POST " + req->uri + " HTTP/1.1";
+            line = "POST " + target_safe(req->uri) + " HTTP/1.1";
         } else {
-            line = "POST " + req->uri + (req->uri.find('?') != std::string::npos ? "&" : "?") +
-                   query + " HTTP/1.1";
+            line = "POST " + target_safe(req->uri) +
+                   (req->uri.find('?') != std::string::npos ? "&" : "?") + query + " HTTP/1.1";
         }
     } else {
-        line = "GET " + uri_path(req->uri) + (query.empty() ? "" : "?" + query) + " HTTP/1.1";
+        line = "GET " + target_safe(uri_path(req->uri)) + (query.empty() ? "" : "?" + query) +
+               " HTTP/1.1";
     }
     std::string m = line + "\r\n";
-    m += "Host: " + req->host + "\r\n";
+    m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
     m += req->is_post ? "Content-Type: application/x-www-form-urlencoded\r\n"
                       : "Content-Type: text/xml; charset=utf-8\r\n";
-    if (!req->basic_auth.empty()) m += "Authorization: Basic " + req->basic_auth + "\r\n";
+    if (!req->basic_auth.empty())
+        m += "Authorization: Basic " + header_safe(req->basic_auth) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     m += "Accept: */*\r\n";
     m += "Connection: close\r\n";
@@ -414,8 +466,12 @@ ResponsePtr xero_new_response(XEROCONTEXT ctx) {
     return resp;
 }
 
-int xero_response_code(const s_response* resp) { return resp ? resp->reply_code : 0; }
-void xero_release_response(ResponsePtr& resp) { resp.reset(); }
+int xero_response_code(const s_response* resp) {
+    return resp ? resp->reply_code : 0;
+}
+void xero_release_response(ResponsePtr& resp) {
+    resp.reset();
+}
 
 int xero_read_line(XEROCONTEXT ctx, char* line, int max_len, int* len) {
     int n = 0;
@@ -572,13 +628,18 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
     bool bodiless = code == 204 || code == 304 || (code >= 100 && code < 200);
     try {
         if (resp->reply_code == 0) {
+            // No status line: nothing of what was read can be trusted.
             complete = false;
+            resp->body_len = 0;
+            resp->chunked = 0;
+            // Recorded, not posted: a kept connection may simply be retried.
+            snprintf(ctx->last_error, sizeof ctx->last_error, "%s",
+                     seen ? "The server's reply has no status line" : "No reply from the server");
         } else if (resp->body_len > 0 && !resp->chunked) {
             long want = resp->body_len;
             complete = read_body_bytes(ctx, resp->body, want);
             if (!complete)
-                post_xero_error(ctx, ERROR_08001, 0,
-                                "Reply cut off: %d of %d bytes received",
+                post_xero_error(ctx, ERROR_08001, 0, "Reply cut off: %d of %d bytes received",
                                 static_cast<int>(resp->body.size()), resp->body_len);
             resp->body_len = static_cast<int>(resp->body.size());
             if (xero_log_enabled(ctx, LOG_PKT))
@@ -589,8 +650,7 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
             resp->body_len = static_cast<int>(resp->body.size());
             if (!complete)
                 post_xero_error(ctx, ERROR_08001, 0,
-                                "Reply cut off: chunked body ended after %d bytes",
-                                resp->body_len);
+                                "Reply cut off: chunked body ended after %d bytes", resp->body_len);
             XLOG(ctx, LOG_DETAIL, "Total Data (Chunked): %d", resp->body_len);
         } else if ((resp->close || http10) && !bodiless) {
             // No length given: the body runs to the close of the connection.
@@ -624,8 +684,10 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     if (rc > 0) resp = xero_response_read(ctx);
     if (rc > 0 && resp && resp->reply_code != 0) return resp;
     if (!reused || ctx->conn.host.empty()) {
-        if (rc <= 0 && !ctx->last_error[0]) post_xero_error(ctx, ERROR_08001, 0, "Send failed");
-        return resp;
+        if (rc <= 0)
+            snprintf(ctx->last_error, sizeof ctx->last_error, "Sending the request failed");
+        XLOG(ctx, LOG_ERROR, "%s", ctx->last_error);
+        return nullptr;
     }
     // The server closed the kept-alive connection: open a new one, once.
     XLOG(ctx, LOG_DETAIL, "Kept connection closed by server, reconnecting");
@@ -643,5 +705,7 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     }
     rc = sender(req);
     if (rc <= 0) return nullptr;
-    return xero_response_read(ctx);
+    resp = xero_response_read(ctx);
+    if (resp && resp->reply_code == 0) return nullptr;
+    return resp;
 }

@@ -91,7 +91,9 @@ WString xero_create_string_from_cstr(const char* text);
 std::string xero_string_to_cstr(const w_string* s);
 char* xero_word_buffer(w_string* s);
 void xero_release_string(WString& s);
-inline bool xero_string_empty(const WString& s) { return !s || s->len == 0; }
+inline bool xero_string_empty(const WString& s) {
+    return !s || s->len == 0;
+}
 
 // Declared for the error list, never filled.
 struct e_message;
@@ -307,7 +309,8 @@ std::string xero_build_request(REQUEST req);
 // Sends the request with the sender and reads the reply. When the connection
 // was a kept-alive one that the server closed meanwhile (nothing could be
 // sent or no status line came back), it is opened again and the request sent
-// once more. Null when no reply could be had (last_error says why).
+// once more. Null when no reply (no status line) could be had; last_error
+// says why.
 using xero_sender_fn = int (*)(REQUEST);
 std::unique_ptr<struct s_response> xero_send_and_read(REQUEST req, xero_sender_fn sender);
 
@@ -365,8 +368,8 @@ bool xero_log_enabled(const void* handle, int mode);
 // Lines currently held in the memory ring (tests).
 size_t xero_log_ring_size();
 
-#define XLOG(h, mode, ...)                                             \
-    do {                                                               \
-        if (xero_log_enabled((h), (mode)))                             \
+#define XLOG(h, mode, ...)                                              \
+    do {                                                                \
+        if (xero_log_enabled((h), (mode)))                              \
             log_msg((h), __FILE_NAME__, __LINE__, (mode), __VA_ARGS__); \
     } while (0)

@@ -166,7 +166,8 @@ int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
                     break;
                 }
                 for (int i = 0; i < w->len && w->buffer[static_cast<size_t>(i)] && !o.stopped; i++)
-                    put_byte(o, static_cast<unsigned char>(w->buffer[static_cast<size_t>(i)]), true);
+                    put_byte(o, static_cast<unsigned char>(w->buffer[static_cast<size_t>(i)]),
+                             true);
                 break;
             }
             case 'd':
@@ -199,10 +200,18 @@ int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
             case 'r': {
                 int rc = va_arg(list, int);
                 switch (rc) {
-                    case 0: o.puts("SQL_SUCCESS"); break;
-                    case 1: o.puts("SQL_SUCCESS_WITH_INFO"); break;
-                    case 100: o.puts("SQL_NO_DATA"); break;
-                    case -1: o.puts("SQL_ERROR"); break;
+                    case 0:
+                        o.puts("SQL_SUCCESS");
+                        break;
+                    case 1:
+                        o.puts("SQL_SUCCESS_WITH_INFO");
+                        break;
+                    case 100:
+                        o.puts("SQL_NO_DATA");
+                        break;
+                    case -1:
+                        o.puts("SQL_ERROR");
+                        break;
                     default:
                         snprintf(tmp, sizeof tmp, "%d", rc);
                         o.puts(tmp);
@@ -241,12 +250,14 @@ struct SecretName {
 };
 
 const SecretName secret_names[] = {
-    {"refresh_token", true, false}, {"access_token", true, false}, {"id_token", true, false},
-    {"client_secret", true, false}, {"password", true, false},     {"proxy_pass", true, false},
+    {"refresh_token", true, false}, {"access_token", true, false},    {"id_token", true, false},
+    {"client_secret", true, false}, {"password", true, false},        {"proxy_pass", true, false},
     {"code", false, true},          {"oauth_signature", true, false},
 };
 
-bool word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool word_char(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
 
 // Masks the value that follows a secret name at text[pos] (just past the
 // name). Returns the position after the masked value.
@@ -308,7 +319,8 @@ size_t find_name(const std::string& t, const char* name, bool any_case, size_t f
 std::string xero_mask_secrets(const std::string& text) {
     std::string t = text;
     // Authorization and Proxy-Authorization header values: keep the scheme.
-    for (size_t at = 0; (at = find_name(t, "authorization", true, at, true)) != std::string::npos;) {
+    for (size_t at = 0;
+         (at = find_name(t, "authorization", true, at, true)) != std::string::npos;) {
         size_t p = at + strlen("authorization");
         if (p >= t.size() || t[p] != ':') {
             at = p;
@@ -344,7 +356,9 @@ std::string ring_log_name;
 int ring_log_flag = 0;
 volatile sig_atomic_t dump_requested = 0;
 
-void on_sigusr1(int) { dump_requested = 1; }
+void on_sigusr1(int) {
+    dump_requested = 1;
+}
 
 void install_handler() {
     struct sigaction sa;
@@ -409,7 +423,8 @@ void dump_locked() {
     if (!ring) return;
     std::string out;
     std::string stars(100, '*');
-    out += stars + "\n" + framed("*") + framed("*   Start of log dump") + framed("*") + stars + "\n";
+    out +=
+        stars + "\n" + framed("*") + framed("*   Start of log dump") + framed("*") + stars + "\n";
     for (size_t i = ring_oldest; i != ring_write; i = (i + 1) % ROWS) {
         out += (*ring)[i] + "\n";
         (*ring)[i].clear();
@@ -430,12 +445,18 @@ void check_dump_request_locked() {
 
 const char* mode_word(int mode) {
     switch (mode) {
-        case LOG_ENTRY: return "ENTRY:\t";
-        case LOG_EXIT: return "EXIT:\t";
-        case LOG_DETAIL: return "DETAIL:\t";
-        case LOG_ERROR: return "ERROR:\t";
-        case LOG_PKT: return "PKTDUMP:\t";
-        default: return "UNKNOWN MODE";
+        case LOG_ENTRY:
+            return "ENTRY:\t";
+        case LOG_EXIT:
+            return "EXIT:\t";
+        case LOG_DETAIL:
+            return "DETAIL:\t";
+        case LOG_ERROR:
+            return "ERROR:\t";
+        case LOG_PKT:
+            return "PKTDUMP:\t";
+        default:
+            return "UNKNOWN MODE";
     }
 }
 
@@ -489,11 +510,13 @@ void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int m
     check_dump_request_locked();
     bool memory = ctx->_generic.log_flag & LOG_MEMTILLERR;
     // Packet dumps are marked as such whatever level asked for them.
-    std::string head = header(handle, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
+    std::string head =
+        header(handle, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
     std::string msg = head + text;
     if (msg.size() > 2047) msg.resize(2047);
     if (memory) {
-        if (!ring) {
+        if (!ring || ring_write == ring_oldest) {
+            // The context whose message starts the (empty) ring names the dump.
             ring_log_name = ctx->log_name;
             ring_log_flag = ctx->_generic.log_flag;
         }
@@ -552,7 +575,7 @@ void log_pkt(const void* handle, const char* unit, int line, int mode, const voi
 
 void write_log_buf(XEROCONTEXT ctx, const char* line) {
     std::lock_guard<std::mutex> lock(log_mutex);
-    if (!ring && ctx) {
+    if ((!ring || ring_write == ring_oldest) && ctx) {
         ring_log_name = ctx->log_name;
         ring_log_flag = ctx->_generic.log_flag;
     }

@@ -82,7 +82,9 @@ std::string xero_oauth1_sign_request(REQUEST req, const char* method) {
     return h;
 }
 
-static bool set(const char* s) { return s && *s; }
+static bool set(const char* s) {
+    return s && *s;
+}
 
 std::string parameter_string(const char* callback, const char* consumer_key, const char* nonce,
                              const char* timestamp, const char* token, const char* verifier,
@@ -103,8 +105,8 @@ std::string parameter_string(const char* callback, const char* consumer_key, con
 std::string header_string(const char* callback, const char* consumer_key, const char* nonce,
                           const char* timestamp, const char* token, const char* verifier,
                           const char* signature) {
-    std::string h = "OAuth oauth_consumer_key=\"" + to_rfc3986(consumer_key ? consumer_key : "") +
-                    "\", ";
+    std::string h =
+        "OAuth oauth_consumer_key=\"" + to_rfc3986(consumer_key ? consumer_key : "") + "\", ";
     h += "oauth_signature_method=\"" + to_rfc3986("HMAC-SHA1") + "\", ";
     h += "oauth_signature=\"" + to_rfc3986(signature ? signature : "") + "\", ";
     h += "oauth_timestamp=\"" + to_rfc3986(timestamp) + "\", ";
@@ -124,8 +126,8 @@ std::string create_oauth_info(XEROCONTEXT, const char* uri, const char* callback
     time_t now;
     std::string nonce = generate_nonce(&now);
     std::string ts = std::to_string(static_cast<unsigned long>(now));
-    std::string params =
-        parameter_string(callback, consumer_key, nonce.c_str(), ts.c_str(), token, verifier, nullptr);
+    std::string params = parameter_string(callback, consumer_key, nonce.c_str(), ts.c_str(), token,
+                                          verifier, nullptr);
     std::string base = "GET&" + to_rfc3986(uri ? uri : "") + "&" + to_rfc3986(params);
     std::string sig = xero_hmac_sha1_b64(signing_key(consumer_secret, token_secret), base);
     return header_string(callback, consumer_key, nonce.c_str(), ts.c_str(), token, verifier,

@@ -41,8 +41,8 @@ struct dialog_ret {
     // Trust store and server addresses (empty: the defaults).
     std::string cert, login_uri, token_uri;
     int dont_verify_ssl = 0;
-    int redirect_port = 0;     // 0: xero_redirect_port()
-    int listen_seconds = 60;   // how long to wait for the browser
+    int redirect_port = 0;    // 0: xero_redirect_port()
+    int listen_seconds = 60;  // how long to wait for the browser
     // Shows the sign-in address to the user; prints it on standard output
     // when not set.
     std::function<void(const std::string&)> show_url;
@@ -64,14 +64,14 @@ int xero_shared_flag(const char* text);
 
 // Advisory lock on "<path>.lock" while alive (blocks until it is had).
 class TokenFileLock {
-public:
+  public:
     explicit TokenFileLock(const std::string& path);
     ~TokenFileLock();
     TokenFileLock(const TokenFileLock&) = delete;
     TokenFileLock& operator=(const TokenFileLock&) = delete;
     bool locked() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

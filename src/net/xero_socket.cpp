@@ -8,6 +8,8 @@
 // Proxy: connect to the proxy, CONNECT host:port; on 407 answer the Basic or
 // Digest (RFC 2617, MD5) challenge once, on a fresh connection when the proxy
 // closed the first one.
+#include "net/xero_socket.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -21,15 +23,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "net/xero_socket.h"
-
 namespace {
 
 void set_io_timeout(int fd, int ms) {
     if (ms <= 0) return;
     struct timeval tv;
     tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
+    tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
@@ -120,8 +120,8 @@ void drop_kept(XEROCONTEXT ctx) {
 // ---------------------------------------------------------------- proxy
 
 int xero_connect_post(XEROCONTEXT ctx, const char* address, int port, const char* extra) {
-    std::string req = "CONNECT " + std::string(address) + ":" + std::to_string(port) +
-                      " HTTP/1.1\r\n";
+    std::string req =
+        "CONNECT " + std::string(address) + ":" + std::to_string(port) + " HTTP/1.1\r\n";
     req += "Host: " + std::string(address) + ":" + std::to_string(port) + "\r\n";
     req += "User-Agent: cvSOAP/1.0\r\n";
     if (extra) req += extra;
@@ -264,10 +264,12 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
         }
         drop_kept(ctx);
     }
-    if (open_tcp(ctx, proxy_address, proxy_port) != XERO_OK || xero_connect_post(ctx, address, port, nullptr) != 0)
+    if (open_tcp(ctx, proxy_address, proxy_port) != XERO_OK ||
+        xero_connect_post(ctx, address, port, nullptr) != 0)
         return proxy_fail(ctx, "Conection to proxy failed", "connection to proxy failed");
     ProxyAnswer a = xero_proxy_response_read(ctx);
-    if (a.code == 0) return proxy_fail(ctx, "Conection to proxy failed", "connection to proxy failed");
+    if (a.code == 0)
+        return proxy_fail(ctx, "Conection to proxy failed", "connection to proxy failed");
     if (a.code != 200) {
         if (a.code != 407)
             return proxy_fail(ctx, "Conection to proxy failed %d", "connection to proxy failed %d",
@@ -292,8 +294,9 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
             header = "Proxy-Authorization: Basic " + xero_base64_enc(creds.c_str()) + "\r\n";
         } else if (strcasecmp(scheme.c_str(), "Digest") == 0) {
             std::string err;
+            // auth-int covers the body of our request, which a CONNECT has not.
             header = xero_digest_header(ctx, a.challenge, address, port, proxy_user, proxy_pass,
-                                        a.body, static_cast<unsigned long>(time(nullptr)), err);
+                                        "", static_cast<unsigned long>(time(nullptr)), err);
             if (header.empty()) {
                 std::string logged = "connection" + err.substr(strlen("Conection"));
                 return proxy_fail(ctx, err.c_str(), logged.c_str());
@@ -527,7 +530,9 @@ std::string xero_extract_path(const char* endpoint) {
     return slash ? slash : "/";
 }
 
-std::string xero_base64_enc(const char* in) { return base64_enc(in, in ? strlen(in) : 0); }
+std::string xero_base64_enc(const char* in) {
+    return base64_enc(in, in ? strlen(in) : 0);
+}
 
 bool xero_parse_proxy_url(const char* url, xero_proxy& out) {
     out = xero_proxy{};
@@ -554,7 +559,8 @@ bool xero_parse_proxy_url(const char* url, xero_proxy& out) {
     }
     size_t colon = rest.find(':');
     out.host = rest.substr(0, colon);
-    if (colon != std::string::npos) out.port = static_cast<unsigned short>(atoi(rest.c_str() + colon + 1));
+    if (colon != std::string::npos)
+        out.port = static_cast<unsigned short>(atoi(rest.c_str() + colon + 1));
     return !out.host.empty();
 }
 
@@ -577,7 +583,8 @@ int xero_listen_open(XEROCONTEXT ctx, int port) {
     if (fd < 0) return 1;
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) < 0 || listen(fd, 4096) < 0) {
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) < 0 ||
+        listen(fd, 4096) < 0) {
         close(fd);
         return 1;
     }
@@ -588,8 +595,8 @@ int xero_listen_open(XEROCONTEXT ctx, int port) {
 static const char AUTH_PAGE[] =
     "<html><body><h2>Auth done, return to terminal window</h2></body></html>";
 
-int listen_for_response(XEROCONTEXT ctx, std::string& code, std::string& state,
-                        int timeout_seconds, int* has_code) {
+int listen_for_response(XEROCONTEXT ctx, std::string& code, std::string& state, int timeout_seconds,
+                        int* has_code) {
     code.clear();
     state.clear();
     if (has_code) *has_code = 0;

@@ -77,7 +77,8 @@ int listen_for_response(XEROCONTEXT ctx, std::string& code, std::string& state,
 int xero_redirect_port();
 
 // Digest proxy authentication (exposed for tests): the Proxy-Authorization
-// header line for a challenge, or an empty text with the error in err.
+// header line for a challenge, or an empty text with the error in err. body
+// is the request's body, which qop auth-int hashes (RFC 2617).
 std::string xero_digest_header(XEROCONTEXT ctx, const std::string& challenge, const char* host,
                                int port, const char* user, const char* pass,
                                const std::string& body, unsigned long cnonce_time,

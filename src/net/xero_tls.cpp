@@ -34,7 +34,7 @@ namespace {
 
 // Blocks SIGPIPE in this thread while alive and discards one raised meanwhile.
 class SigpipeGuard {
-public:
+  public:
     SigpipeGuard() {
         sigset_t pending;
         sigemptyset(&pending);
@@ -61,7 +61,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
 
-private:
+  private:
     sigset_t old_;
     bool was_pending_ = false;
 };
@@ -147,7 +147,8 @@ int fail(XEROCONTEXT ctx, std::unique_ptr<ctx_info>& holder) {
 
 bool is_ip_address(const std::string& host) {
     unsigned char buf[16];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 }  // namespace
@@ -308,7 +309,8 @@ int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
             for (const auto& row : verify_texts)
                 if (row.code == v) t = &row;
             if (!t) {
-                post_xero_error(ctx, ERROR_08001, 0, "SSL connection failed, verify cert returned %d",
+                post_xero_error(ctx, ERROR_08001, 0,
+                                "SSL connection failed, verify cert returned %d",
                                 static_cast<int>(v));
                 XLOG(ctx, LOG_ERROR, "SSL connection failed, verify cert returned %d",
                      static_cast<int>(v));
@@ -328,7 +330,7 @@ int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
             if (isprint(static_cast<unsigned char>(*c))) printable += *c;
         XLOG(ctx, LOG_DETAIL, "SSL using cypher '%s'", printable.c_str());
         if (ctx->persisting) ctx->ssl_setup = 1;
-        holder.release();
+        ctx->ssl_info = holder.release();  // the context owns the session now
         return XERO_OK;
     }
     int kind = SSL_get_error(ssl, rc);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "net/xero_oauth2.h"
@@ -44,11 +45,18 @@ std::string xero_host_header(const char* url) {
     std::string host = xero_extract_host(url, &port);
     bool https = url && strncmp(url, "https://", 8) == 0;
     if ((https && port != HTTPS_DEFAULT_PORT) || (!https && port != HTTP_DEFAULT_PORT))
-        host += ":" + std::to_string(port);
+        host.append(":").append(std::to_string(port));
     return host;
 }
 
-TokenFileLock::TokenFileLock(const std::string& path) {
+TokenFileLock::TokenFileLock(const std::string& path_in) {
+    // Every name of the same file shares one lock.
+    std::error_code ec;
+    std::string path = path_in;
+    if (std::filesystem::is_symlink(path_in, ec)) {
+        auto target = std::filesystem::weakly_canonical(path_in, ec);
+        if (!ec) path = target.string();
+    }
     std::string lock = path + ".lock";
     fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
@@ -79,7 +87,9 @@ struct XmlDoc {
     }
 };
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const char* s) {
+    return reinterpret_cast<const xmlChar*>(s);
+}
 
 xmlDocPtr read_token_file(const char* path) {
     return xmlReadFile(path, nullptr, XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
@@ -183,7 +193,16 @@ bool update_refresh_from_reg_file(XEROCONTEXT log_ctx, const char* dsn, const ch
     return true;
 }
 
-int update_refresh_file(const char* dsn, const char* path, const char* token, int shared) {
+int update_refresh_file(const char* dsn, const char* path_in, const char* token, int shared) {
+    // A token file kept elsewhere behind a symbolic link is rewritten where
+    // it lives; the link stays.
+    std::error_code ec;
+    std::string resolved;
+    if (std::filesystem::is_symlink(path_in, ec)) {
+        auto target = std::filesystem::weakly_canonical(path_in, ec);
+        if (!ec) resolved = target.string();
+    }
+    const char* path = resolved.empty() ? path_in : resolved.c_str();
     XmlDoc d;
     d.doc = read_token_file(path);
     if (!d.doc) d.doc = new_token_doc(dsn, shared);
@@ -311,7 +330,7 @@ int store_token(s_oauth_session* s, XEROCONTEXT ctx) {
         return 2;
     }
     return xero_profile_set(s->dsn.c_str(), "refresh_token", ctx->refresh_token.c_str()) == 0 ? 1
-                                                                                               : 2;
+                                                                                              : 2;
 }
 
 int choose_tenant(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
@@ -360,8 +379,7 @@ int get_oauth2_tokens(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str,
 int get_oauth2(s_oauth_session* s, XEROCONTEXT ctx, std::string& err_str, const char* org) {
     XLOG(ctx, LOG_ENTRY, "get_oauth2 (DSN='%s', org='%s')", s->dsn.c_str(), org ? org : "");
     int rc = get_oauth2_tokens(s, ctx, err_str, org);
-    if (rc < 0)
-        XLOG(ctx, LOG_ERROR, "get_oauth2 failed: %s", err_str.c_str());
+    if (rc < 0) XLOG(ctx, LOG_ERROR, "get_oauth2 failed: %s", err_str.c_str());
     XLOG(ctx, LOG_EXIT, "get_oauth2 returns %d", rc);
     return rc;
 }
@@ -439,8 +457,8 @@ int driver_authenticate(dialog_ret& d, std::string& errstr) {
         errstr = msg;
         return 1;
     };
-    XeroContextPtr ctx = xero_new_context2(nullptr, d.client_id.c_str(), d.client_secret.c_str(),
-                                           nullptr);
+    XeroContextPtr ctx =
+        xero_new_context2(nullptr, d.client_id.c_str(), d.client_secret.c_str(), nullptr);
     XeroContextPtr listener = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
     if (!ctx || !listener) return fail("Unable to create Xero context");
     if (!d.cert.empty()) ctx->cert = xero_create_string_from_cstr(d.cert.c_str());

@@ -13,9 +13,9 @@ s_query_reply::~s_query_reply() {
 }
 
 static xmlDocPtr parse_xml(const char* text, int len) {
-    return xmlReadMemory(text, len, "noname.xml", nullptr,
-                         XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                             XML_PARSE_NONET);
+    return xmlReadMemory(
+        text, len, "noname.xml", nullptr,
+        XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
 }
 
 int xero_response_decode_query_reply(const s_response* resp, QueryReplyPtr& reply) {
@@ -36,8 +36,12 @@ int xero_response_decode_text_reply(const char* text, QueryReplyPtr& reply) {
     return 0;
 }
 
-void release_query_reply(QueryReplyPtr& reply) { reply.reset(); }
-void release_fault_reply(FaultReplyPtr& fault) { fault.reset(); }
+void release_query_reply(QueryReplyPtr& reply) {
+    reply.reset();
+}
+void release_fault_reply(FaultReplyPtr& fault) {
+    fault.reset();
+}
 
 xmlXPathObjectPtr getnodeset(xmlDocPtr doc, const char* xpath) {
     xmlXPathContextPtr xc = xmlXPathNewContext(doc);
@@ -99,8 +103,8 @@ int xero_response_decode_xml_reply(const s_response* resp, FaultReplyPtr& fault)
         f->has_detail = found;
     }
     if (error_number == 10) {
-        xmlXPathObjectPtr r =
-            getnodeset(doc, "/ApiException/Elements/DataContractBase/ValidationErrors/ValidationError");
+        xmlXPathObjectPtr r = getnodeset(
+            doc, "/ApiException/Elements/DataContractBase/ValidationErrors/ValidationError");
         int count = r ? r->nodesetval->nodeNr : 0;
         if (r) xmlXPathFreeObject(r);
         std::string detail;
@@ -129,7 +133,8 @@ int xero_response_decode_xml_reply(const s_response* resp, FaultReplyPtr& fault)
 int xero_response_decode_fault_reply(const s_response* resp, FaultReplyPtr& fault) {
     if (!resp) return -1;
     auto f = std::make_unique<s_fault_reply>();
-    PARAM list = extract_params(from_rfc3986(resp->body.substr(0, static_cast<size_t>(resp->body_len))));
+    PARAM list =
+        extract_params(from_rfc3986(resp->body.substr(0, static_cast<size_t>(resp->body_len))));
     const s_param* p = find_param(list, "oauth_problem");
     f->exceptionCode = p ? p->value : "no code";
     p = find_param(list, "oauth_problem_advice");

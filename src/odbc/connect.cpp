@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dal/dal.h"
 #include "odbc/frame.h"
@@ -140,10 +141,22 @@ void set_connection_flags(Handle_Dbc* dbc, ConStr* cs) {
     dbc->force_catalog_schema_check = on(get_attribute_value(cs, "catalog_schema_check")) ? 1 : 0;
 }
 
+// Secrets that may be completed from the data source.
+constexpr const char* SECRET_KEYS[] = {"pwd", "refresh_token", "client_secret"};
+
+bool hidden_key(const std::vector<std::string>& hidden, const char* key) {
+    for (const auto& h : hidden) {
+        if (string_compare(h.c_str(), key) == 0) return true;
+    }
+    return false;
+}
+
 // The output connection string: the list, with the backend's own output
 // (recorded by the layer under "BKETarget1") folded in, so a rotated refresh
-// token replaces the one the application gave.
-std::string output_string(ConStr* cs, MemHandle parent) {
+// token replaces the one the application gave. Secrets that came from the
+// data source rather than from the application (hidden) stay out of it: the
+// application did not have them and may keep the string in the clear.
+std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::string>& hidden) {
     ScratchPool scratch(parent);
     MemHandle pool = scratch.get();
     ConStr out;
@@ -151,7 +164,7 @@ std::string output_string(ConStr* cs, MemHandle parent) {
     const char* backend = get_attribute_value(cs, "BKETarget1");
     for (ListCell* c = ListFirst(cs->list); c; c = ListNext(c)) {
         auto* a = static_cast<ConnAttr*>(ListData(c));
-        if (string_compare(a->attribute, "BKETarget1") == 0) continue;
+        if (string_compare(a->attribute, "BKETarget1") == 0 || hidden_key(hidden, a->attribute)) continue;
         if (append_pair(&out, a->attribute, a->value) != 0) throw std::bad_alloc();
     }
     if (backend && *backend) {
@@ -160,6 +173,7 @@ std::string output_string(ConStr* cs, MemHandle parent) {
         if (parse_connection_string(&reported, pool, backend, SQL_NTS, 0) == 0) {
             for (ListCell* c = ListFirst(reported.list); c; c = ListNext(c)) {
                 auto* a = static_cast<ConnAttr*>(ListData(c));
+                if (hidden_key(hidden, a->attribute)) continue;
                 if (modify_connection_string(&out, a->attribute, a->value) != 0) throw std::bad_alloc();
             }
         }
@@ -204,8 +218,12 @@ SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQ
         return SQL_ERROR;
     }
     const bool prompt = completion != SQL_DRIVER_NOPROMPT && hwnd != nullptr;
+    std::vector<std::string> hidden;
     if (const char* dsn = get_attribute_value(cs, "DSN")) {
         std::string name = dsn;  // the list may move as it grows
+        for (const char* key : SECRET_KEYS) {
+            if (!get_attribute_value(cs, key)) hidden.emplace_back(key);
+        }
         complete_from_dsn(dbc, cs, name.c_str());
         if (prompt) return SQL_NO_DATA;  // no completion dialog on this platform
         set_dsn(registry(dbc), name.c_str());
@@ -221,7 +239,7 @@ SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQ
     set_connection_flags(dbc, cs);
     SQLRETURN ret = rc == DAL_SUCCESS_WITH_INFO ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     if (out || out_len_ptr) {
-        std::string text = output_string(cs, dbc->root_mem_handle);
+        std::string text = output_string(cs, dbc->root_mem_handle, hidden);
         if (copy_str_buffer(reinterpret_cast<char*>(out), out ? out_len : 0, out_len_ptr, text.c_str()) && out) {
             PostStandard(dbc->error_header, SQL_ERROR_01004);
             ret = SQL_SUCCESS_WITH_INFO;
@@ -667,8 +685,11 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINT
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
+        // Text is produced narrow into the first half of the caller's buffer
+        // and widened in place; BufferLength counts bytes.
         int is_string = 0;
-        SQLRETURN ret = _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength, StringLength, &is_string);
+        SQLRETURN ret = _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength / 2, StringLength,
+                                           &is_string);
         if (!is_string) return ret;
         return from_c_string_i(Value, BufferLength, StringLength, ret, 0);
     });
@@ -696,12 +717,15 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOIN
 
 SQLRETURN SQL_API SQLGetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
-        SQLRETURN ret = _SQLGetConnectOption(dbc, Option, Value);
         if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL || Option == SQL_CURRENT_QUALIFIER) {
+            // A string option's buffer holds 256 bytes: half for the narrow
+            // text, widened in place.
             SQLINTEGER len = 0;
+            int is_string = 0;
+            SQLRETURN ret = _SQLGetConnectAttr(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
             return from_c_string_i(Value, 256, &len, ret, 0);
         }
-        return ret;
+        return _SQLGetConnectOption(dbc, Option, Value);
     });
 }
 

@@ -98,7 +98,7 @@ static Value* null_literal(void* node) {
 %type <node> else_opt trim_source pattern_value escape_value like_escape_opt
 %type <node> interval_literal interval_string interval_seconds interval_qualifier
 %type <node> interval_start interval_end datetime_literal proc_args_opt proc_arg_list proc_arg
-%type <node> ref_columns_opt alter_elements insert_value overlaps_operand
+%type <node> ref_columns_opt alter_elements alter_element insert_value overlaps_operand
 %type <ival> comp_op set_quantifier_opt top_opt asc_desc_opt drop_behaviour_opt join_outer_opt
 %type <ival> sign_opt set_function_name quantifier extract_field interval_field_name
 %type <ival> on_delete_opt unique_opt key_number_opt int_sign_opt precision_opt
@@ -485,9 +485,18 @@ set_clause
 
 /* ---- Definitions ---- */
 
+/* Each added column is a ColumnElement, as in CREATE TABLE. */
 alter_elements
-    : column_definition                       { $$ = list_make(ps, $1); }
-    | alter_elements ',' column_definition    { $$ = list_add(ps, L($1), $3); }
+    : alter_element                       { $$ = list_make(ps, $1); }
+    | alter_elements ',' alter_element    { $$ = list_add(ps, L($1), $3); }
+    ;
+
+alter_element
+    : column_definition {
+          auto* e = N(ColumnElement, T_ColumnElement);
+          e->column_definition = static_cast<ColumnDefinition*>($1);
+          $$ = e;
+      }
     ;
 
 table_element_list

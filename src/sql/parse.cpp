@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dal/dal.h"
 #include "gram.hpp"
 #include "sql/functions.h"
 #include "sql/parse_internal.h"
@@ -324,6 +325,58 @@ void digits_to_numeric(const std::string& digits, SQL_NUMERIC_STRUCT* n) {
     }
 }
 
+// A reference to the view column a qualifier names: the select-list entry at
+// its position gives the name (its alias, or its own qualified name), else
+// the column information does.
+ColumnName* view_column(ParseState* ps, const SelectProlog* prolog, const DALCOLUMNINFO* info, int column_id) {
+    auto* c = make_node<ColumnName>(ps, T_ColumnName);
+    auto* item = prolog->select_list && column_id >= 1
+                     ? static_cast<SelectSublist*>(ListEnumerate(prolog->select_list->list, column_id - 1))
+                     : nullptr;
+    auto* expr = item ? static_cast<ColumnName*>(static_cast<void*>(item->expr)) : nullptr;
+    if (item && item->correlation) {
+        c->column_name = item->correlation;
+    } else if (nodeTag(expr) == T_ColumnName && expr->column_name) {
+        c->link = expr->link;
+        c->catalog = expr->catalog;
+        c->schema = expr->schema;
+        c->table_name = expr->table_name;
+        c->column_name = expr->column_name;
+    } else if (info) {
+        auto* id = make_node<Identifier>(ps, T_Identifier);
+        id->value = pstrndup(ps, info->column, strlen(info->column));
+        id->quoted = 1;
+        c->column_name = id;
+    }
+    return c;
+}
+
+// Adds the view's conditions to every SELECT prolog of the tree.
+void add_view_qualifiers(ParseState* ps, int count, void** vqq) {
+    std::vector<SelectProlog*> prologs;
+    std::vector<const void*> stack{ps->ph->sql_tree};
+    std::unordered_map<const void*, bool> seen;
+    while (!stack.empty()) {
+        const void* n = stack.back();
+        stack.pop_back();
+        if (!n || seen[n]) continue;
+        seen[n] = true;
+        if (nodeTag(n) == T_SelectProlog) prologs.push_back(static_cast<SelectProlog*>(const_cast<void*>(n)));
+        for_each_child(n, [&](const void* c) { stack.push_back(c); });
+    }
+    for (SelectProlog* prolog : prologs) {
+        Expression* all = nullptr;
+        for (int i = 0; i < count; i++) {
+            auto* q = static_cast<QueryQualifier*>(vqq[i]);
+            if (!q) continue;
+            void* right = q->expr ? q->expr : view_column(ps, prolog, q->column_info2, q->column_id2);
+            Expression* cond = make_op(ps, EXPR_OP, q->operation, view_column(ps, prolog, q->column_info, q->column_id), right);
+            all = all ? make_op(ps, BOOL_AND, 0, all, cond) : cond;
+        }
+        if (all) prolog->where = prolog->where ? make_op(ps, BOOL_AND, 0, prolog->where, all) : all;
+    }
+}
+
 }  // namespace
 
 int sql92_keyword(const char* word, size_t len) {
@@ -358,6 +411,17 @@ void sql92_errorf(ParseState* ps, const char* fmt, ...) {
 // ---- Handles ----
 
 PARSEHANDLE sql92_alloc_handle(MemHandle parent) {
+    if (!parent) {
+        // No parent pool: the handle lives in its own tree pool.
+        MemHandle mem = cv_mem_alloc_handle(nullptr);
+        auto* p = static_cast<ParseHandle*>(cv_mem_alloc(mem, sizeof(ParseHandle)));
+        if (!p) {
+            cv_mem_release_handle(mem);
+            return nullptr;
+        }
+        p->mem_handle = mem;
+        return p;
+    }
     auto* p = static_cast<ParseHandle*>(cv_mem_alloc(parent, sizeof(ParseHandle)));
     if (!p) return nullptr;
     p->parent = parent;
@@ -371,6 +435,10 @@ PARSEHANDLE sql92_alloc_handle(MemHandle parent) {
 
 void sql92_free_handle(PARSEHANDLE p) {
     if (!p) return;
+    if (!p->parent) {
+        cv_mem_release_handle(p->mem_handle);  // holds the handle too
+        return;
+    }
     cv_mem_release_handle(p->mem_handle);
     cv_mem_free(p);
 }
@@ -380,6 +448,7 @@ const char* sql92_geterror(PARSEHANDLE p) { return p ? p->szerror : ""; }
 int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, void** vqq) {
     if (!p || !sql) return SQL92_ERROR;
     p->szerror[0] = 0;
+    p->sql_tree = nullptr;  // a new text replaces the previous tree
     p->param_count = 0;
     p->save_param = 0;
     p->qualifier_count = qualifier_count;
@@ -418,6 +487,14 @@ int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, void** vqq) {
         return SQL92_STACK_EXHAUSTED;
     }
     if (rc != 0) return rc == 2 ? SQL92_STACK_EXHAUSTED : SQL92_ERROR;
+    if (qualifier_count > 0 && vqq) {
+        try {
+            add_view_qualifiers(&ps, qualifier_count, vqq);
+        } catch (const std::bad_alloc&) {
+            snprintf(p->szerror, sizeof p->szerror, "memory exhausted");
+            return SQL92_STACK_EXHAUSTED;
+        }
+    }
 
     // The walkers that follow recurse over the tree; refuse trees that would
     // exhaust their stack or their time.

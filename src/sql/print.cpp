@@ -11,9 +11,20 @@
 #include <string>
 
 #include "sql/functions.h"
+#include "sql/parse_internal.h"
 #include "sql/sql92.h"
 
 namespace {
+
+// Function names the grammar reads as functions although they are keywords.
+bool keyword_function_name(const char* name) {
+    static const char* const names[] = {"CHAR", "YEAR", "MONTH", "HOUR", "MINUTE", "SECOND", "INSERT", "LEFT",
+                                        "RIGHT", "LOWER", "UPPER", "BIT_LENGTH", "CHAR_LENGTH",
+                                        "CHARACTER_LENGTH", "OCTET_LENGTH", "POSITION", "SUBSTRING"};
+    for (const char* n : names)
+        if (strcmp(n, name) == 0) return true;
+    return false;
+}
 
 struct Printer {
     OPF opf;
@@ -415,10 +426,16 @@ struct Printer {
                 break;
             default: {
                 const char* name = sql92_get_function_name(f->function_type);
+                // A function named by a reserved word the grammar does not
+                // take as a function name (USER, INT, CURRENT_TIME) is
+                // printed as an escape, so that the text parses again.
+                bool escape = name && !keyword_function_name(name) && sql92_keyword(name, strlen(name)) != 0;
+                if (escape) emit("{fn ");
                 emit(name ? name : "");
                 emit("( ");
                 list(f->expr_list, ", ");
                 emit(" ) ");
+                if (escape) emit("} ");
                 break;
             }
         }
@@ -839,10 +856,19 @@ struct Printer {
                             emit(" ) ");
                         }
                         break;
-                    case SQL_CONSTRAINT_DEFAULT:
+                    case SQL_CONSTRAINT_DEFAULT: {
                         emit("DEFAULT ");
-                        node(c->default_value);
+                        // A negative default is kept as a sign and a literal,
+                        // the form the grammar takes here.
+                        auto* e = reinterpret_cast<const Expression*>(c->default_value);
+                        if (nodeTag(e) == T_Expression && e->oper_type == OPERATOR_UMINUS) {
+                            emit("-");
+                            node(e->rexpr);
+                        } else {
+                            node(c->default_value);
+                        }
                         break;
+                    }
                     default: break;
                 }
                 break;

@@ -68,3 +68,9 @@ struct ValidateResult {
 // caller) describes the statements.
 int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
                          ValidateResult* result);
+
+// The parse of a statement handle against its connection's data access
+// layer, diagnostics posted on the statement. The execution records are built
+// from the result by the statement execution layer.
+struct Handle_Stmt;
+int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result);

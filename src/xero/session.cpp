@@ -291,6 +291,19 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
 }
 
 // ---------------------------------------------------------------------------
+// What other backend modules read from a session.
+
+HELPERFUNC bke_session_helper(void* dh) { return dh ? S(dh)->helper : nullptr; }
+
+int bke_session_odbc_version(void* dh) { return dh ? S(dh)->required_version : SQL_OV_ODBC3; }
+
+const char* bke_session_map_keyword(void* dh) {
+    return dh && !S(dh)->map_keyword.empty() ? S(dh)->map_keyword.c_str() : nullptr;
+}
+
+int bke_session_disguise_long(void* dh) { return dh ? S(dh)->disguise_long : 0; }
+
+// ---------------------------------------------------------------------------
 // Information and transactions.
 
 int BKEGetInfo(void*, int info_type, void* info) {

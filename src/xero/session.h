@@ -18,6 +18,7 @@
 #include <string>
 
 #include "dal/dal.h"
+#include "xero/bke.h"
 #include "net/xero_http.h"
 #include "net/xero_oauth2.h"
 #include "xero/ratelimit.h"
@@ -62,16 +63,6 @@ struct bke_info {
     std::string base_path;  // path of the uri key ("/api.xro/2.0")
 };
 using BKEINFO = bke_info;
-
-// Backend contract operations of the session.
-int BKEOpen(void* dbc, void** dh, HELPERFUNC hf, const char* dsn);
-int BKEClose(void* dh);
-int BKEConnect(void* dh, void* cs, void* win_handle, char* out_str, int max_len);
-int BKEDisconnect(void* dh);
-int BKEGetInfo(void* dh, int info_type, void* info);
-int BKESetInfo(void* dh, int info_type, void* info);
-int BKEStartTransaction(void* hdbc, void* dh);
-int BKEEndTransaction(void* hdbc, void* dh, int mode);
 
 // Token check before a request: 0 ready, -1 failure.
 int refresh_connection(bke_info* session);

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Other modules are only held to GCC's warning set; clang's extra format check is
+# not made fatal here.
+CC=clang CXX=clang++ CXXFLAGS="-Wno-error=format-security" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCV_SANITIZE=ON -DCV_FUZZ=ON -DCV_TESTS=OFF >/dev/null
 cmake --build "$build" --target sql_parse_fuzzer
 corpus="$build/sql_fuzz_corpus"

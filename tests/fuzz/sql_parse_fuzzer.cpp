@@ -1,13 +1,43 @@
-// Feeds arbitrary text to the SQL parser and prints every tree it accepts.
-// The parser must neither crash nor leak, whatever the input.
+// Feeds arbitrary text to the SQL parser, prints every tree it accepts and
+// validates it against a one-table catalogue (every table name resolves to a
+// table of five typed columns). Neither step may crash or leak, whatever the
+// input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "sql/sql92.h"
+#include "sql/types.h"
+#include "sql/validate.h"
 
 namespace {
+
 void discard(const char*, void* arg) { ++*static_cast<size_t*>(arg); }
+
+struct Column {
+    const char* name;
+    int type;
+};
+const Column columns[] = {{"A", SQL_INTEGER}, {"B", SQL_VARCHAR}, {"C", SQL_TYPE_DATE}, {"D", SQL_NUMERIC},
+                          {"E", SQL_DOUBLE}};
+
+int table_info(const ValidateCatalog*, const char*, int, const char*, int, const char*, int, const char* name, int,
+               DALTABLEINFO* dti) {
+    snprintf(dti->name, sizeof dti->name, "%s", name);
+    dti->column_count = 5;
+    dti->lower_mux = name[0] == 'V' ? DAL_TARGET_VIEWS : DAL_TARGET_BACKEND;
+    return DAL_SUCCESS;
+}
+
+int column_info(const ValidateCatalog*, DALTABLEINFO*, int count, DALCOLUMNINFO* dci) {
+    for (int i = 0; i < count && i < 5; i++) {
+        snprintf(dci[i].column, sizeof dci[i].column, "%s", columns[i].name);
+        get_extended_type_info(&dci[i].data_type_info, columns[i].type);
+    }
+    return DAL_SUCCESS;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sql92_parse(p, text.data(), 0, nullptr) == SQL92_OK) {
             size_t pieces = 0;
             sql92_dump(p, discard, &pieces);
+            ValidateCatalog catalog;
+            catalog.get_table_info = table_info;
+            catalog.get_column_info = column_info;
+            ErrorHeader* diag = CreateErrorHeader(root, nullptr);
+            ValidateResult result;
+            sql92_validate_parse(p, catalog, diag, 3, &result);
+            FreeErrorHeader(diag);
         }
         sql92_free_handle(p);
     }

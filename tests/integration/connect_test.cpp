@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <cstring>
 
 #include "../support/sandbox_fixture.h"
 
@@ -139,6 +141,16 @@ TEST_F(Connect, DataSourceConnectWritesTheRotatedTokenBackAndConnectsAgain) {
     // The rotated token from odbc.ini works; the old one would be refused.
     rc = SQLConnect(dbc, (SQLCHAR*)"XeroDsn", SQL_NTS, nullptr, 0, nullptr, 0);
     EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+
+    // The output connection string names the data source and its completed
+    // keys, but not the secrets the application never gave.
+    std::string out;
+    ASSERT_TRUE(SQL_SUCCEEDED(driver_connect("DSN=XeroDsn", &out))) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    EXPECT_NE(out.find("DSN=XeroDsn;"), std::string::npos) << out;
+    EXPECT_NE(out.find("client_id="), std::string::npos) << out;
+    EXPECT_EQ(out.find("client_secret"), std::string::npos) << out;
+    EXPECT_EQ(out.find("refresh_token"), std::string::npos) << out;
 }
 
 TEST_F(Connect, ConnectionStringWithoutDataSourceConnectsAndReportsTheNewToken) {
@@ -272,6 +284,66 @@ TEST_F(Connect, BrowseConnectAsksForWhatIsMissing) {
     EXPECT_STREQ(reinterpret_cast<char*>(out), "BKE:BKETarget=?;");
     rc = SQLBrowseConnect(dbc, (SQLCHAR*)"BKE=xero", SQL_NTS, out, sizeof out, &len);
     EXPECT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
+}
+
+TEST_F(Connect, ShortOutputBufferIsCutAndDisconnectReleasesStatements) {
+    std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" +
+                       OdbcConfig::keys(sandbox().new_refresh_token(), ";");
+    std::string out;
+    ASSERT_EQ(driver_connect(text, &out), SQL_SUCCESS) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+
+    // The reported connection string (with the rotated token) into a buffer
+    // one character too short.
+    std::vector<SQLCHAR> buf(out.size());
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)out.c_str(), SQL_NTS, buf.data(),
+                                    SQLSMALLINT(buf.size()), &len, SQL_DRIVER_NOPROMPT);
+    ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    EXPECT_EQ(first_diag(SQL_HANDLE_DBC, dbc).state, "01004");
+    EXPECT_EQ(strlen(reinterpret_cast<char*>(buf.data())), out.size() - 1);
+    EXPECT_GE(len, SQLSMALLINT(out.size()) - 1);
+
+    // Statements left open are released by the disconnect (the leak checker
+    // watches this program).
+    SQLHSTMT s1 = SQL_NULL_HSTMT, s2 = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s1), SQL_SUCCESS);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s2), SQL_SUCCESS);
+    EXPECT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
+}
+
+TEST_F(Connect, WideConnectionStringConnects) {
+    std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" +
+                       OdbcConfig::keys(sandbox().new_refresh_token(), ";");
+    std::vector<SQLWCHAR> wide(text.begin(), text.end());
+    wide.push_back(0);
+    SQLWCHAR out[4096] = {};
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide.data(), SQL_NTS, out, 4096, &len,
+                                     SQL_DRIVER_NOPROMPT);
+    ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    std::string narrow;
+    for (int i = 0; i < len && out[i]; ++i) narrow += char(out[i]);
+    EXPECT_FALSE(value_of(narrow, "refresh_token").empty()) << narrow;
+}
+
+TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
+    const std::string file = config().dir() + "/tokens.xml";
+    const std::string token = sandbox().new_refresh_token();
+    std::ofstream(file) << "<?xml version=\"1.0\"?><refresh_tokens><dsn name=\"XeroFile\">"
+                        << "<refresh_token>" << token << "</refresh_token></dsn></refresh_tokens>";
+    // The data source's own refresh_token is stale: the file's is used.
+    config().write_dsn("XeroFile", "stale-token", "OAuthTokenLocation=" + file + "\n");
+    SQLRETURN rc = SQLConnect(dbc, (SQLCHAR*)"XeroFile", SQL_NTS, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    Diag d = first_diag(SQL_HANDLE_DBC, dbc);
+    EXPECT_EQ(d.state, "01000");
+    EXPECT_NE(d.text.find("Updated Refresh Token entry in '" + file + "'"), std::string::npos) << d.text;
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str().find(token), std::string::npos) << content.str();  // rotated
+    EXPECT_NE(content.str().find("XeroFile"), std::string::npos) << content.str();
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(Encode, JsonExtraction) {
     EXPECT_EQ(extract_json_number(R"({"expires_in":60})", "expires_in"), 60);
     EXPECT_EQ(extract_json_number("{}", "expires_in"), 0);
     // Escaped quotes do not end a value; names are decoded for comparison.
-    std::string name = extract_json_string(R"({"tenantName":"K\u014dwhai \"Ltd\" \ud83d\ude00"})", "tenantName");
+    std::string name =
+        extract_json_string(R"({"tenantName":"K\u014dwhai \"Ltd\" \ud83d\ude00"})", "tenantName");
     EXPECT_EQ(name, R"(K\u014dwhai \"Ltd\" \ud83d\ude00)");
     EXPECT_EQ(json_unescape(name), "K\xC5\x8Dwhai \"Ltd\" \xF0\x9F\x98\x80");
     EXPECT_EQ(json_unescape(R"(a\/b\n\u00)"), "a/b\n\\u00");

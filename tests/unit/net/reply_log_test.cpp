@@ -40,7 +40,10 @@ std::string fmt(const char* format, ...) {
 TEST(Reply, DecodeQueryReply) {
     QueryReplyPtr q;
     ASSERT_EQ(xero_response_decode_query_reply(
-                  reply(200, "OK", "<Response><Invoices><Invoice><ID>1</ID></Invoice></Invoices></Response>").get(), q),
+                  reply(200, "OK",
+                        "<Response><Invoices><Invoice><ID>1</ID></Invoice></Invoices></Response>")
+                      .get(),
+                  q),
               0);
     xmlXPathObjectPtr set = getnodeset(q->doc, "/Response/Invoices/Invoice");
     ASSERT_NE(set, nullptr);
@@ -48,7 +51,8 @@ TEST(Reply, DecodeQueryReply) {
     xmlXPathFreeObject(set);
     EXPECT_EQ(getnodeset(q->doc, "/Response/Contacts"), nullptr);
     QueryReplyPtr bad;
-    EXPECT_EQ(xero_response_decode_query_reply(reply(200, "OK", "<Response><unclosed>").get(), bad), -1);
+    EXPECT_EQ(xero_response_decode_query_reply(reply(200, "OK", "<Response><unclosed>").get(), bad),
+              -1);
     EXPECT_FALSE(bad);
     EXPECT_EQ(xero_response_decode_text_reply("<a/>", bad), 0);
 }
@@ -68,10 +72,14 @@ TEST(Reply, DecodeErrorReplies) {
          "<ValidationError><Message>B</Message></ValidationError></ValidationErrors>"
          "</DataContractBase></Elements></ApiException>",
          "ValidationException", "A validation exception occurred", "A, B"},
-        {401, "<ApiException><Status>401</Status><Title>Unauthorized</Title><Detail>expired</Detail></ApiException>",
+        {401,
+         "<ApiException><Status>401</Status><Title>Unauthorized</Title><Detail>expired</Detail></"
+         "ApiException>",
          "401", "Unauthorized", "expired"},
-        {400, "<ApiException><ErrorNumber>20</ErrorNumber><Type>T</Type><Message>M</Message></ApiException>", "T",
-         "M", "no further details"},
+        {400,
+         "<ApiException><ErrorNumber>20</ErrorNumber><Type>T</Type><Message>M</Message></"
+         "ApiException>",
+         "T", "M", "no further details"},
     };
     for (const auto& c : cases) {
         FaultReplyPtr f;
@@ -81,9 +89,10 @@ TEST(Reply, DecodeErrorReplies) {
         EXPECT_EQ(f->exceptionDetail, c.detail);
     }
     FaultReplyPtr f;
-    ASSERT_EQ(xero_response_decode_fault_reply(
-                  reply(401, "", "oauth_problem=token_expired&OAUTH_PROBLEM_ADVICE=renew%20it").get(), f),
-              0);
+    ASSERT_EQ(
+        xero_response_decode_fault_reply(
+            reply(401, "", "oauth_problem=token_expired&OAUTH_PROBLEM_ADVICE=renew%20it").get(), f),
+        0);
     EXPECT_EQ(f->exceptionCode, "token_expired");
     EXPECT_EQ(f->exceptionMessage, "renew it");
 }
@@ -99,7 +108,8 @@ TEST(Log, Formatter) {
     EXPECT_EQ(fmt("%d %x %X %l %u %c %%", -5, 255, 255, static_cast<int64_t>(1) << 40,
                   static_cast<int64_t>(7), 'z'),
               "-5 ff FF 1099511627776 7 z %");
-    EXPECT_EQ(fmt("%r %r %r %r %r", 0, 1, 100, -1, 42), "SQL_SUCCESS SQL_SUCCESS_WITH_INFO SQL_NO_DATA SQL_ERROR 42");
+    EXPECT_EQ(fmt("%r %r %r %r %r", 0, 1, 100, -1, 42),
+              "SQL_SUCCESS SQL_SUCCESS_WITH_INFO SQL_NO_DATA SQL_ERROR 42");
     EXPECT_EQ(fmt("[%y]"), "[]");
     char small[30];
     xero_sprintf(small, sizeof small, "%s", "0123456789012345678901234567890");
@@ -110,22 +120,26 @@ TEST(Log, MaskSecretsEverywhere) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"Authorization: Bearer eyJhbGciOi.x.y\r\nHost: h", "Authorization: Bearer ********\r\nHost: h"},
+        {"Authorization: Bearer eyJhbGciOi.x.y\r\nHost: h",
+         "Authorization: Bearer ********\r\nHost: h"},
         {"Proxy-Authorization: Basic dTpw\n", "Proxy-Authorization: Basic ********\n"},
-        {"grant_type=refresh_token&refresh_token=abc123", "grant_type=refresh_token&refresh_token=********"},
+        {"grant_type=refresh_token&refresh_token=abc123",
+         "grant_type=refresh_token&refresh_token=********"},
         {"code=XYZ&redirect_uri=http", "code=********&redirect_uri=http"},
         {R"({"access_token": "AT", "expires_in":1800,"refresh_token":"RT"})",
          R"({"access_token": "********", "expires_in":1800,"refresh_token":"********"})"},
         {"<refresh_token>RT</refresh_token>", "<refresh_token>********</refresh_token>"},
         {"client_secret=S&x=1", "client_secret=********&x=1"},
-        {"<Code>200</Code><AccountCode>4</AccountCode>", "<Code>200</Code><AccountCode>4</AccountCode>"},
+        {"<Code>200</Code><AccountCode>4</AccountCode>",
+         "<Code>200</Code><AccountCode>4</AccountCode>"},
         {"grant_type=refresh_token", "grant_type=refresh_token"},
     };
     for (const auto& c : cases) EXPECT_EQ(xero_mask_secrets(c.in), c.out);
 }
 
 TEST(Log, FileOutputPacketDumpAndProcessName) {
-    std::string dir = std::filesystem::temp_directory_path() / ("cv_log_" + std::to_string(getpid()));
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("cv_log_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
     std::string path = dir + "/trace.log";
@@ -138,10 +152,11 @@ TEST(Log, FileOutputPacketDumpAndProcessName) {
     std::string text = slurp(path);
     EXPECT_NE(text.find("(XEROCONTEXT)]\n\t\tDETAIL:\t hello 5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\t\t+\t more\n"), std::string::npos);
-    EXPECT_NE(text.find("          30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46   0123456789ABCDEF\n"
-                        "          01 02 78 79 " +
-                        std::string(36, ' ') + "  ..xy\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("          30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46   0123456789ABCDEF\n"
+                  "          01 02 78 79 " +
+                  std::string(36, ' ') + "  ..xy\n"),
+        std::string::npos)
         << text;
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
@@ -149,8 +164,22 @@ TEST(Log, FileOutputPacketDumpAndProcessName) {
     xero_logging_state(ctx.get(), 63);
     log_msg(ctx.get(), "unit.cpp", 10, LOG_DETAIL, "per process");
     char name[64];
-    snprintf(name, sizeof name, ".%08X.%08X", static_cast<unsigned>(getpid()), static_cast<unsigned>(getpid()));
+    snprintf(name, sizeof name, ".%08X.%08X", static_cast<unsigned>(getpid()),
+             static_cast<unsigned>(getpid()));
     EXPECT_NE(slurp(path + name).find("per process"), std::string::npos);
+    // Without a file name the trace goes to standard error.
+    xero_logging_file(ctx.get(), "");
+    xero_logging_state(ctx.get(), 31);
+    std::string err_path = dir + "/stderr.txt";
+    int saved = dup(2);
+    FILE* f = fopen(err_path.c_str(), "w");
+    dup2(fileno(f), 2);
+    log_msg(ctx.get(), "unit.cpp", 12, LOG_ENTRY, "to stderr");
+    dup2(saved, 2);
+    close(saved);
+    fclose(f);
+    EXPECT_NE(slurp(err_path).find("ENTRY:\t to stderr\n"), std::string::npos);
+    xero_logging_file(ctx.get(), path.c_str());
     // A mode that is not enabled writes nothing.
     xero_logging_state(ctx.get(), LOG_ERROR);
     log_msg(ctx.get(), "unit.cpp", 11, LOG_DETAIL, "hidden");
@@ -158,8 +187,33 @@ TEST(Log, FileOutputPacketDumpAndProcessName) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Log, RingKeepsTheNewestLines) {
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("cv_ring_full_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/ring.log";
+    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    xero_logging_file(ctx.get(), path.c_str());
+    xero_logging_state(ctx.get(), 95);
+    dump_log();  // start empty, remembering this context's file
+    std::filesystem::remove(path);
+    char line[32];
+    for (int i = 0; i < 100000; i++) {
+        snprintf(line, sizeof line, "line %d.", i);
+        write_log_buf(ctx.get(), line);
+    }
+    EXPECT_EQ(xero_log_ring_size(), 99999u);
+    dump_log();
+    std::string text = slurp(path);
+    EXPECT_EQ(text.find("line 0."), std::string::npos);
+    EXPECT_NE(text.find("line 1.\n"), std::string::npos);
+    EXPECT_NE(text.find("line 99999.\n"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Log, MemoryRingDumpsOnErrorAndSignal) {
-    std::string dir = std::filesystem::temp_directory_path() / ("cv_ring_" + std::to_string(getpid()));
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("cv_ring_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = dir + "/ring.log";
     auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);

@@ -66,15 +66,29 @@ TEST(Request, ExactHeadersWithTenantBearerAndCookies) {
     EXPECT_EQ(xero_build_request(req.get()).find("Connection:"), std::string::npos);
 }
 
+TEST(Request, NoValueCanBreakALine) {
+    auto ctx = api_context();
+    ctx->tenant_id = "t\r\nX-Evil: 1";
+    auto req = xero_new_request_target(ctx.get(), "Invoices/1 HTTP/1.1\r\nX-Evil: 2\r\n");
+    xero_add_header(req.get(), "If-Modified-Since", "2020\r\nX-Evil: 3");
+    std::string m = xero_build_request(req.get());
+    EXPECT_EQ(m.find("\r\nX-Evil"), std::string::npos) << m;
+    EXPECT_EQ(m.substr(0, m.find("\r\n")),
+              "GET /api.xro/2.0/Invoices/1%20HTTP/1.1%0D%0AX-Evil:%202%0D%0A HTTP/1.1");
+}
+
 TEST(Request, ContentTypeByMethodAndBodyKind) {
     auto ctx = api_context();
     struct {
         int post, put, json, raw;
         const char* type;
     } cases[] = {
-        {1, 0, 0, 0, "application/xml; charset=utf-8"}, {1, 0, 1, 0, "application/json; charset=utf-8"},
-        {0, 1, 0, 0, "text/xml; charset=utf-8"},        {0, 1, 1, 0, "text/json; charset=utf-8"},
-        {0, 0, 0, 0, "text/xml; charset=utf-8"},        {0, 1, 0, 1, "application/octet-stream"},
+        {1, 0, 0, 0, "application/xml; charset=utf-8"},
+        {1, 0, 1, 0, "application/json; charset=utf-8"},
+        {0, 1, 0, 0, "text/xml; charset=utf-8"},
+        {0, 1, 1, 0, "text/json; charset=utf-8"},
+        {0, 0, 0, 0, "text/xml; charset=utf-8"},
+        {0, 1, 0, 1, "application/octet-stream"},
     };
     for (const auto& c : cases) {
         auto req = xero_new_request_target(ctx.get(), "X");
@@ -85,7 +99,8 @@ TEST(Request, ContentTypeByMethodAndBodyKind) {
         else if (c.json)
             xero_request_set_body_json(req.get(), "{}");
         std::string m = xero_build_request(req.get());
-        EXPECT_NE(m.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos) << m;
+        EXPECT_NE(m.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
+            << m;
         if (c.raw) {
             EXPECT_NE(m.find("Content-Length: 3\r\n"), std::string::npos);
         }
@@ -95,7 +110,8 @@ TEST(Request, ContentTypeByMethodAndBodyKind) {
 TEST(Request, BasicCredentialsSendFormBody) {
     auto ctx = api_context();
     ctx->access_token.clear();
-    auto req = xero_new_post(ctx.get(), "https://identity.xero.com/connect/token", "identity.xero.com");
+    auto req =
+        xero_new_post(ctx.get(), "https://identity.xero.com/connect/token", "identity.xero.com");
     xero_add_param(req.get(), "refresh_token", "r/t", 0);
     xero_add_param(req.get(), "grant_type", "refresh_token", 0);
     xero_request_set_basic_auth(req.get(), "Y2xpZW50OnNlY3JldA==");
@@ -115,14 +131,18 @@ TEST(Request, OAuth1SignatureWhenNoTokenNorBasic) {
     std::string header = xero_oauth1_sign_request(req.get(), "GET");
     // Recompute the signature from the parameters the request now holds.
     std::vector<std::string> pairs;
-    for (const auto& p : req->first_param) pairs.push_back(to_rfc3986(p.param) + "=" + to_rfc3986(p.value));
+    for (const auto& p : req->first_param)
+        pairs.push_back(to_rfc3986(p.param) + "=" + to_rfc3986(p.value));
     std::sort(pairs.begin(), pairs.end());
     std::string params;
     for (const auto& p : pairs) params += (params.empty() ? "" : "&") + p;
     std::string base = "GET&" + to_rfc3986(req->uri) + "&" + to_rfc3986(params);
     std::string sig = xero_hmac_sha1_b64("cs%26%3D&", base);
-    EXPECT_NE(header.find("oauth_signature=\"" + to_rfc3986(sig) + "\""), std::string::npos) << header;
-    EXPECT_EQ(header.rfind("OAuth oauth_consumer_key=\"ck\", oauth_signature_method=\"HMAC-SHA1\"", 0), 0u);
+    EXPECT_NE(header.find("oauth_signature=\"" + to_rfc3986(sig) + "\""), std::string::npos)
+        << header;
+    EXPECT_EQ(
+        header.rfind("OAuth oauth_consumer_key=\"ck\", oauth_signature_method=\"HMAC-SHA1\"", 0),
+        0u);
     EXPECT_EQ(header.find("oauth_token="), std::string::npos);
     EXPECT_EQ(header.find("oauth_callback="), std::string::npos);
     // Protocol parameters are signed but never sent.
@@ -149,6 +169,7 @@ TEST(Request, CreateOAuthInfoHeaderShape) {
     EXPECT_NE(h.find("oauth_callback=\"http%3A%2F%2Fcb\", "), std::string::npos);
     EXPECT_TRUE(h.ends_with(", oauth_version=\"1.0\"")) << h;
     std::string p = parameter_string("", "ck", "n", "1", "tok", "ver", nullptr);
-    EXPECT_EQ(p, "oauth_consumer_key=ck&oauth_nonce=n&oauth_signature_method=HMAC-SHA1&"
-                 "oauth_timestamp=1&oauth_token=tok&oauth_verifier=ver&oauth_version=1.0");
+    EXPECT_EQ(p,
+              "oauth_consumer_key=ck&oauth_nonce=n&oauth_signature_method=HMAC-SHA1&"
+              "oauth_timestamp=1&oauth_token=tok&oauth_verifier=ver&oauth_version=1.0");
 }

@@ -3,8 +3,6 @@
 // certificate checks, the proxy tunnel, misbehaving replies, the interactive
 // sign-in and a full trace that must hold no secret.
 #if __has_include("support/sandbox_fixture.h")
-#include "support/sandbox_fixture.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +12,7 @@
 
 #include "net/xero_oauth2.h"
 #include "net/xero_socket.h"
+#include "support/sandbox_fixture.h"
 #include "test_servers.h"
 
 namespace {
@@ -64,7 +63,8 @@ struct Client {
 
     explicit Client(const std::string& refresh, const std::string& dsn = "") {
         auto& sb = sandbox();
-        ctx = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(), refresh.c_str());
+        ctx = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(),
+                                refresh.c_str());
         ctx->post_error = [](void* self, const char*, int, const char*, const char* text) {
             static_cast<Client*>(self)->posted.push_back(text);
         };
@@ -123,7 +123,8 @@ struct PrivateOdbcIni {
 TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
     auto& sb = sandbox();
     std::string valid = sb.new_refresh_token();
-    PrivateOdbcIni ini("[XeroA]\nDriver = x\nRefresh_Token = " + valid + "\n\n[XeroB]\nDriver = x\nRefresh_Token = keep-me\n");
+    PrivateOdbcIni ini("[XeroA]\nDriver = x\nRefresh_Token = " + valid +
+                       "\n\n[XeroB]\nDriver = x\nRefresh_Token = keep-me\n");
     // The context starts with a token that was rotated away meanwhile; the
     // stored one is read again before the exchange.
     Client c("stale-token", "XeroA");
@@ -150,7 +151,8 @@ TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
 TEST(Sandbox, SystemDataSourceKeepsItsTokenInTheSystemFile) {
     auto& sb = sandbox();
     std::string valid = sb.new_refresh_token();
-    PrivateOdbcIni ini("[Other]\nDriver = x\n", "[XeroSys]\nDriver = x\nRefresh_Token = " + valid + "\n");
+    PrivateOdbcIni ini("[Other]\nDriver = x\n",
+                       "[XeroSys]\nDriver = x\nRefresh_Token = " + valid + "\n");
     Client c("", "XeroSys");
     c.ctx->refresh_token = "from-the-connection-string";
     std::string err;
@@ -243,7 +245,9 @@ TEST(Sandbox, UntrustedServerCertificate) {
         EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
         ASSERT_FALSE(c.posted.empty());
         EXPECT_EQ(c.posted[0], "SSL Provider: unable to get local issuer certificate");
-        EXPECT_NE(err.find("SSL Provider: unable to get local issuer certificate"), std::string::npos) << err;
+        EXPECT_NE(err.find("SSL Provider: unable to get local issuer certificate"),
+                  std::string::npos)
+            << err;
     }
     {
         Client c(sb.new_refresh_token());
@@ -254,9 +258,10 @@ TEST(Sandbox, UntrustedServerCertificate) {
         xero_logging_state(c.ctx.get(), LOG_DETAIL | LOG_ERROR);
         EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
         EXPECT_TRUE(c.posted.empty());
-        EXPECT_NE(slurp(log).find("Connection was encrypted but unable to get local issuer certificate "
-                                  "(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY)"),
-                  std::string::npos);
+        EXPECT_NE(
+            slurp(log).find("Connection was encrypted but unable to get local issuer certificate "
+                            "(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY)"),
+            std::string::npos);
     }
 }
 
@@ -276,7 +281,9 @@ TEST(Sandbox, ExchangeThroughAuthenticatingProxy) {
         EXPECT_GE(proxy.heads().size(), 4u);  // two tunnels, each challenged once
         c.session.proxy_pass = "wrong";
         EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
-        EXPECT_NE(err.find("Conection to proxy failed 407 (proxy credentials refused)"), std::string::npos) << err;
+        EXPECT_NE(err.find("Conection to proxy failed 407 (proxy credentials refused)"),
+                  std::string::npos)
+            << err;
     }
 }
 
@@ -397,12 +404,62 @@ TEST(Sandbox, InteractiveSignIn) {
     browser.join();
     EXPECT_EQ(shown.rfind(sb.base_url, 0), 0u);
     std::string stored;
-    ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "Interactive", dret.auth_file.c_str(), stored, 0));
+    ASSERT_TRUE(
+        update_refresh_from_reg_file(nullptr, "Interactive", dret.auth_file.c_str(), stored, 0));
     EXPECT_EQ(stored, out);
     // The new refresh token works.
     Client c(out);
     std::string err;
     EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+}
+
+TEST(Sandbox, InteractiveSignInRefusals) {
+    auto& sb = sandbox();
+    struct Case {
+        std::string client_id;
+        std::string redirect;  // what the "browser" sends back; empty: nothing
+        const char* error;
+    } cases[] = {
+        {sb.client_id, "GET /?code=abc&state=forged HTTP/1.1\r\n\r\n",
+         "Failed to get code from web browser"},
+        {sb.client_id, "GET /?error=access_denied HTTP/1.1\r\n\r\n",
+         "Failed to get code from web browser"},
+        {"unknown-client", "", "Unexpected response 400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        int port;
+        close(testsrv::listen_loopback(&port));
+        dialog_ret dret;
+        dret.client_id = c.client_id;
+        dret.client_secret = sb.client_secret;
+        dret.cert = sb.ca_file;
+        dret.login_uri = sb.base_url + "/identity/connect/authorize";
+        dret.token_uri = sb.base_url + "/connect/token";
+        dret.redirect_port = port;
+        dret.listen_seconds = 20;
+        std::thread browser;
+        dret.show_url = [&](const std::string&) {
+            browser = std::thread([&] {
+                int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(static_cast<uint16_t>(port));
+                if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    (void)!send(fd, c.redirect.data(), c.redirect.size(), 0);
+                    char buf[256];
+                    while (recv(fd, buf, sizeof buf, 0) > 0) {
+                    }
+                }
+                close(fd);
+            });
+        };
+        std::string out;
+        EXPECT_EQ(driver_authenticate(dret, out), 1);
+        EXPECT_EQ(out, c.error);
+        if (browser.joinable()) browser.join();
+    }
 }
 
 TEST(Sandbox, FullTraceHoldsNoSecret) {
@@ -437,6 +494,18 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
         "proxy-pass-123",
         xero_base64_enc(proxy_creds.c_str()),
     };
+    // The same in memory mode: a failing exchange dumps the ring.
+    std::string ring_log = d.path + "/ring.log";
+    Client bad(refresh);  // already rotated away: the exchange fails
+    xero_logging_file(bad.ctx.get(), ring_log.c_str());
+    xero_logging_state(bad.ctx.get(), 95);
+    dump_log();
+    ASSERT_EQ(get_oauth2(&bad.session, bad.ctx.get(), err, nullptr), -1);
+    std::string ring = slurp(ring_log);
+    ASSERT_NE(ring.find("Start of log dump"), std::string::npos);
+    ASSERT_NE(ring.find("CVSQLODBC:"), std::string::npos);
+    text += ring;
+
     std::string packets = dumped_bytes(text);
     ASSERT_NE(packets.find("POST /connect/token HTTP/1.1"), std::string::npos);
     ASSERT_NE(packets.find("Authorization: Bearer ********\r\n"), std::string::npos);

@@ -101,7 +101,7 @@ struct Reply {
 };
 
 class TlsServer {
-public:
+  public:
     using Handler = std::function<Reply(const std::string& request, int index)>;
 
     TlsServer(const TestCert& cert, Handler handler) : handler_(std::move(handler)) {
@@ -125,7 +125,7 @@ public:
         return requests_;
     }
 
-private:
+  private:
     void run() {
         int index = 0;
         while (!stop_) {
@@ -144,7 +144,8 @@ private:
                         requests_.push_back(req);
                     }
                     Reply r = handler_(req, index++);
-                    if (!r.bytes.empty()) SSL_write(ssl, r.bytes.data(), static_cast<int>(r.bytes.size()));
+                    if (!r.bytes.empty())
+                        SSL_write(ssl, r.bytes.data(), static_cast<int>(r.bytes.size()));
                     if (r.close_after) break;
                 }
             }
@@ -165,7 +166,8 @@ private:
         }
         size_t want = 0;
         const char* cl = strcasestr(req.c_str(), "\r\nContent-Length:");
-        if (cl && static_cast<size_t>(cl - req.c_str()) < head_end) want = strtoul(cl + 17, nullptr, 10);
+        if (cl && static_cast<size_t>(cl - req.c_str()) < head_end)
+            want = strtoul(cl + 17, nullptr, 10);
         while (req.size() < head_end + 4 + want) {
             int n = SSL_read(ssl, buf, sizeof buf);
             if (n <= 0) return false;
@@ -214,7 +216,7 @@ inline std::string digest_param(const std::string& h, const std::string& name) {
 
 // HTTP CONNECT proxy. mode: "none", "basic" or "digest".
 class Proxy {
-public:
+  public:
     Proxy(std::string mode, std::string user, std::string pass, bool close_after_407 = false,
           std::string qop = "auth")
         : mode_(std::move(mode)),
@@ -236,7 +238,7 @@ public:
         return heads_;
     }
 
-private:
+  private:
     static bool read_head(int fd, std::string& head, const std::atomic<bool>& stop) {
         char c;
         while (head.find("\r\n\r\n") == std::string::npos) {
@@ -264,13 +266,15 @@ private:
             unsigned char out[512];
             int n = EVP_EncodeBlock(out, reinterpret_cast<const unsigned char*>(creds.data()),
                                     static_cast<int>(creds.size()));
-            return value == "Basic " + std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n));
+            return value ==
+                   "Basic " + std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n));
         }
         if (value.rfind("Digest ", 0) != 0) return false;
         std::string uri = digest_param(value, "uri");
         std::string ha1 = md5_hex(user_ + ":" + realm_ + ":" + pass_);
         std::string ha2 = md5_hex("CONNECT:" + uri);
-        if (qop_ == "auth-int") ha2 = md5_hex("CONNECT:" + uri + ":" + md5_hex(body_407_));
+        // auth-int: the hash of the request's body, which a CONNECT has not.
+        if (qop_ == "auth-int") ha2 = md5_hex("CONNECT:" + uri + ":" + md5_hex(""));
         std::string expect;
         if (qop_.empty())
             expect = md5_hex(ha1 + ":" + nonce_ + ":" + ha2);
@@ -310,8 +314,8 @@ private:
             }
             if (!authorised(head)) {
                 send_all(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: " +
-                                 challenge() + "\r\nContent-Length: " +
-                                 std::to_string(body_407_.size()) +
+                                 challenge() +
+                                 "\r\nContent-Length: " + std::to_string(body_407_.size()) +
                                  (close_after_407_ ? "\r\nConnection: close" : "") + "\r\n\r\n" +
                                  body_407_);
                 if (close_after_407_) return;

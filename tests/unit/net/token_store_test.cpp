@@ -1,8 +1,8 @@
 // The refresh-token file: entries per data source and shared, creation with
 // owner-only permissions, atomic rewrite and the advisory lock.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +58,16 @@ TEST(TokenStore, EntriesAreIndependent) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(d.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST(TokenStore, SymlinkedFileIsRewrittenWhereItLives) {
+    TempDir d;
+    std::string real = d.path + "/real.xml", link = d.path + "/link.xml";
+    ASSERT_EQ(update_refresh_file("A", real.c_str(), "one", 0), 1);
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(update_refresh_file("A", link.c_str(), "two", 0), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(stored(real, "A", 0), "two");
 }
 
 TEST(TokenStore, BrokenFileIsReplacedNotFatal) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "net/xero_http.h"
 #include "net/xero_socket.h"
@@ -78,7 +79,9 @@ ResponsePtr get(XEROCONTEXT ctx, int port, int persist = 0, const char* path = "
     return resp;
 }
 
-testsrv::Reply canned(std::string bytes, bool close_after = true) { return {std::move(bytes), close_after}; }
+testsrv::Reply canned(std::string bytes, bool close_after = true) {
+    return {std::move(bytes), close_after};
+}
 
 }  // namespace
 
@@ -91,27 +94,33 @@ TEST(Transport, ReplyShapes) {
         int truncated;
         int type;
     } cases[] = {
-        {"length", "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\n\r\nhello", 200,
-         "hello", 0, TYPE_XML},
-        {"chunked 5+3", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3\r\nabc\r\n0\r\n\r\n",
+        {"length", "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\n\r\nhello",
+         200, "hello", 0, TYPE_XML},
+        {"chunked 5+3",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3\r\nabc\r\n0\r\n\r\n",
          200, "helloabc", 0, TYPE_UNKNOWN},
         {"lower-case names",
          "HTTP/1.1 200 OK\r\ncontent-type: application/pdf\r\ntransfer-encoding: chunked\r\n\r\n"
          "2\r\nok\r\n0\r\n\r\n",
          200, "ok", 0, TYPE_PDF},
-        {"no length kept open", "HTTP/1.1 204 No Content\r\nX-Other: 1\r\n\r\n", 204, "", 0, TYPE_UNKNOWN},
-        {"body to close", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/html\r\n\r\nuntil close",
-         200, "until close", 0, TYPE_TEXT},
-        {"cut mid body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", 200, "only this", 1,
+        {"no length kept open", "HTTP/1.1 204 No Content\r\nX-Other: 1\r\n\r\n", 204, "", 0,
          TYPE_UNKNOWN},
-        {"cut mid chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort", 200, "short", 1,
-         TYPE_UNKNOWN},
-        {"json type", "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+        {"body to close",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/html\r\n\r\nuntil close", 200,
+         "until close", 0, TYPE_TEXT},
+        {"cut mid body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", 200,
+         "only this", 1, TYPE_UNKNOWN},
+        {"cut mid chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort", 200,
+         "short", 1, TYPE_UNKNOWN},
+        {"json type",
+         "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: "
+         "2\r\n\r\n{}",
          400, "{}", 0, TYPE_UNKNOWN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsrv::TlsServer srv(shared().server, [&](const std::string&, int) { return canned(c.reply); });
+        testsrv::TlsServer srv(shared().server,
+                               [&](const std::string&, int) { return canned(c.reply); });
         Posted posted;
         auto ctx = make_ctx(&posted, shared().server.cert_file);
         auto resp = get(ctx.get(), srv.port());
@@ -147,16 +156,62 @@ TEST(Transport, StalledReplyTimesOut) {
     EXPECT_EQ(ctx->socket, -1);
 }
 
+TEST(Transport, GarbledRepliesNeverCrashOrHang) {
+    // Replies assembled at random from good and bad pieces; each must give a
+    // response whose body and length agree, or no response, in bounded time.
+    std::mt19937 rng(4711);
+    auto pick = [&](std::initializer_list<const char*> xs) {
+        auto it = xs.begin();
+        std::advance(it, rng() % xs.size());
+        return std::string(*it);
+    };
+    std::vector<std::string> replies;
+    for (int i = 0; i < 60; i++) {
+        std::string r = pick({"HTTP/1.1 200 OK\r\n", "HTTP/1.1 503\r\n", "HTTP/1.0 404 Not Found\n",
+                              "HTTTP/9 x\r\n", "\r\n\r\nHTTP/1.1 200 OK\r\n", ""});
+        int headers = static_cast<int>(rng() % 6);
+        for (int h = 0; h < headers; h++)
+            r += pick({"Content-Length: 10\r\n", "content-length: -5\r\n",
+                       "Content-Length: 99999999999\r\n", "Transfer-Encoding: chunked\r\n",
+                       "Connection: close\r\n", "Set-Cookie: =\r\n", "Set-Cookie: x\r\n",
+                       "X-MinLimit-Remaining: abc\r\n", "NoColonHere\r\n"});
+        if (rng() % 5 == 0) r += std::string(3000, 'h') + "\r\n";
+        r += "\r\n";
+        int pieces = static_cast<int>(rng() % 4);
+        for (int p = 0; p < pieces; p++)
+            r += pick({"5\r\nhello\r\n", "zz\r\n", "ffffffff\r\nab", "0\r\n\r\n", "0123456789",
+                       "3\r\nab"});
+        replies.push_back(r);
+    }
+    testsrv::TlsServer srv(shared().server, [&](const std::string&, int i) {
+        return canned(replies[static_cast<size_t>(i) % replies.size()]);
+    });
+    Posted posted;
+    auto ctx = make_ctx(&posted, shared().server.cert_file);
+    ctx->io_timeout_ms = 300;
+    for (size_t i = 0; i < replies.size(); i++) {
+        SCOPED_TRACE(replies[i].substr(0, 200));
+        auto resp = get(ctx.get(), srv.port());
+        if (!resp) continue;
+        EXPECT_EQ(resp->body_len, static_cast<int>(resp->body.size()));
+        EXPECT_EQ(resp->body.c_str()[resp->body.size()], '\0');
+        EXPECT_EQ(ctx->socket, -1);
+    }
+}
+
 TEST(Transport, RateLimitHeadersAndCookies) {
     testsrv::TlsServer srv(shared().server, [](const std::string&, int i) {
         if (i == 0)
             return canned(
-                "HTTP/1.1 503 Service Unavailable\r\nx-rate-limit-problem: minute\r\nRetry-After: 7\r\n"
-                "X-MinLimit-Remaining: 0\r\nX-DayLimit-Remaining: 4000\r\nSet-Cookie: a=1; Path=/\r\n"
+                "HTTP/1.1 503 Service Unavailable\r\nx-rate-limit-problem: minute\r\nRetry-After: "
+                "7\r\n"
+                "X-MinLimit-Remaining: 0\r\nX-DayLimit-Remaining: 4000\r\nSet-Cookie: a=1; "
+                "Path=/\r\n"
                 "Set-Cookie: b=; Path=/\r\nContent-Length: 0\r\n\r\n");
         if (i == 1)
-            return canned("HTTP/1.1 429 Too Many Requests\r\nX-Rate-Limit-Problem: Day\r\n"
-                          "Set-Cookie: a=\r\nContent-Length: 0\r\n\r\n");
+            return canned(
+                "HTTP/1.1 429 Too Many Requests\r\nX-Rate-Limit-Problem: Day\r\n"
+                "Set-Cookie: a=\r\nContent-Length: 0\r\n\r\n");
         return canned("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     });
     Posted posted;
@@ -279,7 +334,8 @@ TEST(Transport, CertificateVerification) {
         std::ifstream in(log);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (c.dont_verify) {
-            EXPECT_NE(text.find("Connection was encrypted but self signed certificate"), std::string::npos);
+            EXPECT_NE(text.find("Connection was encrypted but self signed certificate"),
+                      std::string::npos);
         }
     }
 }
@@ -290,13 +346,16 @@ TEST(Transport, ConnectFailuresPostClearErrors) {
     int port;
     int fd = testsrv::listen_loopback(&port);
     close(fd);  // nothing listens there now
-    EXPECT_EQ(connect_to_socket(ctx.get(), "127.0.0.1", static_cast<unsigned short>(port), 0, nullptr, 0,
-                                nullptr, nullptr),
+    EXPECT_EQ(connect_to_socket(ctx.get(), "127.0.0.1", static_cast<unsigned short>(port), 0,
+                                nullptr, 0, nullptr, nullptr),
               XERO_ERR_SOCKET);
     EXPECT_EQ(std::string(ctx->last_error), "OS Error: 'Connection refused'");
-    EXPECT_EQ(connect_to_socket(ctx.get(), "no-such-host.invalid", 443, 0, nullptr, 0, nullptr, nullptr),
-              XERO_ERR_SOCKET);
-    EXPECT_EQ(std::string(ctx->last_error).rfind("Failed to find host address 'no-such-host.invalid'", 0), 0u);
+    EXPECT_EQ(
+        connect_to_socket(ctx.get(), "no-such-host.invalid", 443, 0, nullptr, 0, nullptr, nullptr),
+        XERO_ERR_SOCKET);
+    EXPECT_EQ(
+        std::string(ctx->last_error).rfind("Failed to find host address 'no-such-host.invalid'", 0),
+        0u);
     EXPECT_EQ(xero_ssl_handshake(ctx.get(), nullptr), XERO_ERR_PROTOCOL);
     EXPECT_EQ(std::string(ctx->last_error), "Required SSL (no ssl_info)");
 }
@@ -320,18 +379,22 @@ TEST(Transport, ProxyTunnel) {
         {"digest", "auth", false, "u", "pw", nullptr, "Proxy-Authorization: Digest username=\"u\""},
         {"digest", "auth-int", false, "u", "pw", nullptr, "Proxy-Authorization: Digest"},
         {"digest", "", false, "u", "pw", nullptr, "Proxy-Authorization: Digest"},
-        {"basic", "", false, "u", "wrong", "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
-        {"digest", "auth", false, "u", "wrong", "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
+        {"basic", "", false, "u", "wrong",
+         "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
+        {"digest", "auth", false, "u", "wrong",
+         "Conection to proxy failed 407 (proxy credentials refused)", nullptr},
         {"basic", "", false, "", "", "Proxy Auth requested, but no username", nullptr},
         {"basic", "", false, "u", "", "Proxy Auth requested, but no password", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " qop=" + c.qop + " pass=" + c.pass);
-        testsrv::Proxy proxy(c.mode, "u", c.mode[0] == 'd' ? "pw" : "p w", c.close_after_407, c.qop);
+        testsrv::Proxy proxy(c.mode, "u", c.mode[0] == 'd' ? "pw" : "p w", c.close_after_407,
+                             c.qop);
         Posted posted;
         auto ctx = make_ctx(&posted, shared().server.cert_file);
-        int rc = connect_to_socket(ctx.get(), "127.0.0.1", static_cast<unsigned short>(srv.port()), 0,
-                                   "127.0.0.1", static_cast<unsigned short>(proxy.port()), c.user, c.pass);
+        int rc = connect_to_socket(ctx.get(), "127.0.0.1", static_cast<unsigned short>(srv.port()),
+                                   0, "127.0.0.1", static_cast<unsigned short>(proxy.port()),
+                                   c.user, c.pass);
         if (c.error) {
             EXPECT_EQ(rc, XERO_ERR_SOCKET);
             EXPECT_EQ(std::string(ctx->last_error), c.error);
@@ -350,7 +413,9 @@ TEST(Transport, ProxyTunnel) {
         disconnect_from_socket(ctx.get());
         auto heads = proxy.heads();
         ASSERT_FALSE(heads.empty());
-        EXPECT_EQ(heads[0].rfind("CONNECT 127.0.0.1:" + std::to_string(srv.port()) + " HTTP/1.1\r\n", 0), 0u);
+        EXPECT_EQ(
+            heads[0].rfind("CONNECT 127.0.0.1:" + std::to_string(srv.port()) + " HTTP/1.1\r\n", 0),
+            0u);
         if (c.auth_prefix) {
             ASSERT_EQ(heads.size(), 2u);
             EXPECT_EQ(heads[0].find("Proxy-Authorization"), std::string::npos);
@@ -364,7 +429,8 @@ TEST(Transport, ProxyTunnel) {
 TEST(Transport, DigestChallengeVariants) {
     auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
     std::string err;
-    std::string h = xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", qop=\"auth,auth-int\", "
+    std::string h = xero_digest_header(ctx.get(),
+                                       "Digest realm=\"r\", nonce=\"n\", qop=\"auth,auth-int\", "
                                        "algorithm=MD5, opaque=\"o\"",
                                        "h", 443, "u", "p", "", 0x10, err);
     EXPECT_NE(h.find("qop=auth, nc=00000001, cnonce=\"00000010\""), std::string::npos) << h;
@@ -372,24 +438,28 @@ TEST(Transport, DigestChallengeVariants) {
     EXPECT_NE(h.find(", opaque=\"o\" \r\n"), std::string::npos);
     std::string ha1 = testsrv::md5_hex("u:r:p");
     std::string ha2 = testsrv::md5_hex("CONNECT:h:443");
-    EXPECT_NE(h.find("response=\"" + testsrv::md5_hex(ha1 + ":n:00000001:00000010:auth:" + ha2) + "\""),
+    EXPECT_NE(
+        h.find("response=\"" + testsrv::md5_hex(ha1 + ":n:00000001:00000010:auth:" + ha2) + "\""),
+        std::string::npos);
+
+    h = xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\"", "h", 443, "u", "p", "", 1,
+                           err);
+    EXPECT_EQ(h.find("nc="), std::string::npos);
+    EXPECT_NE(h.find("response=\"" + testsrv::md5_hex(ha1 + ":n:" + ha2) + "\"\r\n"),
               std::string::npos);
 
-    h = xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\"", "h", 443, "u", "p", "", 1, err);
-    EXPECT_EQ(h.find("nc="), std::string::npos);
-    EXPECT_NE(h.find("response=\"" + testsrv::md5_hex(ha1 + ":n:" + ha2) + "\"\r\n"), std::string::npos);
-
     std::string sess = testsrv::md5_hex(ha1 + ":n:00000001");
-    h = xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", algorithm=md5-sess", "h", 443, "u",
-                           "p", "", 1, err);
-    EXPECT_NE(h.find("response=\"" + testsrv::md5_hex(sess + ":n:" + ha2) + "\""), std::string::npos);
+    h = xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", algorithm=md5-sess", "h",
+                           443, "u", "p", "", 1, err);
+    EXPECT_NE(h.find("response=\"" + testsrv::md5_hex(sess + ":n:" + ha2) + "\""),
+              std::string::npos);
 
-    EXPECT_EQ(xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256", "h", 1,
-                                 "u", "p", "", 1, err),
+    EXPECT_EQ(xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256",
+                                 "h", 1, "u", "p", "", 1, err),
               "");
     EXPECT_EQ(err, "Conection to proxy failed - unknown algorithm");
-    EXPECT_EQ(xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", qop=\"bogus\"", "h", 1, "u",
-                                 "p", "", 1, err),
+    EXPECT_EQ(xero_digest_header(ctx.get(), "Digest realm=\"r\", nonce=\"n\", qop=\"bogus\"", "h",
+                                 1, "u", "p", "", 1, err),
               "");
     EXPECT_EQ(err, "Conection to proxy failed - unknown qop");
 }
@@ -423,7 +493,8 @@ TEST(Transport, LoopbackListener) {
                 send(fd, c.request.data(), c.request.size(), 0);
                 char buf[512];
                 ssize_t n;
-                while ((n = recv(fd, buf, sizeof buf, 0)) > 0) page.append(buf, static_cast<size_t>(n));
+                while ((n = recv(fd, buf, sizeof buf, 0)) > 0)
+                    page.append(buf, static_cast<size_t>(n));
             }
             close(fd);
         });
@@ -435,9 +506,10 @@ TEST(Transport, LoopbackListener) {
         EXPECT_EQ(state, c.state);
         EXPECT_EQ(has_code, c.has_code);
         EXPECT_EQ(ctx->socket, -1);
-        EXPECT_EQ(page,
-                  "HTTP/1.0 200 OK\nContent-Length: 71\nConnection: close\nContent-Type: text/html\n\n"
-                  "<html><body><h2>Auth done, return to terminal window</h2></body></html>");
+        EXPECT_EQ(
+            page,
+            "HTTP/1.0 200 OK\nContent-Length: 71\nConnection: close\nContent-Type: text/html\n\n"
+            "<html><body><h2>Auth done, return to terminal window</h2></body></html>");
     }
 }
 

@@ -114,6 +114,33 @@ TEST(GoldenCorpus, EveryCaseMatches) {
     EXPECT_GT(total, 100u);
 }
 
+std::string without_spaces(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+// What the printer writes parses again to the same tree (compared through its
+// printed form, blanks aside). Bracketed names print bare and so are left out.
+TEST(GoldenCorpus, PrintedTextParsesToTheSameTree) {
+    size_t checked = 0;
+    for (const auto& path : golden_files()) {
+        for (const Case& c : load(path)) {
+            if (c.expected.rfind("= |", 0) != 0 || c.sql.find('[') != std::string::npos ||
+                c.sql.find('$') != std::string::npos)
+                continue;
+            std::string printed = c.expected.substr(3, c.expected.size() - 4);
+            std::string again = run(printed);
+            ASSERT_EQ(again.rfind("= |", 0), 0u) << c.file << ":" << c.line << ": " << printed << " -> " << again;
+            EXPECT_EQ(without_spaces(again.substr(3, again.size() - 4)), without_spaces(printed))
+                << c.file << ":" << c.line << ": " << c.sql;
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 150u);
+}
+
 // The parser keeps no shared state: the whole corpus parsed on two threads at
 // once gives exactly the single-threaded results.
 TEST(GoldenCorpus, TwoThreadsAtOnceAgree) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dal/dal.h"
 #include "sql/sql92.h"
 
 namespace {
@@ -253,6 +254,61 @@ TEST(Parser, ErrorMessageIsCutTo255Characters) {
     Parsed q("SELECT a FROM t WHERE b = 'x' '" + std::string(400, 'y') + "'");
     EXPECT_EQ(q.rc, SQL92_ERROR);
     EXPECT_LE(q.error().size(), 255u);
+}
+
+}  // namespace
+
+namespace {
+
+void append_text(const char* text, void* arg) { static_cast<std::string*>(arg)->append(text); }
+
+// The view target hands its conditions to the parse of the view's query:
+// every SELECT (subqueries too) gets them, named after the select list.
+TEST(Parser, ViewQualifiersJoinEveryPrologsWhere) {
+    MemHandle root = cv_mem_alloc_handle(nullptr);
+    PARSEHANDLE p = sql92_alloc_handle(root);
+    DALCOLUMNINFO second{};
+    snprintf(second.column, sizeof second.column, "Status");
+    Value literal{};
+    literal.type = T_Value;
+    literal.data_type = VALUE_TYPE_INTEGER;
+    literal.x.ival = 5;
+    QueryQualifier a{};
+    a.column_id = 1;
+    a.operation = OPERATOR_GT;
+    a.expr = &literal;
+    QueryQualifier b{};
+    b.column_id = 2;
+    b.column_info2 = &second;
+    b.column_id2 = 3;
+    b.operation = OPERATOR_EQ;
+    void* vqq[] = {&a, &b};
+    std::string sql = "SELECT t.Total AS amount, Name, 1 FROM t WHERE x = 1";
+    ASSERT_EQ(sql92_parse(p, sql.data(), 2, vqq), SQL92_OK) << sql92_geterror(p);
+    std::string out;
+    sql92_dump(p, append_text, &out);
+    EXPECT_EQ(out, " SELECT T.TOTAL AS AMOUNT, NAME, 1  FROM T WHERE ( ( X = 1  ) AND ( ( AMOUNT > 5  ) AND ( NAME = \"Status\" )))");
+    sql92_free_handle(p);
+    cv_mem_release_handle(root);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Parser, HandleWithoutParentAndReparse) {
+    PARSEHANDLE p = sql92_alloc_handle(nullptr);
+    ASSERT_NE(p, nullptr);
+    std::string a = "SELECT 1; SELECT 2";
+    ASSERT_EQ(sql92_parse(p, a.data(), 0, nullptr), SQL92_OK);
+    EXPECT_EQ(ListCount(p->sql_tree->list), 2);
+    std::string b = "SELECT 3";
+    ASSERT_EQ(sql92_parse(p, b.data(), 0, nullptr), SQL92_OK);
+    EXPECT_EQ(ListCount(p->sql_tree->list), 1);
+    std::string c = "SELECT";
+    EXPECT_EQ(sql92_parse(p, c.data(), 0, nullptr), SQL92_ERROR);
+    EXPECT_STREQ(sql92_geterror(p), "syntax error near ''");
+    sql92_free_handle(p);
 }
 
 }  // namespace
