@@ -11,7 +11,6 @@ parameters, If-Modified-Since, where, includeArchived, then ordered by
 `order`, then cut into pages (`page`, 100 a page, `pageSize` up to 1000 where
 Xero accepts it) or, for Journals, into batches of 100 after `offset`.
 """
-import copy
 import datetime
 import email.utils
 import urllib.parse

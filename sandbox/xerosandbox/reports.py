@@ -11,7 +11,6 @@ without regard to case (date, fromDate, toDate, periods, timeframe,
 paymentsOnly, contactID, bankAccountID).
 """
 import datetime
-from decimal import Decimal
 
 from . import api
 from .docs import dec, ZERO

@@ -13,7 +13,6 @@ Threads: one per connection (ThreadingHTTPServer); shared state is guarded by
 Sandbox.lock and the store's lock.
 """
 import argparse
-import base64
 import collections
 import datetime
 import fcntl
@@ -32,7 +31,6 @@ import urllib.parse
 import uuid
 
 from . import api, certs, generator, identity, store as store_mod
-from .xmlio import now_utc
 
 FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malformed_xml",
                "chunked", "lowercase_headers", "expired_token")
