@@ -145,6 +145,24 @@ class Writes(unittest.TestCase):
                                "<JournalLine><LineAmount>-9</LineAmount><AccountCode>825</AccountCode></JournalLine>"
                                "</JournalLines></ManualJournal>",
              "The total debits (10.00) must equal total credits (9.00)."),
+            ("Employees", "<Employee><FirstName>A</FirstName></Employee>", "The LastName field is required."),
+            ("Receipts", "<Receipt><Contact><Name>Q</Name></Contact><LineItems><LineItem><Description>x"
+                         "</Description><UnitAmount>1</UnitAmount></LineItem></LineItems></Receipt>",
+             "A valid User must be specified for a receipt."),
+            ("LinkedTransactions", "<LinkedTransaction><SourceTransactionID>x</SourceTransactionID>"
+                                   "</LinkedTransaction>",
+             "SourceTransactionID must name a bill or a spend money transaction."),
+            ("RepeatingInvoices", "<RepeatingInvoice><Type>ACCREC</Type><Contact><Name>Q</Name></Contact>"
+                                  "</RepeatingInvoice>",
+             "A schedule with a Unit and a StartDate must be specified."),
+            ("TrackingCategories", "<TrackingCategory><Name>Third</Name></TrackingCategory>",
+             "You can have a maximum of 2 active tracking categories."),
+            ("BankTransfers", "<BankTransfer><FromBankAccount><Code>090</Code></FromBankAccount><ToBankAccount>"
+                              "<Code>090</Code></ToBankAccount><Amount>10</Amount></BankTransfer>",
+             "The from and to bank accounts must be different."),
+            ("Payments", "<Payment><Invoice><InvoiceNumber>INV-00001</InvoiceNumber></Invoice><Account><Code>200"
+                         "</Code></Account><Amount>1</Amount></Payment>",
+             "Account type is invalid for making a payment to/from."),
         ]
         for coll, body, message in cases:
             with self.subTest(coll=coll, message=message):
