@@ -301,6 +301,15 @@ class Writes(unittest.TestCase):
         status, _, data = self.sb.api("GET", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid)
         self.assertEqual((status, data), (200, b"\x00bytes\xff"))
 
+    def test_booleans_as_numbers(self):
+        doc = self.call("PUT", "Contacts", "<Contact><Name>Bool Test</Name><IsSupplier>1</IsSupplier>"
+                                           "<IsCustomer>False</IsCustomer></Contact>")
+        c = doc.find("Contacts/Contact")
+        self.assertEqual((c.findtext("IsSupplier"), c.findtext("IsCustomer")), ("true", "false"))
+        doc = self.call("PUT", "Contacts", "<Contact><Name>Bool Test 2</Name><IsSupplier>yes</IsSupplier></Contact>",
+                        want=400)
+        self.assertIn("not a valid boolean", doc.findtext(".//ValidationError/Message"))
+
     def test_json_body(self):
         body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'
         doc = self.call("PUT", "Contacts", body)

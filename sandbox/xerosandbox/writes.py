@@ -274,9 +274,37 @@ def delete(app, tenant, coll, key):
 
 # Preparers: (ctx, coll, given, existing, errors) -> record to store.
 
+BOOLEAN_FIELDS = {
+    "IsSupplier", "IsCustomer", "SentToContact", "IsReconciled", "HasAttachments",
+    "EnablePaymentsToAccount", "ShowInExpenseClaims", "IsSold", "IsPurchased", "IsTrackedAsInventory",
+    "ShowOnCashBasisReports", "IncludeInEmails", "IsCompound", "IsNonRecoverable", "CanApplyToAssets",
+    "CanApplyToEquity", "CanApplyToExpenses", "CanApplyToLiabilities", "CanApplyToRevenue",
+    "PaysTax", "AddToWatchlist", "IsDiscounted", "ApprovedForSending", "SendCopy", "MarkAsSent",
+    "IncludePDF", "IsSubscriber", "FromIsReconciled", "ToIsReconciled",
+}
+
+
+def normalise_booleans(value, errors):
+    """xs:boolean accepts true/false/1/0 in any case; Xero answers true/false."""
+    if isinstance(value, list):
+        for v in value:
+            normalise_booleans(v, errors)
+    elif isinstance(value, dict):
+        for k, v in value.items():
+            if k in BOOLEAN_FIELDS and isinstance(v, str) and v.strip():
+                b = {"true": "true", "1": "true", "false": "false", "0": "false"}.get(v.strip().lower())
+                if b is None:
+                    errors.append("The value '%s' is not a valid boolean for %s." % (v, k))
+                else:
+                    value[k] = b
+            else:
+                normalise_booleans(v, errors)
+
+
 def prepare(ctx, coll, given, existing, errors):
     known = ctx.store.known_fields(ctx.tenant, coll.name) | EXTRA_FIELDS.get(coll.name, set()) | {coll.id_field}
     given = {k: v for k, v in given.items() if k in known or not ctx.store.collection(ctx.tenant, coll.name)}
+    normalise_booleans(given, errors)
     rec = merge(existing, given) if existing is not None else copy.deepcopy(given)
     rec.pop("ValidationErrors", None)
     rec.pop("Warnings", None)
