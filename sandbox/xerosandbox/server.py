@@ -36,6 +36,7 @@ FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malform
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
 LOG_BODY_LIMIT = 256 * 1024
+LOG_ENTRIES_LIMIT = 50000
 MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
@@ -263,6 +264,8 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                  "status": None, "time": time.time()}
         with sb.lock:
             sb.request_log.append(entry)
+            if len(sb.request_log) > LOG_ENTRIES_LIMIT:     # long benchmark runs
+                del sb.request_log[: len(sb.request_log) - LOG_ENTRIES_LIMIT]
         faults = sb.take_faults(path)
         reply = None
         for f in faults:
