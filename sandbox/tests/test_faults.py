@@ -213,5 +213,16 @@ class Faults(unittest.TestCase):
             conn.close()
 
 
+
+class StartupSettings(unittest.TestCase):
+    def test_command_line_faults_and_limits(self):
+        with Sandbox(faults=["503:2", "lowercase_headers"], token_expiry=5, minute_limit=7) as sb:
+            status, reply = sb.token()
+            self.assertEqual((status, reply["expires_in"]), (200, 5))
+            self.assertEqual([sb.api("GET", "Currencies")[0] for _ in range(3)], [503, 503, 200])
+            status, h, _ = sb.api("GET", "Currencies")
+            self.assertEqual(h["x-minlimit-remaining"], "5")    # faulted replies do not count
+
+
 if __name__ == "__main__":
     unittest.main()
