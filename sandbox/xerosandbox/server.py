@@ -254,7 +254,8 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
         if not self.server.tls:
             self.send(json_reply(404, {"error": "only /_sandbox/ is served on this port"}))
             return
-        entry = {"method": self.command, "path": urllib.parse.unquote(path), "query": query,
+        entry = {"method": self.command, "path": urllib.parse.unquote(path), "raw_path": path,
+                 "query": query,
                  "params": dict(urllib.parse.parse_qsl(query, keep_blank_values=True)),
                  "headers": {k: ("***" if k.lower() in SECRET_HEADERS and k.lower() != "authorization"
                                  else self.mask_auth(v) if k.lower() in SECRET_HEADERS else v)
