@@ -811,6 +811,19 @@ def second_org(rng_seed):
     return g.data
 
 
+def dataset_key(size, seed):
+    """Names a generated data set: the generator's own source takes part, so
+    a changed generator never reuses an old cached set."""
+    import hashlib
+    import os
+    h = hashlib.sha256()
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in ("generator.py", "docs.py", "xmlio.py"):
+        with open(os.path.join(here, name), "rb") as f:
+            h.update(f.read())
+    return "%s-%s-%s-%s" % (VERSION, size, seed, h.hexdigest()[:16])
+
+
 def generate(seed, size):
     g = Gen(seed, size)
     main = g.run()

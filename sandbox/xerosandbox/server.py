@@ -594,8 +594,12 @@ class App:
         with open(os.path.join(self.state_dir, ".lock"), "w") as lockf:
             fcntl.flock(lockf, fcntl.LOCK_EX)
             self.ca_file, cert, key = certs.ensure_certificates(self.state_dir)
+            wanted = generator.dataset_key(args.size, args.seed)
+            template = store_mod.template_path(wanted)
+            db_path = os.path.join(self.state_dir, store_mod.DB_NAME)
+            if template and not os.path.exists(db_path) and os.path.exists(template):
+                store_mod.copy_database(template, db_path)
             self.store = store_mod.open_store(self.state_dir)
-            wanted = "%s:%s:%s" % (generator.VERSION, args.size, args.seed)
             if self.store.get_meta("dataset") != wanted or self.store.is_empty():
                 self.store.db.execute("DELETE FROM records")
                 self.store.db.execute("DELETE FROM history")
@@ -603,6 +607,8 @@ class App:
                 self.store.bulk_insert(data)
                 self.store.set_meta("tenants", json.dumps(tenants))
                 self.store.set_meta("dataset", wanted)
+                if template and not self.store.get_meta("client_id"):
+                    self.store.save_template(template)
             else:
                 self.store.load()
             if not self.store.get_meta("client_id"):
