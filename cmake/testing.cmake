@@ -21,6 +21,15 @@ set(CV_TEST_ENV
   "CV_PRELOAD=${CV_PRELOAD}"
   "PYTHON=/usr/bin/python3")
 
+set(CV_TEST_WRAPPER ${PROJECT_BINARY_DIR}/test-env)
+set(wrapper "#!/bin/sh\n")
+foreach(kv ${CV_TEST_ENV})
+  string(APPEND wrapper "export '${kv}'\n")
+endforeach()
+string(APPEND wrapper "exec \"$@\"\n")
+file(GENERATE OUTPUT ${CV_TEST_WRAPPER} CONTENT "${wrapper}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+
 # cv_gtest(<name> <libs...>): one GoogleTest program from every .cpp in the
 # calling folder, each test case registered with CTest.
 function(cv_gtest name)
@@ -28,10 +37,10 @@ function(cv_gtest name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
-  # CMake 3.25 hands only the first item of a list-valued ENVIRONMENT to
-  # discovered tests; running them through env(1) passes all of them.
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${CV_TEST_ENV})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${CV_TEST_ENV}")
+  # Discovered tests lose all but the first item of a list-valued
+  # ENVIRONMENT, so they run through a wrapper that exports the whole set.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CV_TEST_WRAPPER})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # cv_pytest(<name> <script> [args...]): a Python test run with Debian's python3.
