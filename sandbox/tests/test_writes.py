@@ -79,12 +79,17 @@ class Writes(unittest.TestCase):
         self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("0.00", "PAID"))
         self.assertEqual(inv.findtext("FullyPaidOnDate"), "2025-05-10T00:00:00")
         self.assertEqual(len(inv.findall("Payments/Payment")), 2)
+        # The contact's balance follows the invoice.
+        cid = inv.findtext("Contact/ContactID")
+        self.assertIsNone(self.call("GET", "Contacts/" + cid).find("Contacts/Contact/Balances"))
         # Deleting a payment reopens the invoice.
         pid = p1.findtext("PaymentID")
         self.call("POST", "Payments/" + pid, "<Payment><Status>DELETED</Status></Payment>")
         inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
         self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("72.47", "AUTHORISED"))
         self.assertEqual(self.call("GET", "Payments/" + pid).findtext("Payments/Payment/Status"), "DELETED")
+        self.assertEqual(self.call("GET", "Contacts/" + cid).findtext(
+            "Contacts/Contact/Balances/AccountsReceivable/Outstanding"), "72.47")
 
     def test_update_by_post_keeps_other_elements(self):
         inv = self.create_invoice(status="DRAFT", contact="Update Test Ltd")

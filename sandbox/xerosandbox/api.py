@@ -295,6 +295,9 @@ def handle(app, tenant, method, path, query, headers, body):
             records = records[(page_no - 1) * size: page_no * size]
             pagination = {"pagination": {"page": page_no, "pageSize": size,
                                          "pageCount": (total + size - 1) // size, "itemCount": total}}
+        if coll.name == "Contacts":
+            balances = contact_balances(app, tenant)
+            records = [with_balances(r, balances) for r in records]
         omit = coll.summary if (coll.name in ALWAYS_SUMMARY or page is None) else ()
         summary_only = (param(params, "summaryOnly") or "").lower() == "true"
         if omit or summary_only:
@@ -318,8 +321,43 @@ def journals_batch(records, params):
     return records[:100]
 
 
+def contact_balances(app, tenant):
+    """Outstanding and overdue amounts of authorised invoices by contact, as
+    of today, so that payments and allocations show at once."""
+    from .docs import dec, money
+    today = datetime.date.today().isoformat()
+    sums = {}
+    for inv in app.store.collection(tenant, "Invoices").values():
+        if inv.get("Status") != "AUTHORISED":
+            continue
+        due = dec(inv.get("AmountDue"))
+        if not due:
+            continue
+        side = "AccountsReceivable" if inv.get("Type") == "ACCREC" else "AccountsPayable"
+        cid = (inv.get("Contact") or {}).get("ContactID")
+        b = sums.setdefault(cid, {"AccountsReceivable": [0, 0], "AccountsPayable": [0, 0]})
+        b[side][0] += due
+        if (inv.get("DueDate") or "9999")[:10] < today:
+            b[side][1] += due
+    return {cid: {side: {"Outstanding": money(v[0]), "Overdue": money(v[1])} for side, v in b.items()}
+            for cid, b in sums.items()}
+
+
+def with_balances(rec, balances):
+    rec = dict(rec)
+    b = balances.get(rec.get("ContactID"))
+    if b:
+        rec["Balances"] = b
+    else:
+        rec.pop("Balances", None)
+    return rec
+
+
 def detail(app, tenant, coll, rec):
-    """A record as a single GET returns it: the contact in full."""
+    """A record as a single GET returns it: the contact in full (contacts
+    with their current balances)."""
+    if coll.name == "Contacts":
+        return with_balances(rec, contact_balances(app, tenant))
     contact = rec.get("Contact")
     if isinstance(contact, dict) and contact.get("ContactID") and coll.name != "Contacts":
         full = app.store.get(tenant, "Contacts", contact["ContactID"])
