@@ -119,6 +119,10 @@ class Reads(unittest.TestCase):
         doc = self.get("Invoices/" + urllib.parse.quote(bill.findtext("InvoiceNumber"), safe=""))
         self.assertEqual(doc.findtext("Invoices/Invoice/InvoiceID"), bill.findtext("InvoiceID"))
         doc = self.get("Invoices/" + urllib.parse.quote(key))
+        # Documents come as PDF when asked for.
+        status, h, pdf = self.sb.api("GET", "Invoices/" + iid, headers={"Accept": "application/pdf"})
+        self.assertEqual((status, h["content-type"]), (200, "application/pdf"))
+        self.assertTrue(pdf.startswith(b"%PDF-") and pdf.rstrip().endswith(b"%%EOF"))
         # The single record carries the whole contact.
         self.assertIsNotNone(doc.find("Invoices/Invoice/Contact/Addresses"))
         for path in ("Invoices/00000000-0000-0000-0000-000000000000", "Contacts/nobody",

@@ -271,6 +271,8 @@ def handle(app, tenant, method, path, query, headers, body):
             rid, rec = find_record(app, tenant, coll, parts[1])
             if rec is None:
                 return not_found()
+            if "application/pdf" in (headers.get("Accept") or "").lower() and coll.name in PDF_COLLECTIONS:
+                return pdf_reply(coll, rec)
             return xml_reply(200, response_document(coll.wrapper, [detail(app, tenant, coll, rec)],
                                                     coll.item, provider(app)))
         try:
@@ -308,6 +310,33 @@ def handle(app, tenant, method, path, query, headers, body):
         if page is not None and coll.paged and coll.name != "Journals":
             reply.extra_json = pagination
         return reply
+
+
+PDF_COLLECTIONS = {"Invoices", "CreditNotes", "Quotes", "PurchaseOrders"}
+
+
+def pdf_reply(coll, rec):
+    """A one-page PDF of a document (Accept: application/pdf), as Xero offers."""
+    from .server import Reply
+    number = rec.get(coll.alt[0]) if coll.alt else ""
+    text = "%s %s %s" % (coll.item, number or rec.get(coll.id_field), rec.get("Total", ""))
+    safe = "".join(c for c in text if 32 <= ord(c) < 127 and c not in "()\\")
+    stream = "BT /F1 18 Tf 72 720 Td (%s) Tj ET" % safe
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>",
+               "<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream),
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    out, offsets = "%PDF-1.4\n", []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (i, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % o for o in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return Reply(200, out.encode("latin-1"), "application/pdf")
 
 
 def journals_batch(records, params):
