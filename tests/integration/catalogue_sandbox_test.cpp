@@ -350,6 +350,17 @@ void check_collection_table(const table_info& t) {
         ASSERT_FALSE(children.empty()) << t.table_name << ": no child at " << t.level_1_xpath;
     }
 
+    // Records that Xero stamps only with their creation time (bank
+    // transfers, journals) carry no UpdatedDateUTC: the timestamp column reads
+    // the creation stamp and nothing else may stand in for it.
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (!(c->flags & FLG_TSTAMP) || std::string(c->column_xpath) != "CreatedDateUTC") continue;
+        for (const Row& row : records) {
+            EXPECT_TRUE(select(row.doc, row.record, "UpdatedDateUTC").empty())
+                << t.table_name << ": a record carries UpdatedDateUTC beside " << c->column_xpath;
+        }
+    }
+
     for (const column_info* c = t.column_info; c->column_name; ++c) {
         if (not_read(*c)) continue;
         std::string name = std::string(t.table_name) + "." + c->column_name;
