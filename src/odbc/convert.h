@@ -40,9 +40,9 @@ constexpr int CONVERT_OFFSET_DONE = -1;
 
 // What the conversion needs to know of a result column.
 struct ConvertColumn {
-    Value* value;    // the column's current value (null: could not be read)
-    int sql_type;    // the column's concise SQL type (decides SQL_C_DEFAULT)
-    int precision;   // precision and scale for SQL_C_NUMERIC targets
+    Value* value;   // the column's current value (null: could not be read)
+    int sql_type;   // the column's concise SQL type (decides SQL_C_DEFAULT)
+    int precision;  // precision and scale for SQL_C_NUMERIC targets
     int scale;
 };
 
@@ -65,6 +65,21 @@ struct ConvertColumn {
 [[nodiscard]] int extract_interval(Handle_Stmt* stmt, int target_type, void* target_ptr,
                                    SQLLEN buffer_length, SQLLEN* len_ptr, Value* value);
 
+// Where row `row_offset` of a bound column's buffers lies. Row-wise binding
+// (bind_type > 0, the size of one row's structure) steps every pointer by
+// bind_type bytes per row; column-wise binding (bind_type 0) steps the data
+// by buffer_length bytes and the length and indicator arrays by one SQLLEN.
+// A bind offset (SQL_ATTR_ROW_BIND_OFFSET_PTR, may be null) is added to every
+// pointer. A null pointer stays null (nothing bound there).
+struct BoundTarget {
+    void* data;
+    SQLLEN* indicator;
+    SQLLEN* octet_length;
+};
+BoundTarget locate_bound_target(void* data_ptr, SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr,
+                                SQLLEN buffer_length, int bind_type, int row_offset,
+                                const SQLLEN* bind_offset_ptr);
+
 // The C type SQL_C_DEFAULT stands for with a column of the SQL type.
 int default_c_type(int sql_type);
 
@@ -86,8 +101,8 @@ int get_length_from_field(const Field* field) {
 template <typename Field>
 [[nodiscard]] int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_num,
                                  int target_type, int datetime_interval_code, void* target_ptr,
-                                 SQLLEN buffer_length, SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr,
-                                 int reset_offset);
+                                 SQLLEN buffer_length, SQLLEN* indicator_ptr,
+                                 SQLLEN* octet_length_ptr, int reset_offset);
 
 // Failure helpers of the frame (convert.cpp).
 [[nodiscard]] int convert_bad_column(Handle_Stmt* stmt);
@@ -95,8 +110,8 @@ template <typename Field>
 
 template <typename Field>
 int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_num, int target_type,
-                   int datetime_interval_code, void* target_ptr, SQLLEN buffer_length, SQLLEN* indicator_ptr,
-                   SQLLEN* octet_length_ptr, int reset_offset) {
+                   int datetime_interval_code, void* target_ptr, SQLLEN buffer_length,
+                   SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr, int reset_offset) {
     if (col_num < 0 || col_num > count || (col_num > 0 && !fields)) return convert_bad_column(stmt);
     ConvertColumn column{};
     if (col_num == 0) {
@@ -114,6 +129,6 @@ int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_nu
         if (!read || read(column.value) < 0) column.value = nullptr;
     }
     if (!column.value) return convert_unreadable_value(stmt);
-    return extract_value(stmt, column, target_type, datetime_interval_code, target_ptr, buffer_length,
-                         indicator_ptr, octet_length_ptr, reset_offset);
+    return extract_value(stmt, column, target_type, datetime_interval_code, target_ptr,
+                         buffer_length, indicator_ptr, octet_length_ptr, reset_offset);
 }

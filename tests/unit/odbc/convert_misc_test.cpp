@@ -42,32 +42,83 @@ TEST_F(OtherTargets, DatesTimesAndTimestamps) {
     auto text = [](const char* t) {
         return [t](ConvertFixture*, Value* v) { ASSERT_EQ(set_value_to_string(v, t, SQL_NTS), 0); };
     };
-    SQL_TIMESTAMP_STRUCT today{static_cast<SQLSMALLINT>(current_year()), static_cast<SQLUSMALLINT>(current_month()),
-                               static_cast<SQLUSMALLINT>(current_day()), 10, 11, 12, 0};
+    SQL_TIMESTAMP_STRUCT today{static_cast<SQLSMALLINT>(current_year()),
+                               static_cast<SQLUSMALLINT>(current_month()),
+                               static_cast<SQLUSMALLINT>(current_day()),
+                               10,
+                               11,
+                               12,
+                               0};
     const DatetimeCase cases[] = {
-        {"timestamp to date loses the time", ts({2024, 5, 6, 7, 8, 9, 0}), SQL_C_TYPE_DATE, 1, "01S07",
+        {"timestamp to date loses the time",
+         ts({2024, 5, 6, 7, 8, 9, 0}),
+         SQL_C_TYPE_DATE,
+         1,
+         "01S07",
          {2024, 5, 6, 0, 0, 0, 0}},
-        {"midnight timestamp to date", ts({2024, 5, 6, 0, 0, 0, 0}), SQL_C_TYPE_DATE, 0, "none", {2024, 5, 6, 0, 0, 0, 0}},
-        {"timestamp to time", ts({2024, 5, 6, 7, 8, 9, 0}), SQL_C_TYPE_TIME, 0, "none", {0, 0, 0, 7, 8, 9, 0}},
-        {"timestamp with fraction to time", ts({2024, 5, 6, 7, 8, 9, 5}), SQL_C_TYPE_TIME, 1, "01S07",
+        {"midnight timestamp to date",
+         ts({2024, 5, 6, 0, 0, 0, 0}),
+         SQL_C_TYPE_DATE,
+         0,
+         "none",
+         {2024, 5, 6, 0, 0, 0, 0}},
+        {"timestamp to time",
+         ts({2024, 5, 6, 7, 8, 9, 0}),
+         SQL_C_TYPE_TIME,
+         0,
+         "none",
          {0, 0, 0, 7, 8, 9, 0}},
-        {"timestamp copied", ts({2024, 5, 6, 7, 8, 9, 5}), SQL_C_TYPE_TIMESTAMP, 0, "none", {2024, 5, 6, 7, 8, 9, 5}},
-        {"date to timestamp", date(2023, 12, 31), SQL_C_TYPE_TIMESTAMP, 0, "none", {2023, 12, 31, 0, 0, 0, 0}},
-        {"date to ODBC 2 date", date(2023, 12, 31), SQL_C_DATE, 0, "none", {2023, 12, 31, 0, 0, 0, 0}},
+        {"timestamp with fraction to time",
+         ts({2024, 5, 6, 7, 8, 9, 5}),
+         SQL_C_TYPE_TIME,
+         1,
+         "01S07",
+         {0, 0, 0, 7, 8, 9, 0}},
+        {"timestamp copied",
+         ts({2024, 5, 6, 7, 8, 9, 5}),
+         SQL_C_TYPE_TIMESTAMP,
+         0,
+         "none",
+         {2024, 5, 6, 7, 8, 9, 5}},
+        {"date to timestamp",
+         date(2023, 12, 31),
+         SQL_C_TYPE_TIMESTAMP,
+         0,
+         "none",
+         {2023, 12, 31, 0, 0, 0, 0}},
+        {"date to ODBC 2 date",
+         date(2023, 12, 31),
+         SQL_C_DATE,
+         0,
+         "none",
+         {2023, 12, 31, 0, 0, 0, 0}},
         {"date to time", date(2023, 12, 31), SQL_C_TYPE_TIME, -1, "07006", {}},
         {"time to date", time(1, 2, 3), SQL_C_TYPE_DATE, -1, "07006", {}},
         {"time to ODBC 2 time", time(1, 2, 3), SQL_C_TIME, 0, "none", {0, 0, 0, 1, 2, 3, 0}},
         {"time to timestamp takes today", time(10, 11, 12), SQL_C_TYPE_TIMESTAMP, 0, "none", today},
         {"date text", text("2024-02-29"), SQL_C_TYPE_DATE, 0, "none", {2024, 2, 29, 0, 0, 0, 0}},
-        {"timestamp text", text(" 2024-05-06T07:08:09.25 "), SQL_C_TYPE_TIMESTAMP, 0, "none",
+        {"timestamp text",
+         text(" 2024-05-06T07:08:09.25 "),
+         SQL_C_TYPE_TIMESTAMP,
+         0,
+         "none",
          {2024, 5, 6, 7, 8, 9, 250000000}},
         {"time text", text("07:08:09"), SQL_C_TYPE_TIME, 0, "none", {0, 0, 0, 7, 8, 9, 0}},
-        {"timestamp text to date", text("2024-05-06 07:08:09"), SQL_C_TYPE_DATE, 1, "01S07", {2024, 5, 6, 0, 0, 0, 0}},
+        {"timestamp text to date",
+         text("2024-05-06 07:08:09"),
+         SQL_C_TYPE_DATE,
+         1,
+         "01S07",
+         {2024, 5, 6, 0, 0, 0, 0}},
         {"no such day", text("2024-02-30"), SQL_C_TYPE_DATE, -1, "22008", {}},
         {"no such hour", text("24:00:00"), SQL_C_TYPE_TIME, -1, "22008", {}},
         {"not a datetime", text("next tuesday"), SQL_C_TYPE_DATE, -1, "22007", {}},
         {"trailing junk", text("2024-05-06x"), SQL_C_TYPE_DATE, -1, "22007", {}},
-        {"integer", [](ConvertFixture*, Value* v) { set_value_to_int(v, 20240506); }, SQL_C_TYPE_DATE, -1, "07006",
+        {"integer",
+         [](ConvertFixture*, Value* v) { set_value_to_int(v, 20240506); },
+         SQL_C_TYPE_DATE,
+         -1,
+         "07006",
          {}},
     };
     for (const DatetimeCase& k : cases) {
@@ -128,28 +179,34 @@ struct IntervalCase {
 unsigned field(const SQL_INTERVAL_STRUCT& iv, int index) {
     // Fields in order for each type: year/month or day/hour/minute/second.
     switch (iv.interval_type) {
-    case SQL_IS_YEAR:
-    case SQL_IS_YEAR_TO_MONTH:
-        return index == 0 ? iv.intval.year_month.year : index == 1 ? iv.intval.year_month.month : 0;
-    case SQL_IS_MONTH:
-        return index == 0 ? iv.intval.year_month.month : 0;
-    default: {
-        const SQLUINTEGER all[] = {iv.intval.day_second.day, iv.intval.day_second.hour, iv.intval.day_second.minute,
-                                   iv.intval.day_second.second};
-        int first = iv.interval_type == SQL_IS_HOUR || iv.interval_type == SQL_IS_HOUR_TO_MINUTE ||
-                            iv.interval_type == SQL_IS_HOUR_TO_SECOND
-                        ? 1
-                    : iv.interval_type == SQL_IS_MINUTE || iv.interval_type == SQL_IS_MINUTE_TO_SECOND ? 2
-                    : iv.interval_type == SQL_IS_SECOND                                                  ? 3
-                                                                                                         : 0;
-        return first + index < 4 ? all[first + index] : 0;
-    }
+        case SQL_IS_YEAR:
+        case SQL_IS_YEAR_TO_MONTH:
+            return index == 0   ? iv.intval.year_month.year
+                   : index == 1 ? iv.intval.year_month.month
+                                : 0;
+        case SQL_IS_MONTH:
+            return index == 0 ? iv.intval.year_month.month : 0;
+        default: {
+            const SQLUINTEGER all[] = {iv.intval.day_second.day, iv.intval.day_second.hour,
+                                       iv.intval.day_second.minute, iv.intval.day_second.second};
+            int first =
+                iv.interval_type == SQL_IS_HOUR || iv.interval_type == SQL_IS_HOUR_TO_MINUTE ||
+                        iv.interval_type == SQL_IS_HOUR_TO_SECOND
+                    ? 1
+                : iv.interval_type == SQL_IS_MINUTE || iv.interval_type == SQL_IS_MINUTE_TO_SECOND
+                    ? 2
+                : iv.interval_type == SQL_IS_SECOND ? 3
+                                                    : 0;
+            return first + index < 4 ? all[first + index] : 0;
+        }
     }
 }
 
 TEST_F(OtherTargets, Intervals) {
     auto integer = [](int i) { return [i](Value* v) { set_value_to_int(v, i); }; };
-    auto text = [](const char* t) { return [t](Value* v) { ASSERT_EQ(set_value_to_string(v, t, SQL_NTS), 0); }; };
+    auto text = [](const char* t) {
+        return [t](Value* v) { ASSERT_EQ(set_value_to_string(v, t, SQL_NTS), 0); };
+    };
     auto day_second = [](unsigned d, unsigned h, unsigned m, unsigned s, unsigned frac) {
         return [=](Value* v) {
             SQL_INTERVAL_STRUCT iv{};
@@ -161,23 +218,34 @@ TEST_F(OtherTargets, Intervals) {
     };
     const IntervalCase cases[] = {
         {"integer to day", integer(5), SQL_C_INTERVAL_DAY, 0, "none", SQL_FALSE, 5, 0, 0, 0, 0},
-        {"negative integer to hour", integer(-3), SQL_C_INTERVAL_HOUR, 0, "none", SQL_TRUE, 3, 0, 0, 0, 0},
-        {"integer to two fields", integer(3), SQL_C_INTERVAL_DAY_TO_SECOND, -1, "07006", 0, 0, 0, 0, 0, 0},
-        {"year-month text", text(" -1-02"), SQL_C_INTERVAL_YEAR_TO_MONTH, 0, "none", SQL_TRUE, 1, 2, 0, 0, 0},
-        {"month 0 is a month", text("3-00"), SQL_C_INTERVAL_YEAR_TO_MONTH, 0, "none", SQL_FALSE, 3, 0, 0, 0, 0},
-        {"month 12 is refused", text("1-12"), SQL_C_INTERVAL_YEAR_TO_MONTH, -1, "22018", 0, 0, 0, 0, 0, 0},
-        {"day to second text", text("3 04:05:06.5"), SQL_C_INTERVAL_DAY_TO_SECOND, 0, "none", SQL_FALSE, 3, 4, 5, 6,
-         500000},
-        {"minute out of range", text("4:61"), SQL_C_INTERVAL_HOUR_TO_MINUTE, -1, "22018", 0, 0, 0, 0, 0, 0},
-        {"wrong separator", text("4-01"), SQL_C_INTERVAL_HOUR_TO_MINUTE, -1, "22018", 0, 0, 0, 0, 0, 0},
-        {"leading field too long", text("1234567890"), SQL_C_INTERVAL_YEAR, -1, "22015", 0, 0, 0, 0, 0, 0},
-        {"fraction beyond microseconds", text("5.1234567"), SQL_C_INTERVAL_SECOND, 1, "01S07", SQL_FALSE, 5, 0, 0, 0,
-         123456},
-        {"day-time to hours", day_second(1, 2, 0, 0, 0), SQL_C_INTERVAL_HOUR, 0, "none", SQL_FALSE, 26, 0, 0, 0, 0},
-        {"day-time to minutes loses seconds", day_second(0, 1, 2, 3, 0), SQL_C_INTERVAL_MINUTE, 1, "01S07", SQL_FALSE,
-         62, 0, 0, 0, 0},
-        {"day-time to year", day_second(1, 0, 0, 0, 0), SQL_C_INTERVAL_YEAR, -1, "07006", 0, 0, 0, 0, 0, 0},
-        {"double", [](Value* v) { set_value_to_double(v, 1.5); }, SQL_C_INTERVAL_DAY, -1, "07006", 0, 0, 0, 0, 0, 0},
+        {"negative integer to hour", integer(-3), SQL_C_INTERVAL_HOUR, 0, "none", SQL_TRUE, 3, 0, 0,
+         0, 0},
+        {"integer to two fields", integer(3), SQL_C_INTERVAL_DAY_TO_SECOND, -1, "07006", 0, 0, 0, 0,
+         0, 0},
+        {"year-month text", text(" -1-02"), SQL_C_INTERVAL_YEAR_TO_MONTH, 0, "none", SQL_TRUE, 1, 2,
+         0, 0, 0},
+        {"month 0 is a month", text("3-00"), SQL_C_INTERVAL_YEAR_TO_MONTH, 0, "none", SQL_FALSE, 3,
+         0, 0, 0, 0},
+        {"month 12 is refused", text("1-12"), SQL_C_INTERVAL_YEAR_TO_MONTH, -1, "22018", 0, 0, 0, 0,
+         0, 0},
+        {"day to second text", text("3 04:05:06.5"), SQL_C_INTERVAL_DAY_TO_SECOND, 0, "none",
+         SQL_FALSE, 3, 4, 5, 6, 500000},
+        {"minute out of range", text("4:61"), SQL_C_INTERVAL_HOUR_TO_MINUTE, -1, "22018", 0, 0, 0,
+         0, 0, 0},
+        {"wrong separator", text("4-01"), SQL_C_INTERVAL_HOUR_TO_MINUTE, -1, "22018", 0, 0, 0, 0, 0,
+         0},
+        {"leading field too long", text("1234567890"), SQL_C_INTERVAL_YEAR, -1, "22015", 0, 0, 0, 0,
+         0, 0},
+        {"fraction beyond microseconds", text("5.1234567"), SQL_C_INTERVAL_SECOND, 1, "01S07",
+         SQL_FALSE, 5, 0, 0, 0, 123456},
+        {"day-time to hours", day_second(1, 2, 0, 0, 0), SQL_C_INTERVAL_HOUR, 0, "none", SQL_FALSE,
+         26, 0, 0, 0, 0},
+        {"day-time to minutes loses seconds", day_second(0, 1, 2, 3, 0), SQL_C_INTERVAL_MINUTE, 1,
+         "01S07", SQL_FALSE, 62, 0, 0, 0, 0},
+        {"day-time to year", day_second(1, 0, 0, 0, 0), SQL_C_INTERVAL_YEAR, -1, "07006", 0, 0, 0,
+         0, 0, 0},
+        {"double", [](Value* v) { set_value_to_double(v, 1.5); }, SQL_C_INTERVAL_DAY, -1, "07006",
+         0, 0, 0, 0, 0, 0},
     };
     for (const IntervalCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -220,8 +288,9 @@ TEST_F(OtherTargets, Guids) {
     set_text("{6f9619ff-8b86-d011-b42d-00c04fc964ff}");
     EXPECT_EQ(convert(SQL_C_GUID, &g, sizeof g).rc, 0);
     EXPECT_EQ(g.Data1, 0x6F9619FFu);
-    for (const char* bad : {"6F9619FF-8B86-D011-B42D-00C04FC964F", "6F9619FF8B86-D011-B42D-00C04FC964FF0",
-                            "6F9619FF-8B86-D011-B42D-00C04FC964FG"}) {
+    for (const char* bad :
+         {"6F9619FF-8B86-D011-B42D-00C04FC964F", "6F9619FF8B86-D011-B42D-00C04FC964FF0",
+          "6F9619FF-8B86-D011-B42D-00C04FC964FG"}) {
         SCOPED_TRACE(bad);
         set_text(bad);
         EXPECT_EQ(convert(SQL_C_GUID, &g, sizeof g).state, "22018");
@@ -372,13 +441,31 @@ TEST(ConvertLengths, BufferSizesPerSqlType) {
     struct Case {
         int sql_type, octet_length, bytes;
     } cases[] = {
-        {SQL_CHAR, 10, 11},     {SQL_VARCHAR, 255, 256},   {SQL_BINARY, 4, 5},      {SQL_VARBINARY, 8, 9},
-        {SQL_WVARCHAR, 30, 31}, {SQL_NUMERIC, 0, 19},      {SQL_DECIMAL, 0, 19},    {SQL_INTEGER, 0, 4},
-        {SQL_SMALLINT, 0, 4},   {SQL_TINYINT, 0, 4},       {SQL_BIT, 0, 4},         {SQL_FLOAT, 0, 8},
-        {SQL_REAL, 0, 8},       {SQL_DOUBLE, 0, 8},        {SQL_BIGINT, 0, 8},      {SQL_TYPE_DATE, 0, 6},
-        {SQL_TYPE_TIME, 0, 6},  {SQL_DATE, 0, 6},          {SQL_TIMESTAMP, 0, 16},  {SQL_TYPE_TIMESTAMP, 0, 16},
-        {SQL_INTERVAL_YEAR, 0, 28}, {SQL_INTERVAL_MINUTE_TO_SECOND, 0, 28}, {SQL_LONGVARCHAR, 100, 0},
-        {SQL_LONGVARBINARY, 100, 0}, {SQL_GUID, 36, 37},
+        {SQL_CHAR, 10, 11},
+        {SQL_VARCHAR, 255, 256},
+        {SQL_BINARY, 4, 5},
+        {SQL_VARBINARY, 8, 9},
+        {SQL_WVARCHAR, 30, 31},
+        {SQL_NUMERIC, 0, 19},
+        {SQL_DECIMAL, 0, 19},
+        {SQL_INTEGER, 0, 4},
+        {SQL_SMALLINT, 0, 4},
+        {SQL_TINYINT, 0, 4},
+        {SQL_BIT, 0, 4},
+        {SQL_FLOAT, 0, 8},
+        {SQL_REAL, 0, 8},
+        {SQL_DOUBLE, 0, 8},
+        {SQL_BIGINT, 0, 8},
+        {SQL_TYPE_DATE, 0, 6},
+        {SQL_TYPE_TIME, 0, 6},
+        {SQL_DATE, 0, 6},
+        {SQL_TIMESTAMP, 0, 16},
+        {SQL_TYPE_TIMESTAMP, 0, 16},
+        {SQL_INTERVAL_YEAR, 0, 28},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, 0, 28},
+        {SQL_LONGVARCHAR, 100, 0},
+        {SQL_LONGVARBINARY, 100, 0},
+        {SQL_GUID, 36, 37},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sql_type);
@@ -392,6 +479,50 @@ TEST(ConvertLengths, BufferSizesPerSqlType) {
         } field{k.sql_type, k.octet_length};
         EXPECT_EQ(get_length_from_field(&field), k.bytes);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertBinding, RowWiseAndColumnWiseTargets) {
+    // Column-wise: three rows of 8-byte buffers and their own length array.
+    char data[3][8] = {};
+    SQLLEN lengths[3] = {};
+    BoundTarget t = locate_bound_target(data, lengths, lengths, 8, 0, 2, nullptr);
+    EXPECT_EQ(t.data, data[2]);
+    EXPECT_EQ(t.indicator, &lengths[2]);
+    EXPECT_EQ(t.octet_length, &lengths[2]);
+    // Row-wise: one structure per row.
+    struct Row {
+        int32_t id;
+        SQLLEN id_ind;
+        char name[10];
+        SQLLEN name_len;
+    } rows[4] = {};
+    t = locate_bound_target(rows[0].name, &rows[0].name_len, &rows[0].name_len, sizeof rows[0].name,
+                            sizeof(Row), 3, nullptr);
+    EXPECT_EQ(t.data, rows[3].name);
+    EXPECT_EQ(t.octet_length, &rows[3].name_len);
+    // A bind offset moves every pointer; unbound pointers stay null.
+    SQLLEN offset = static_cast<SQLLEN>(sizeof(Row));
+    t = locate_bound_target(&rows[0].id, nullptr, nullptr, 4, sizeof(Row), 1, &offset);
+    EXPECT_EQ(t.data, &rows[2].id);
+    EXPECT_EQ(t.indicator, nullptr);
+    EXPECT_EQ(t.octet_length, nullptr);
+    // The conversion writes through the located pointers.
+    Handles h;
+    Value* v = NewValue(h.s()->root_mem_handle);
+    ASSERT_EQ(set_value_to_string(v, "Ada", SQL_NTS), 0);
+    t = locate_bound_target(rows[0].name, &rows[0].name_len, &rows[0].name_len, sizeof rows[0].name,
+                            sizeof(Row), 2, nullptr);
+    ConvertColumn column{v, SQL_VARCHAR, 10, 0};
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_CHAR, 0, t.data, sizeof rows[0].name, t.indicator,
+                            t.octet_length, 1),
+              0);
+    EXPECT_STREQ(rows[2].name, "Ada");
+    EXPECT_EQ(rows[2].name_len, 3);
+    EXPECT_EQ(rows[1].name_len, 0);
 }
 
 }  // namespace

@@ -36,27 +36,28 @@ Setter interval(int type, bool negative, unsigned leading, unsigned second_field
         iv.interval_type = static_cast<SQLINTERVAL>(type);
         iv.interval_sign = negative ? SQL_TRUE : SQL_FALSE;
         switch (type) {
-        case SQL_IS_YEAR:
-        case SQL_IS_YEAR_TO_MONTH:
-            iv.intval.year_month.year = leading;
-            iv.intval.year_month.month = second_field;
-            break;
-        case SQL_IS_DAY:
-            iv.intval.day_second.day = leading;
-            break;
-        case SQL_IS_SECOND:
-            iv.intval.day_second.second = leading;
-            iv.intval.day_second.fraction = second_field;
-            break;
-        default:
-            iv.intval.day_second.hour = leading;
+            case SQL_IS_YEAR:
+            case SQL_IS_YEAR_TO_MONTH:
+                iv.intval.year_month.year = leading;
+                iv.intval.year_month.month = second_field;
+                break;
+            case SQL_IS_DAY:
+                iv.intval.day_second.day = leading;
+                break;
+            case SQL_IS_SECOND:
+                iv.intval.day_second.second = leading;
+                iv.intval.day_second.fraction = second_field;
+                break;
+            default:
+                iv.intval.day_second.hour = leading;
         }
         set_value_to_interval_struct(v, &iv);
     };
 }
 Setter date(int y, int m, int d) {
     return [=](Value* v) {
-        SQL_DATE_STRUCT ds{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
+        SQL_DATE_STRUCT ds{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m),
+                           static_cast<SQLUSMALLINT>(d)};
         set_value_to_date(v, &ds);
     };
 }
@@ -64,39 +65,39 @@ Setter date(int y, int m, int d) {
 // Reads back what an integer target received.
 int64_t read_integer(int c_type, const unsigned char* buf) {
     switch (c_type) {
-    case SQL_C_UTINYINT:
-    case SQL_C_BIT:
-        return *buf;
-    case SQL_C_STINYINT:
-    case SQL_C_TINYINT:
-        return static_cast<signed char>(*buf);
-    case SQL_C_USHORT: {
-        uint16_t u;
-        std::memcpy(&u, buf, 2);
-        return u;
-    }
-    case SQL_C_SSHORT:
-    case SQL_C_SHORT: {
-        int16_t s;
-        std::memcpy(&s, buf, 2);
-        return s;
-    }
-    case SQL_C_ULONG: {
-        uint32_t u;
-        std::memcpy(&u, buf, 4);
-        return u;
-    }
-    case SQL_C_SLONG:
-    case SQL_C_LONG: {
-        int32_t s;
-        std::memcpy(&s, buf, 4);
-        return s;
-    }
-    default: {
-        int64_t s;
-        std::memcpy(&s, buf, 8);
-        return s;
-    }
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT:
+            return *buf;
+        case SQL_C_STINYINT:
+        case SQL_C_TINYINT:
+            return static_cast<signed char>(*buf);
+        case SQL_C_USHORT: {
+            uint16_t u;
+            std::memcpy(&u, buf, 2);
+            return u;
+        }
+        case SQL_C_SSHORT:
+        case SQL_C_SHORT: {
+            int16_t s;
+            std::memcpy(&s, buf, 2);
+            return s;
+        }
+        case SQL_C_ULONG: {
+            uint32_t u;
+            std::memcpy(&u, buf, 4);
+            return u;
+        }
+        case SQL_C_SLONG:
+        case SQL_C_LONG: {
+            int32_t s;
+            std::memcpy(&s, buf, 4);
+            return s;
+        }
+        default: {
+            int64_t s;
+            std::memcpy(&s, buf, 8);
+            return s;
+        }
     }
 }
 
@@ -148,8 +149,10 @@ TEST_F(IntegerTargets, RangesSignsAndSources) {
         {"numeric beyond short", numeric("40000", 10, 0), SQL_C_SHORT, -1, "22003", 0, 0},
         {"single-field interval", interval(SQL_IS_YEAR, false, 5), SQL_C_LONG, 0, "none", 5, 4},
         {"negative interval", interval(SQL_IS_DAY, true, 3), SQL_C_SLONG, 0, "none", -3, 4},
-        {"negative interval unsigned", interval(SQL_IS_DAY, true, 3), SQL_C_ULONG, -1, "22003", 0, 0},
-        {"two-field interval", interval(SQL_IS_YEAR_TO_MONTH, false, 1, 2), SQL_C_LONG, -1, "07006", 0, 0},
+        {"negative interval unsigned", interval(SQL_IS_DAY, true, 3), SQL_C_ULONG, -1, "22003", 0,
+         0},
+        {"two-field interval", interval(SQL_IS_YEAR_TO_MONTH, false, 1, 2), SQL_C_LONG, -1, "07006",
+         0, 0},
         {"date", date(2024, 5, 6), SQL_C_LONG, -1, "07006", 0, 0},
     };
     for (const IntegerCase& k : cases) {

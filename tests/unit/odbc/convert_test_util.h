@@ -17,7 +17,7 @@ struct Outcome {
 };
 
 class ConvertFixture : public ::testing::Test {
-protected:
+  protected:
     Handles h;
     Value* v = nullptr;
 
@@ -25,12 +25,13 @@ protected:
 
     // Converts v to c_type into buf; the length goes to `length`, which is
     // also the indicator.
-    Outcome convert(int c_type, void* buf, SQLLEN buffer_length, int sql_type = 0, int precision = 0,
-                    int scale = 0, int interval_code = 0) {
+    Outcome convert(int c_type, void* buf, SQLLEN buffer_length, int sql_type = 0,
+                    int precision = 0, int scale = 0, int interval_code = 0) {
         SetupErrorHeader(h.s()->error_header, 0);
         SQLLEN length = -12345;
         ConvertColumn column{v, sql_type, precision, scale};
-        int rc = extract_value(h.s(), column, c_type, interval_code, buf, buffer_length, &length, &length, 0);
+        int rc = extract_value(h.s(), column, c_type, interval_code, buf, buffer_length, &length,
+                               &length, 0);
         return {rc, first_state(SQL_HANDLE_STMT, h.stmt), length};
     }
 
@@ -43,8 +44,8 @@ protected:
     // A long text or binary value held in a long-data buffer.
     void set_long(const std::string& data, bool binary) {
         set_value_to_null(v);
-        LongBuffer* lb = allocate_long_buffer(h.s()->root_mem_handle,
-                                              binary ? LONG_BUFFER_BINARY : LONG_BUFFER_CHAR, nullptr);
+        LongBuffer* lb = allocate_long_buffer(
+            h.s()->root_mem_handle, binary ? LONG_BUFFER_BINARY : LONG_BUFFER_CHAR, nullptr);
         ASSERT_NE(lb, nullptr);
         ASSERT_EQ(append_to_long_buffer(lb, data.data(), static_cast<int>(data.size())), 0);
         (void)rewind_long_buffer(lb);

@@ -10,7 +10,7 @@
 namespace {
 
 class TextTargets : public ConvertFixture {
-protected:
+  protected:
     std::u16string wide(const SQLWCHAR* p) {
         std::u16string s;
         while (*p) s.push_back(static_cast<char16_t>(*p++));
@@ -54,7 +54,8 @@ TEST_F(TextTargets, FixedValuesAsText) {
              set_value_to_interval_struct(x, &iv);
          },
          "-1-02"},
-        {"binary as hexadecimal", [](Value* x) { ASSERT_EQ(set_value_to_binary(x, "\x0a\xff", 2), 0); }, "0AFF"},
+        {"binary as hexadecimal",
+         [](Value* x) { ASSERT_EQ(set_value_to_binary(x, "\x0a\xff", 2), 0); }, "0AFF"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -282,15 +283,19 @@ TEST_F(TextTargets, LongTextInPieces) {
     SQLWCHAR wbuf[5];
     SQLLEN length = 0;
     ConvertColumn column{v, SQL_LONGVARCHAR, 0, 0};
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 1), 1);
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 1),
+              1);
     EXPECT_EQ(wide(wbuf), u"abcd");
     EXPECT_EQ(length, 20);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0), 1);
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
+              1);
     EXPECT_EQ(wide(wbuf), u"efgh");
     EXPECT_EQ(length, 12);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0), 0);
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
+              0);
     EXPECT_EQ(wide(wbuf), u"ij");
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0), SQL_NO_DATA);
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
+              SQL_NO_DATA);
 }
 
 TEST_F(TextTargets, LongTextNeverSplitsACharacter) {
@@ -328,7 +333,8 @@ TEST_F(TextTargets, LongBinaryAsHexAndAsBytes) {
     EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 0), 0);
     EXPECT_EQ(length, 1);
     EXPECT_EQ(bytes[0], 0xab);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 0), SQL_NO_DATA);
+    EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 0),
+              SQL_NO_DATA);
 }
 
 TEST_F(TextTargets, EmptyLongValue) {
