@@ -1355,6 +1355,22 @@ int run_conversion(Handle_Stmt* stmt, Value* value, int precision, int scale, in
     return rule->from[vc](c);
 }
 
+// A conversion of the whole value that leaves its read position alone: the
+// formatters serve CAST, which evaluates the same value (a literal, say) once
+// per row and must see all of it each time.
+int convert_whole(Handle_Stmt* stmt, Value* value, int c_type, void* target, SQLLEN buffer_length,
+                  SQLLEN* len_ptr) {
+    int saved_offset = value->char_offset;
+    LongBuffer* lb = value->long_buffer;
+    long saved_position = lb ? lb->offset : 0;
+    value->char_offset = 0;
+    if (lb) (void)rewind_long_buffer(lb);
+    int rc = run_conversion(stmt, value, 0, 0, c_type, target, buffer_length, len_ptr);
+    value->char_offset = saved_offset;
+    if (lb) lb->offset = saved_position;
+    return rc;
+}
+
 }  // namespace
 
 BoundTarget locate_bound_target(void* data_ptr, SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr,
@@ -1412,19 +1428,19 @@ int extract_value(Handle_Stmt* stmt, const ConvertColumn& column, int target_typ
 
 int extract_string(Handle_Stmt* stmt, void* target_ptr, SQLLEN buffer_length, SQLLEN* len_ptr,
                    Value* value) {
-    return run_conversion(stmt, value, 0, 0, SQL_C_CHAR, target_ptr, buffer_length, len_ptr);
+    return convert_whole(stmt, value, SQL_C_CHAR, target_ptr, buffer_length, len_ptr);
 }
 
 int extract_nstring(Handle_Stmt* stmt, void* target_ptr, SQLLEN buffer_length, SQLLEN* len_ptr,
                     Value* value) {
-    return run_conversion(stmt, value, 0, 0, SQL_C_WCHAR, target_ptr, buffer_length, len_ptr);
+    return convert_whole(stmt, value, SQL_C_WCHAR, target_ptr, buffer_length, len_ptr);
 }
 
 int extract_interval(Handle_Stmt* stmt, int target_type, void* target_ptr, SQLLEN buffer_length,
                      SQLLEN* len_ptr, Value* value) {
     if (target_type < SQL_C_INTERVAL_YEAR || target_type > SQL_C_INTERVAL_MINUTE_TO_SECOND)
         return post_error(stmt, SQL_ERROR_07006);
-    return run_conversion(stmt, value, 0, 0, target_type, target_ptr, buffer_length, len_ptr);
+    return convert_whole(stmt, value, target_type, target_ptr, buffer_length, len_ptr);
 }
 
 int convert_bad_column(Handle_Stmt* stmt) {

@@ -25,6 +25,9 @@
 // following call answers SQL_NO_DATA; reset_offset (or a new value, whose
 // setters clear char_offset) starts again. Long values read through their
 // long-data buffer the same way.
+// A caller that wants a value whole every time (the rowset copying bound
+// columns, the information schema reading catalog rows) passes reset_offset 1,
+// so that a second read of the same value does not answer SQL_NO_DATA.
 #pragma once
 
 #include <sql.h>
@@ -55,6 +58,10 @@ struct ConvertColumn {
                                 int datetime_interval_code, void* target_ptr, SQLLEN buffer_length,
                                 SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr, int reset_offset);
 
+// The single-target formatters (CAST to character uses extract_string)
+// always convert the whole value from its start and leave its read position
+// as it was, so the same value converts the same way every time; a text cut
+// to the buffer gives 01004.
 // Writes the value as narrow (UTF-8) text with a terminating NUL.
 [[nodiscard]] int extract_string(Handle_Stmt* stmt, void* target_ptr, SQLLEN buffer_length,
                                  SQLLEN* len_ptr, Value* value);

@@ -347,6 +347,28 @@ TEST_F(TextTargets, EmptyLongValue) {
     EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, SQL_NO_DATA);
 }
 
+TEST_F(TextTargets, BinaryAsWideHex) {
+    set_binary(std::string("\x01\xfe\x7f", 3));
+    SQLWCHAR buf[4];  // three units and the terminator: one whole pair
+    Outcome o = convert(SQL_C_WCHAR, buf, sizeof buf);
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.length, 12);
+    EXPECT_EQ(wide(buf), u"01");
+    o = convert(SQL_C_WCHAR, buf, sizeof buf);
+    EXPECT_EQ(wide(buf), u"FE");
+    EXPECT_EQ(o.length, 8);
+    o = convert(SQL_C_WCHAR, buf, sizeof buf);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(wide(buf), u"7F");
+    EXPECT_EQ(convert(SQL_C_WCHAR, buf, sizeof buf).rc, SQL_NO_DATA);
+    set_long(std::string("\xab\xcd", 2), true);
+    SQLWCHAR whole[8];
+    o = convert(SQL_C_WCHAR, whole, sizeof whole);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.length, 8);
+    EXPECT_EQ(wide(whole), u"ABCD");
+}
+
 TEST_F(TextTargets, CastToCharacterThroughExtractString) {
     set_value_to_double(v, -0.125);
     char buf[16];
@@ -357,6 +379,22 @@ TEST_F(TextTargets, CastToCharacterThroughExtractString) {
     SQLWCHAR wbuf[16];
     EXPECT_EQ(extract_nstring(h.s(), wbuf, sizeof wbuf, &length, v), 0);
     EXPECT_EQ(length, 18);
+    // A text value (a literal evaluated once per row) converts whole every
+    // time, and a piecewise read of it is not disturbed.
+    set_text("abcdef");
+    char piece[4];
+    EXPECT_EQ(convert(SQL_C_CHAR, piece, sizeof piece).rc, 1);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(extract_string(h.s(), buf, sizeof buf, &length, v), 0);
+        EXPECT_STREQ(buf, "abcdef");
+    }
+    EXPECT_EQ(convert(SQL_C_CHAR, piece, sizeof piece).rc, 0);
+    EXPECT_STREQ(piece, "def");
+    set_long("long text", false);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(extract_string(h.s(), buf, sizeof buf, &length, v), 0);
+        EXPECT_STREQ(buf, "long text");
+    }
 }
 
 }  // namespace
