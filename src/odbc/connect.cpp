@@ -30,6 +30,7 @@
 #include "support/settings.h"
 #include "support/strbuf.h"
 #include "support/threads.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -323,8 +324,10 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
         return SQL_SUCCESS;
     }
     if (!has_bke) {
+        // The backends on offer: the "bke" section of the system settings
+        // (odbcinst.ini), "count" entries named bke1, bke2, ...
         char count[32];
-        get_profile_string(registry(dbc), REG_SECTION_SYSTEM, "bke", "count", "0", count, sizeof count);
+        get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", "count", "0", count, sizeof count);
         int n = atoi(count);
         if (n < 1) {
             requests += "BKE:BKETarget=?;";
@@ -334,7 +337,7 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
                 char key[32];
                 char value[PROFILE_BUFFER];
                 snprintf(key, sizeof key, "bke%d", i);
-                get_profile_string(registry(dbc), REG_SECTION_SYSTEM, "bke", key, "", value, sizeof value);
+                get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", key, "", value, sizeof value);
                 if (!*value) continue;
                 if (!choices.empty()) choices += ",";
                 choices += value;
@@ -564,6 +567,17 @@ SQLRETURN _SQLGetConnectOption(Handle_Dbc* dbc, SQLUSMALLINT option, SQLPOINTER 
 
 namespace {
 
+// A connection string for the trace, its secrets masked.
+std::string masked(const SQLCHAR* text, SQLSMALLINT length) {
+    if (!text) return "(null)";
+    std::string plain = length == SQL_NTS ? std::string(reinterpret_cast<const char*>(text))
+                        : length > 0      ? std::string(reinterpret_cast<const char*>(text), size_t(length))
+                                          : std::string();
+    std::vector<char> out(plain.size() * 2 + 64);
+    trace_mask_secrets(plain.c_str(), out.data(), out.size());
+    return out.data();
+}
+
 template <typename Body>
 SQLRETURN on_dbc(SQLHDBC handle, Body&& body) {
     Handle_Dbc* dbc = as_dbc(handle);
@@ -581,10 +595,18 @@ extern "C" {
 SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
                              SQLCHAR* UserName, SQLSMALLINT NameLength2, SQLCHAR* Authentication,
                              SQLSMALLINT NameLength3) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
+    if (trace_enabled(LOG_LEVEL_ENTRY)) {
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLConnect( %h, %S, %S, %S )", hdbc,
+                    reinterpret_cast<const char*>(ServerName), int(NameLength1),
+                    reinterpret_cast<const char*>(UserName), int(NameLength2),
+                    Authentication ? "****" : nullptr, int(SQL_NTS));
+    }
+    SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         return _SQLConnect(dbc, ServerName, NameLength1, UserName, NameLength2, Authentication,
                            NameLength3);
     });
+    log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLConnect() returns %e", int(rc));
+    return rc;
 }
 
 SQLRETURN SQL_API SQLConnectW(SQLHDBC hdbc, SQLWCHAR* ServerName, SQLSMALLINT NameLength1,
@@ -604,11 +626,28 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC hdbc, SQLHWND WindowHandle, SQLCHAR* 
                                    SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
                                    SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr,
                                    SQLUSMALLINT DriverCompletion) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
+    if (trace_enabled(LOG_LEVEL_ENTRY)) {
+        std::string in = masked(InConnectionString, StringLength1);
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY,
+                    "SQLDriverConnect( %h, %h, %S, %p, %i, %p, %u )", hdbc,
+                    static_cast<void*>(WindowHandle), in.c_str(), int(SQL_NTS),
+                    static_cast<void*>(OutConnectionString), int(BufferLength),
+                    static_cast<void*>(StringLength2Ptr), unsigned(DriverCompletion));
+    }
+    SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         return _SQLDriverConnect(dbc, WindowHandle, InConnectionString, StringLength1,
                                  OutConnectionString, BufferLength, StringLength2Ptr,
                                  DriverCompletion);
     });
+    if (SQL_SUCCEEDED(rc) && OutConnectionString && trace_enabled(LOG_LEVEL_ENTRY)) {
+        std::string out = masked(OutConnectionString, SQL_NTS);
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY,
+                    "SQLDriverConnect() returns %e, OutConnectionStr = %S", int(rc), out.c_str(),
+                    int(SQL_NTS));
+    } else {
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLDriverConnect() returns %e", int(rc));
+    }
+    return rc;
 }
 
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC hdbc, SQLHWND WindowHandle,
@@ -629,10 +668,18 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC hdbc, SQLHWND WindowHandle,
 SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC hdbc, SQLCHAR* InConnectionString,
                                    SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
                                    SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
+    if (trace_enabled(LOG_LEVEL_ENTRY)) {
+        std::string in = masked(InConnectionString, StringLength1);
+        log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBrowseConnect( %h, %S, %*p, %i, %p )",
+                    hdbc, in.c_str(), int(SQL_NTS), reinterpret_cast<void**>(&OutConnectionString),
+                    int(BufferLength), static_cast<void*>(StringLength2Ptr));
+    }
+    SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         return _SQLBrowseConnect(dbc, InConnectionString, StringLength1, OutConnectionString,
                                  BufferLength, StringLength2Ptr);
     });
+    log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBrowseConnect() returns %e", int(rc));
+    return rc;
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {

@@ -38,9 +38,9 @@ struct OutputColumn {
 };
 
 struct Source {
-    ValidatedTable* table;
-    const TableName* name;          // as written (null for a derived table)
-    const Identifier* correlation;  // correlation name, if any
+    ValidatedTable* table = nullptr;
+    const TableName* name = nullptr;          // as written (null for a derived table)
+    const Identifier* correlation = nullptr;  // correlation name, if any
     std::vector<const void*> exprs; // derived table: the expression behind each column
     int join_group = -1;            // index of the outermost join holding it
 };

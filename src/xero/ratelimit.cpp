@@ -87,3 +87,13 @@ int rate_limited_send(RateLimiter* rl, bool resend_on_429,
         g_clock->sleep(1);
     }
 }
+
+RateReply rate_reply_from(int status, bool minute_problem, bool day_problem, int retry_after) {
+    RateReply r;
+    r.received = true;
+    r.status = status;
+    r.day_problem = day_problem;
+    r.minute_problem = minute_problem || (status == 429 && !day_problem && retry_after >= 0);
+    r.retry_after = retry_after;
+    return r;
+}

@@ -73,6 +73,11 @@ struct RateReply {
     int retry_after = -1;
 };
 
+// What a reply's status and rate-limit headers say. A 429 that is not for
+// the day limit but carries Retry-After (Xero's per-app minute limit and its
+// concurrent-call limit) is a transient refusal like the per-minute one.
+RateReply rate_reply_from(int status, bool minute_problem, bool day_problem, int retry_after);
+
 // The send loop of one API call: rate_limit, then send(); a per-minute
 // refusal (status 503, or 429 when resend_on_429) is followed by
 // hit_rate_limit, a one-second pause and a resend of the same request.

@@ -410,14 +410,9 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         &s->rate, call.resend_on_429,
         [&] {
             resp = xero_send_and_read(req.get(), xero_request_post_query);
-            RateReply r;
-            if (!resp) return r;
-            r.received = true;
-            r.status = resp->reply_code;
-            r.minute_problem = resp->rate_limit_type == 1;
-            r.day_problem = resp->rate_limit_day != 0;
-            r.retry_after = resp->retry_after;
-            return r;
+            if (!resp) return RateReply{};
+            return rate_reply_from(resp->reply_code, resp->rate_limit_type == 1,
+                                   resp->rate_limit_day != 0, resp->retry_after);
         },
         &last);
 

@@ -346,4 +346,15 @@ TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
     EXPECT_NE(content.str().find("XeroFile"), std::string::npos) << content.str();
 }
 
+TEST_F(Connect, BrowseConnectOffersTheConfiguredBackends) {
+    std::ofstream(config().dir() + "/odbcinst.ini", std::ios::app)
+        << "[bke]\ncount=3\nbke1=xero\nbke2=\nbke3=other\n";
+    config().write_dsn("XeroBrowse2", sandbox().new_refresh_token());
+    SQLCHAR out[512] = {};
+    SQLSMALLINT len = 0;
+    EXPECT_EQ(SQLBrowseConnect(dbc, (SQLCHAR*)"DSN=XeroBrowse2;UID=u;PWD=p", SQL_NTS, out, sizeof out, &len),
+              SQL_NEED_DATA);
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "BKE:BKEtarget={xero,other};");
+}
+
 }  // namespace

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include "odbc/handles.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -126,6 +130,32 @@ TEST_F(ConnectAttr, WideTextAttributes) {
     SQLWCHAR old[128] = {};
     ASSERT_EQ(SQLGetConnectOptionW(dbc, SQL_OPT_TRACEFILE, old), SQL_SUCCESS);
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(old)), u"/tmp/w");
+}
+
+TEST_F(ConnectAttr, ConnectTraceMasksSecrets) {
+    char path[] = "/tmp/cv_trace_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(trace_open(path, LOG_LEVEL_ENTRY | LOG_LEVEL_ERROR), 0);
+    const char* text = "DRIVER=x;uri=;PWD=hunter2;client_secret=sesame;refresh_token=opensesame";
+    EXPECT_EQ(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text, SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              SQL_ERROR);
+    EXPECT_EQ(SQLConnect(dbc, (SQLCHAR*)"NoSuch", SQL_NTS, (SQLCHAR*)"me", SQL_NTS,
+                         (SQLCHAR*)"hunter2", SQL_NTS),
+              SQL_ERROR);
+    trace_close();
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    unlink(path);
+    const std::string log = content.str();
+    EXPECT_NE(log.find("SQLDriverConnect( "), std::string::npos) << log;
+    EXPECT_NE(log.find("SQLDriverConnect() returns SQL_ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("SQLConnect( "), std::string::npos) << log;
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("sesame"), std::string::npos) << log;
 }
 
 }  // namespace

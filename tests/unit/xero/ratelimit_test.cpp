@@ -133,4 +133,27 @@ TEST_F(RateLimitTest, RepeatedRefusalsKeepResending) {
     EXPECT_EQ(last.status, 200);
 }
 
+TEST(RateReply, TransientRefusalsAreThoseWorthResending) {
+    struct Case {
+        int status;
+        bool minute, day;
+        int retry_after;
+        bool resend_as_minute;
+    } cases[] = {
+        {429, true, false, 5, true},    // minute
+        {429, false, false, 5, true},   // appminute or concurrent: Retry-After given
+        {429, false, false, -1, false}, // no mark, no Retry-After: a plain failure
+        {429, false, true, 3600, false},
+        {503, true, false, -1, true},
+        {503, false, false, 5, false},  // a 503 is resent only with the minute mark
+        {200, false, false, -1, false},
+    };
+    for (const auto& c : cases) {
+        RateReply r = rate_reply_from(c.status, c.minute, c.day, c.retry_after);
+        EXPECT_EQ(r.minute_problem, c.resend_as_minute) << c.status << " " << c.retry_after;
+        EXPECT_EQ(r.day_problem, c.day);
+        EXPECT_TRUE(r.received);
+    }
+}
+
 }  // namespace

@@ -106,9 +106,9 @@ TEST(SessionConnect, ConnectionTestReportsTheTokenFailure) {
     dialog_ret dret;
     dret.uri = "https://127.0.0.1:1/api.xro/2.0";
     dret.token_uri = "https://127.0.0.1:1/connect/token";
-    dret.client_id = "c";
-    dret.client_secret = "s";
-    dret.refresh = "r";
+    dret.client_id = "client-id";
+    dret.client_secret = "client-secret";
+    dret.refresh = "refresh-token";
     char text[512] = {};
     EXPECT_EQ(driver_test(&dret, text, sizeof text), 1);
     EXPECT_EQ(std::string(text).rfind("Failed to obtain Xero auth token: '", 0), 0u) << text;

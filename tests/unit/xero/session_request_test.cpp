@@ -145,6 +145,18 @@ TEST_F(SessionRequest, MinuteLimitRefusalsAreResentAfterThePause) {
     }
 }
 
+TEST_F(SessionRequest, ExpiredAccessTokenIsRenewedBeforeTheRequest) {
+    ASSERT_EQ(connect(), DAL_SUCCESS);
+    sandbox().reset_requests();
+    ASSERT_EQ(call("Organisation"), 0);
+    EXPECT_EQ(statuses_of("/connect/token").size(), 0u);  // still valid
+    clock.offset += 3600;  // past the access token's lifetime
+    sandbox().reset_requests();
+    ASSERT_EQ(call("Organisation"), 0) << (g_posted.empty() ? "" : g_posted.back().text);
+    EXPECT_EQ(statuses_of("/connect/token"), std::vector<int>{200});
+    EXPECT_EQ(statuses_of("/api.xro/2.0/Organisation"), std::vector<int>{200});
+}
+
 TEST_F(SessionRequest, DayLimitRefusalIsAnErrorThatSaysSo) {
     ASSERT_EQ(connect(), DAL_SUCCESS);
     sandbox().reset_requests();
