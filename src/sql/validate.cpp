@@ -35,6 +35,7 @@ struct OutputColumn {
     std::string name;
     const void* expr;  // null for a column taken whole from a table
     ColumnDataType type;
+    SelectSublist* item;  // the select-list entry (made for the columns of a * expansion)
 };
 
 struct Source {
@@ -43,6 +44,8 @@ struct Source {
     const Identifier* correlation = nullptr;  // correlation name, if any
     std::vector<const void*> exprs; // derived table: the expression behind each column
     int join_group = -1;            // index of the outermost join holding it
+    Exec_Select* sub_query = nullptr;          // a derived table's query
+    const TableReference* reference = nullptr; // overrides table->reference (internal queries)
 };
 
 struct Scope {
@@ -52,6 +55,8 @@ struct Scope {
     bool in_select_list = false;
     bool aggregates_allowed = false;
     bool correlated = false;
+    bool in_having = false;    // HAVING and ORDER BY
+    Exec_Select* ex = nullptr; // the query's execution record
     // While an ON condition is resolved: the sources it may use.
     const std::vector<int>* join_sources = nullptr;
 };
@@ -75,6 +80,59 @@ private:
     ValidateResult* result_;
     ValidatedStatement* current_ = nullptr;
     std::string name_buffer_;
+    // Of the statement being validated: its exec node, every parameter
+    // marker met, and every query record made.
+    void* exnode_ = nullptr;
+    LIST stmt_params_ = nullptr;
+    std::vector<Exec_Select*> built_;
+
+    // ---- Execution records (parse memory) ----
+
+    template <class T>
+    T* make(int tag) {
+        auto* n = static_cast<T*>(newNode(sizeof(T), tag, p_->mem_handle));
+        if (!n) out_of_memory();
+        return n;
+    }
+
+    template <class T>
+    T* make_array(size_t n) {
+        auto* a = static_cast<T*>(cv_mem_alloc(p_->mem_handle, sizeof(T) * (n ? n : 1)));
+        if (!a) out_of_memory();
+        return a;
+    }
+
+    void append(LIST& list, void* data) {
+        int before = ListCount(list);
+        LIST l = ListAppend(data, list, p_->mem_handle);
+        if (ListCount(l) == before) out_of_memory();
+        list = l;
+    }
+
+    static bool contains(LIST list, const void* data) {
+        for (ListCell* c = ListFirst(list); c; c = ListNext(c))
+            if (ListData(c) == data) return true;
+        return false;
+    }
+
+    void append_once(LIST& list, void* data) {
+        if (!contains(list, data)) append(list, data);
+    }
+
+    char* copy_text(const char* t) {
+        if (!t) return nullptr;
+        char* c = cv_mem_strdup(p_->mem_handle, t);
+        if (!c) out_of_memory();
+        return c;
+    }
+
+    static void name_parts(DALTABLEINFO* info, const TableName* t) {
+        auto put = [](char* dst, size_t n, const Identifier* id) { snprintf(dst, n, "%s", id ? id->value : ""); };
+        put(info->link, sizeof info->link, t->link);
+        put(info->catalog, sizeof info->catalog, t->catalog);
+        put(info->schema, sizeof info->schema, t->schema);
+        put(info->name, sizeof info->name, t->name);
+    }
 
     // ---- Diagnostics ----
 
@@ -207,6 +265,26 @@ private:
         s.table->columns[column_id].col_used = 1;
     }
 
+    // A bound column reference in the records: the query's column list, the
+    // HAVING list, and for an outer reference the correlation of every query
+    // between the reference and the table's query.
+    void note_column(ColumnName* c, Scope* scope, Scope* owner) {
+        if (owner->ex) append_once(owner->ex->column_list, c);
+        if (scope->in_having && scope->ex) append_once(scope->ex->having_list, c);
+        if (scope == owner) return;
+        if (scope->ex) {
+            auto* cc = make<Correlating_Columns>(T_Correlating_Columns);
+            cc->column = c;
+            append(scope->ex->correlating_columns, cc);
+        }
+        for (Scope* inner = scope; inner != owner; inner = inner->parent) {
+            if (!inner->ex) continue;
+            inner->ex->its_correlated = 1;
+            if (owner->ex) append_once(inner->ex->correlating_queries, owner->ex);
+            append_once(inner->ex->conditional_columns, c);
+        }
+    }
+
     std::string column_text(const ColumnName* c) {
         if (c->table_name) return std::string(c->table_name->value) + "." + c->column_name->value;
         return c->column_name->value;
@@ -231,6 +309,7 @@ private:
             }
             if (found < 0) general("column '%s' not found in either join sources", column_text(c).c_str());
             bind(c, scope->sources[found], found, found_col, 0);
+            note_column(c, scope, scope);
             return;
         }
         int levels = 0;
@@ -259,6 +338,7 @@ private:
                 bind(c, s->sources[found], found, found_col, levels);
                 if (levels > 0)
                     for (Scope* inner = scope; inner != s; inner = inner->parent) inner->correlated = true;
+                note_column(c, scope, s);
                 return;
             }
         }
@@ -322,18 +402,30 @@ private:
             case T_ColumnName:
                 resolve_column(static_cast<ColumnName*>(const_cast<void*>(node)), scope);
                 return;
-            case T_Parameter:
+            case T_Parameter: {
                 if (scope->in_select_list) general("parameter not allowed in select list");
+                // A subquery's parameters are also its enclosing queries'.
+                void* param = const_cast<void*>(node);
+                for (Exec_Select* ex = scope->ex; ex; ex = ex->parent) append_once(ex->parameter_list, param);
+                append_once(stmt_params_, param);
                 return;
+            }
             case T_SetFunction: {
                 if (scope->join_sources) general("SET predicate not allowed in joining expr");
                 if (!scope->aggregates_allowed) general("set functions only allowed in select list or having clause");
-                auto* f = static_cast<const SetFunction*>(node);
+                auto* f = static_cast<SetFunction*>(const_cast<void*>(node));
                 bool saved = scope->aggregates_allowed;
                 scope->aggregates_allowed = false;
                 resolve(f->column_name, scope);
                 resolve(f->expr, scope);
                 scope->aggregates_allowed = saved;
+                if (scope->ex && !f->set_value) {
+                    auto* sv = make<SetValue>(T_SetValue);
+                    sv->function_node = f;
+                    sv->length = describe_expr(f).octet_length;
+                    f->set_value = sv;
+                    append(scope->in_having ? scope->ex->having_set_value_list : scope->ex->set_value_list, sv);
+                }
                 return;
             }
             case T_ScalarFunction: {
@@ -390,6 +482,9 @@ private:
                 subquery(static_cast<QuerySpecification*>(const_cast<void*>(node)), scope);
                 return;
             default:
+                if (nodeTag(node) == T_LikePredicate && scope->ex &&
+                    nodeTag(static_cast<const LikePredicate*>(node)->pattern_value) == T_Parameter)
+                    append_once(scope->ex->like_list, const_cast<void*>(node));
                 for_each_child(node, [&](const void* child) {
                     if (nodeTag(child) != T_Identifier) resolve(child, scope);
                 });
@@ -426,8 +521,10 @@ private:
             s.table = lookup_table(t->name);
             s.table->reference = t;
         } else {
-            // A derived table: a table whose columns are the subquery's.
-            auto cols = query_specification(t->sub_query, scope->parent);
+            // A derived table: a table whose columns are the subquery's. It
+            // sees the enclosing queries, not its siblings in FROM.
+            auto cols = query_specification(t->sub_query, scope->parent, scope->ex);
+            s.sub_query = static_cast<Exec_Select*>(t->sub_query->ex_node);
             auto* vt = new ValidatedTable();
             result_->owned.push_back(vt);
             memset(&vt->info, 0, sizeof vt->info);
@@ -459,6 +556,14 @@ private:
                 if (side->joined_table) general("Unnamed SubJoin not allowed with USING join");
             }
         }
+        auto* ej = make<Exec_Joined>(T_Exec_Joined);
+        ej->exec_select = scope->ex;
+        ej->inner_outer = j->inner;
+        ej->left_right = j->join_type;
+        ej->joining_expression = j->search_condition;
+        ej->current_second_count = -1;
+        const_cast<QualifiedJoin*>(j)->exec_joined = ej;
+        if (scope->ex) scope->ex->select_has_join = 1;
         if (j->search_condition) {
             // A right join searches its sides the other way round.
             std::vector<int> sides;
@@ -485,17 +590,99 @@ private:
         return "";
     }
 
-    void expand_source(const Source& s, std::vector<OutputColumn>& out) {
+    // The columns of a source, for * (or the internal query of UPDATE and
+    // DELETE). Each gets a select-list entry of its own: a column reference
+    // bound to the column.
+    void expand_source(const Source& s, int table_id, Scope* scope, std::vector<OutputColumn>& out) {
         for (int i = 0; i < s.table->info.column_count; i++) {
             s.table->columns[i].col_used = 1;
+            auto* id = make<Identifier>(T_Identifier);
+            id->value = copy_text(s.table->columns[i].column);
+            id->quoted = 1;
+            auto* c = make<ColumnName>(T_ColumnName);
+            c->column_name = id;
+            c->dal_columninfo = &s.table->columns[i];
+            c->table_id = table_id;
+            c->column_id = i;
+            if (!s.exprs.empty()) c->correlation_target = const_cast<void*>(s.exprs[i]);
+            if (scope->ex) append(scope->ex->column_list, c);
+            auto* item = make<SelectSublist>(T_SelectSublist);
+            item->expr = reinterpret_cast<Expression*>(c);
             out.push_back({s.table->columns[i].column, s.exprs.empty() ? nullptr : s.exprs[i],
-                           s.table->columns[i].data_type_info});
+                           s.table->columns[i].data_type_info, item});
         }
     }
 
-    std::vector<OutputColumn> query_specification(QuerySpecification* q, Scope* parent) {
+    // A query's record, before its FROM clause is validated. A subquery of an
+    // expression is listed among its enclosing query's subqueries; a derived
+    // table is reached through its table entry.
+    Exec_Select* begin_query(QuerySpecification* q, Scope* scope, Exec_Select* enclosing, bool derived) {
+        auto* ex = make<Exec_Select>(T_Exec_Select);
+        ex->parent = enclosing;
+        ex->q_spec = q;
+        ex->query_spec = q->prolog;
+        ex->distinct = q->prolog->all_distinct == SQL_DISTINCT;
+        ex->max_rows = q->prolog->max_rows;
+        ex->having = q->having;
+        q->ex_node = ex;
+        scope->ex = ex;
+        if (enclosing && !derived) append(enclosing->sub_queries, ex);
+        built_.push_back(ex);
+        return ex;
+    }
+
+    // The query's tables, result columns and GROUP BY terms. Which columns
+    // are needed is settled when the whole statement has been validated.
+    void finish_query(Exec_Select* ex, const Scope& scope, const std::vector<OutputColumn>& out) {
+        ex->table_count = static_cast<int>(scope.sources.size());
+        ex->table_array = make_array<Exec_TableRef>(scope.sources.size());
+        bool keyed = !scope.sources.empty();
+        for (size_t i = 0; i < scope.sources.size(); i++) {
+            const Source& s = scope.sources[i];
+            Exec_TableRef& tr = ex->table_array[i];
+            tr.type = T_Exec_TableRef;
+            tr.table_reference_node = s.reference ? s.reference : s.table->reference;
+            tr.dal_tableinfo = s.table->info;
+            tr.dal_columninfo = s.table->columns;
+            int n = s.table->info.column_count;
+            tr.column_needed = make_array<int>(n);
+            tr.column_updatable = make_array<int>(n);
+            for (int c = 0; c < n; c++) tr.column_updatable[c] = s.sub_query ? 0 : s.table->columns[c].data_type_info.updateable;
+            tr.sub_query_info = s.sub_query;
+            if (s.sub_query || s.table->info.pk_column_count < 1) keyed = false;
+        }
+        ex->select_list_count = static_cast<int>(out.size());
+        ex->select_array = make_array<Exec_SelectRef>(out.size());
+        for (size_t i = 0; i < out.size(); i++) {
+            Exec_SelectRef& r = ex->select_array[i];
+            r.type = T_Exec_SelectRef;
+            r.select_sl = out[i].item;
+            r.data_type = out[i].type.consise_type;
+            r.data_type_info = out[i].type;
+            r.data_type_set = 1;
+        }
+        if (const List* g = ex->q_spec->group) {
+            ex->groupbycount = ListCount(g->list);
+            ex->groupby_info = make_array<GroupByInfo>(ex->groupbycount);
+            int i = 0;
+            for (ListCell* l = ListFirst(g->list); l; l = ListNext(l), i++) {
+                ex->groupby_info[i].expr = static_cast<Expression*>(ListData(l));
+                ex->groupby_info[i].size = describe_expr(ListData(l)).octet_length;
+            }
+        }
+        // A keyset needs every row to be one row of base tables with keys.
+        if (ex->distinct || ex->groupbycount || ListCount(ex->set_value_list) || ex->select_has_join) keyed = false;
+        ex->keysettable = keyed;
+    }
+
+    // enclosing: the query a derived table belongs to; otherwise the parent
+    // scope's query.
+    std::vector<OutputColumn> query_specification(QuerySpecification* q, Scope* parent,
+                                                  Exec_Select* enclosing = nullptr) {
         Scope scope;
         scope.parent = parent;
+        Exec_Select* ex = begin_query(q, &scope, enclosing ? enclosing : parent ? parent->ex : nullptr,
+                                      enclosing != nullptr);
         SelectProlog* prolog = q->prolog;
         if (prolog->table_list)
             for (ListCell* l = ListFirst(prolog->table_list->list); l; l = ListNext(l))
@@ -504,7 +691,8 @@ private:
         // Select list.
         std::vector<OutputColumn> out;
         if (!prolog->select_list) {
-            for (const Source& s : scope.sources) expand_source(s, out);
+            for (size_t i = 0; i < scope.sources.size(); i++)
+                expand_source(scope.sources[i], static_cast<int>(i), &scope, out);
         } else {
             scope.in_select_list = true;
             scope.aggregates_allowed = true;
@@ -512,9 +700,9 @@ private:
                 auto* item = static_cast<SelectSublist*>(ListData(l));
                 if (item->wildcard) {
                     bool any = false;
-                    for (const Source& s : scope.sources) {
-                        if (!wildcard_matches(item->wildcard, s)) continue;
-                        expand_source(s, out);
+                    for (size_t i = 0; i < scope.sources.size(); i++) {
+                        if (!wildcard_matches(item->wildcard, scope.sources[i])) continue;
+                        expand_source(scope.sources[i], static_cast<int>(i), &scope, out);
                         any = true;
                     }
                     if (!any)
@@ -526,7 +714,7 @@ private:
                 int t = type_of(item->expr);
                 ColumnDataType d = describe_expr(item->expr);
                 if (d.consise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(&d, t);
-                out.push_back({output_name(item), item->expr, d});
+                out.push_back({output_name(item), item->expr, d, item});
             }
             scope.in_select_list = false;
             scope.aggregates_allowed = false;
@@ -543,36 +731,58 @@ private:
         if (q->having) {
             if (!q->group) general("HAVING clause only valid after GROUP BY");
             scope.aggregates_allowed = true;
+            scope.in_having = true;
             condition(q->having, &scope);
+            scope.in_having = false;
             scope.aggregates_allowed = false;
         }
+        finish_query(ex, scope, out);
         last_scope_sources_ = scope.sources;
         last_select_list_ = prolog->select_list;
+        last_ex_ = ex;
         return out;
     }
 
-    std::vector<OutputColumn> query_expression(QueryEx* q, Scope* parent) {
-        if (q->qspec) return query_specification(q->qspec, parent);
-        auto right = query_expression(q->right_union, parent);
-        auto left = query_expression(q->left_union, parent);
+    // head and tail: the first and last member of the UNION chain.
+    std::vector<OutputColumn> query_expression(QueryEx* q, Scope* parent, Exec_Select** head, Exec_Select** tail) {
+        if (q->qspec) {
+            auto cols = query_specification(q->qspec, parent);
+            *head = *tail = static_cast<Exec_Select*>(q->qspec->ex_node);
+            return cols;
+        }
+        Exec_Select *right_head = nullptr, *right_tail = nullptr, *left_head = nullptr, *left_tail = nullptr;
+        auto right = query_expression(q->right_union, parent, &right_head, &right_tail);
+        auto left = query_expression(q->left_union, parent, &left_head, &left_tail);
         if (left.size() != right.size()) general("select list count differs across UNION");
         for (size_t i = 0; i < left.size(); i++)
             if (!compatible(left[i].type.consise_type, right[i].type.consise_type))
                 general("incompatible types via UNION");
+        left_tail->next_union = right_head;
+        left_tail->union_all = q->union_all;
+        right_head->prev_union = left_tail;
+        *head = left_head;
+        *tail = right_tail;
         return left;
     }
 
     std::vector<Source> last_scope_sources_;
     const List* last_select_list_ = nullptr;
+    Exec_Select* last_ex_ = nullptr;
 
-    void select_statement(const SelectStmt* s) {
-        auto cols = query_expression(s->query_expression, nullptr);
+    void select_statement(SelectStmt* s) {
+        Exec_Select *head = nullptr, *tail = nullptr;
+        auto cols = query_expression(s->query_expression, nullptr, &head, &tail);
+        for (Exec_Select* m = head; m; m = m->next_union) m->select_stmt = s;
+        exnode_ = head;
         if (!s->order_by_list) return;
+        head->order_by_list = s->order_by_list->list;
         // ORDER BY sees the (first) query's tables and its select list.
         Scope scope;
         scope.sources = last_scope_sources_;
         scope.select_list = last_select_list_;
         scope.aggregates_allowed = true;
+        scope.in_having = true;
+        scope.ex = last_ex_;
         for (ListCell* l = ListFirst(s->order_by_list->list); l; l = ListNext(l)) {
             auto* spec = static_cast<SortSpecification*>(ListData(l));
             auto* v = static_cast<const Value*>(static_cast<const void*>(spec->expr));
@@ -606,9 +816,20 @@ private:
         return promote_operation_type(c, v, OPERATOR_EQ) == TYPE_CONDITION;
     }
 
+    Exec_ColumnDef* column_def(ValidatedTable* t, int col) {
+        auto* d = make<Exec_ColumnDef>(T_Exec_ColumnDef);
+        d->column_info = &t->columns[col];
+        d->column_id = col;
+        return d;
+    }
+
     void insert(const Insert* ins) {
         ValidatedTable* t = target_table(ins->table_name);
         current_->unified_data_layer = t->info.is_relational != 0;
+        auto* ei = make<Exec_Insert>(T_Exec_Insert);
+        ei->table_info = t->info;
+        ei->column_info = t->columns;
+        exnode_ = ei;
         const InsertSource* src = ins->insert_source;
         if (src->default_values) return;
         std::vector<int> targets;
@@ -628,6 +849,8 @@ private:
             auto cols = query_specification(src->qspec, nullptr);
             if (cols.size() != targets.size())
                 distinct(ORIGIN_VALIDATOR, "21S01", "Insert value list does not match column list");
+            ei->query_stmt = static_cast<Exec_Select*>(src->qspec->ex_node);
+            for (int col : targets) append(ei->value_list, column_def(t, col));
             bool same_source = true;
             for (size_t i = before; i < current_->tables.size(); i++)
                 if (current_->tables[i]->info.lower_mux != t->info.lower_mux) same_source = false;
@@ -640,8 +863,14 @@ private:
         Scope scope;  // values see no columns
         int i = 0;
         for (ListCell* l = ListFirst(src->row_list->list); l; l = ListNext(l), i++) {
-            const void* v = ListData(l);
-            if (nodeTag(v) == T_ColumnSpec) continue;
+            void* v = ListData(l);
+            Exec_ColumnDef* d = column_def(t, targets[i]);
+            append(ei->value_list, d);
+            if (nodeTag(v) == T_ColumnSpec) {
+                d->def = static_cast<const ColumnSpec*>(v)->spec_type == SQL_CS_DEFAULT;
+                continue;
+            }
+            d->ex = static_cast<Expression*>(v);
             resolve(v, &scope);
             TypeContext ctx = type_context();
             int vt = expression_type(v, &ctx);
@@ -651,15 +880,20 @@ private:
         }
     }
 
-    void set_list(ValidatedTable* t, const List* sets, Scope* scope) {
+    void set_list(ValidatedTable* t, const List* sets, Scope* scope, LIST* values) {
         for (ListCell* l = ListFirst(sets->list); l; l = ListNext(l)) {
             auto* s = static_cast<SetColumnIdentifier*>(ListData(l));
             int col = find_column(t, s->name->value);
             if (col < 0) distinct(ORIGIN_ISO, "42S22", "Column not found");
             t->columns[col].col_used = 1;
+            Exec_ColumnDef* d = column_def(t, col);
+            d->def = s->setdefault != 0;
+            d->ex = s->setnull || s->setdefault ? nullptr : s->expression;
+            append(*values, d);
             int ctype = t->columns[col].data_type_info.consise_type;
             if (s->sub_query) {
                 auto cols = query_specification(s->sub_query, scope);
+                d->query_ex = static_cast<Exec_Select*>(s->sub_query->ex_node);
                 if (cols.size() != 1) distinct(ORIGIN_VALIDATOR, "21S01", "Degree of sub query does not match column list");
                 if (!storable(ctype, cols[0].type.consise_type))
                     distinct(ORIGIN_VALIDATOR, "HY000", "Insert value list type does not match column list");
@@ -683,24 +917,122 @@ private:
             distinct(ORIGIN_VALIDATOR, "HY000", "Base table has no distinct key information, so is not updatable");
     }
 
+    // The internal query of UPDATE and DELETE: every column of the table,
+    // with the statement's WHERE clause. The SET values are validated in its
+    // scope (between begin and finish), so a subquery of SET sees the row.
+    Exec_Select* begin_internal_query(ValidatedTable* t, const TableName* name, Expression* where, Scope* scope) {
+        auto* ref = make<TableReference>(T_TableReference);
+        ref->name = const_cast<TableName*>(name);
+        auto* from = make<List>(T_List);
+        append(from->list, ref);
+        auto* prolog = make<SelectProlog>(T_SelectProlog);
+        prolog->all_distinct = SQL_ALL;
+        prolog->table_list = from;
+        prolog->where = where;
+        auto* q = make<QuerySpecification>(T_QuerySpecification);
+        q->prolog = prolog;
+        Source s = only_source(t, name);
+        s.reference = ref;
+        scope->sources.push_back(s);
+        return begin_query(q, scope, nullptr, false);
+    }
+
+    void finish_internal_query(Exec_Select* ex, Scope* scope) {
+        condition(ex->query_spec->where, scope);
+        std::vector<OutputColumn> out;
+        expand_source(scope->sources[0], 0, scope, out);
+        finish_query(ex, *scope, out);
+    }
+
     void update(const UpdateSearched* u) {
         ValidatedTable* t = target_table(u->table_name);
+        auto* eu = make<Exec_UpdateSer>(T_Exec_UpdateSer);
+        eu->table_info = t->info;
+        eu->column_info = t->columns;
+        exnode_ = eu;
         Scope scope;
-        scope.sources.push_back(only_source(t, u->table_name));
-        set_list(t, u->set_column_list, &scope);
-        condition(u->where, &scope);
+        eu->ex_select = begin_internal_query(t, u->table_name, u->where, &scope);
+        set_list(t, u->set_column_list, &scope, &eu->value_list);
+        finish_internal_query(eu->ex_select, &scope);
         check_keyset(t);
     }
 
     void remove(const DeleteSearched* d) {
         ValidatedTable* t = target_table(d->table_name);
+        auto* ed = make<Exec_DeleteSer>(T_Exec_DeleteSer);
+        ed->table_info = t->info;
+        exnode_ = ed;
         Scope scope;
-        scope.sources.push_back(only_source(t, d->table_name));
-        condition(d->where, &scope);
+        ed->ex_select = begin_internal_query(t, d->table_name, d->where, &scope);
+        finish_internal_query(ed->ex_select, &scope);
         check_keyset(t);
     }
 
     // ---- Definition statements ----
+
+    static const char* literal_text(const Value* v) {
+        return v && nodeTag(v) == T_Value && v->data_type == VALUE_TYPE_STRING ? v->x.sval : nullptr;
+    }
+
+    // One column of CREATE TABLE or ALTER TABLE ADD; a PRIMARY KEY column
+    // constraint adds it to primary_keys.
+    Exec_ColumnDefinition* column_definition(const ColumnDefinition* def, LIST* primary_keys) {
+        auto* d = make<Exec_ColumnDefinition>(T_Exec_ColumnDefinition);
+        d->column_name = copy_text(def->column_name->value);
+        if (const DataType* t = def->data_type) {
+            d->base_type = t->base_type;
+            d->length = t->length;
+            d->fpart = t->fpart;
+            d->currency = t->currency;
+            if (t->precision_scale) {
+                d->precision = t->precision_scale->precision;
+                d->scale = t->precision_scale->scale;
+            }
+        }
+        const List* cons = def->column_constraint_list;
+        for (ListCell* k = ListFirst(cons ? cons->list : nullptr); k; k = ListNext(k)) {
+            auto* cc = static_cast<const ColConstDef*>(ListData(k));
+            switch (cc->constraint_type) {
+                case SQL_CONSTRAINT_NOT_NULL: d->non_null = 1; break;
+                case SQL_CONSTRAINT_DEFAULT: d->default_value = cc->default_value; break;
+                case SQL_CONSTRAINT_PRIMARY:
+                    d->key_number = cc->key_number;
+                    if (primary_keys) append(*primary_keys, d);
+                    break;
+                case SQL_CONSTRAINT_REFERENCES:
+                    // The referenced table is named only; the source checks it.
+                    d->with_ref = 1;
+                    name_parts(&d->ref_dal_tableinfo, cc->table_name);
+                    break;
+                case SQL_CONSTRAINT_AUTOINC:
+                    d->ai_start = cc->auto_start;
+                    d->ai_inc = cc->auto_inc;
+                    break;
+                case SQL_CONSTRAINT_AS: d->column_string = copy_text(literal_text(cc->column_string)); break;
+                default: break;
+            }
+        }
+        return d;
+    }
+
+    // Column definitions and table constraints of CREATE TABLE / ALTER
+    // TABLE ADD; a PRIMARY KEY table constraint names its key columns.
+    void column_elements(const List* elements, LIST* defs, LIST* constraints, LIST* primary_keys) {
+        for (ListCell* l = ListFirst(elements->list); l; l = ListNext(l)) {
+            auto* e = static_cast<const ColumnElement*>(ListData(l));
+            if (e->column_definition) append(*defs, column_definition(e->column_definition, primary_keys));
+            if (!e->table_constraint) continue;
+            append(*constraints, e->table_constraint);
+            if (e->table_constraint->constraint_type != SQL_CONSTRAINT_PRIMARY || !e->table_constraint->column_list)
+                continue;
+            for (ListCell* k = ListFirst(e->table_constraint->column_list->list); k; k = ListNext(k)) {
+                const char* n = static_cast<const Identifier*>(ListData(k))->value;
+                for (ListCell* d = ListFirst(*defs); d; d = ListNext(d))
+                    if (same(static_cast<Exec_ColumnDefinition*>(ListData(d))->column_name, n))
+                        append_once(*primary_keys, ListData(d));
+            }
+        }
+    }
 
     void create_table(const CreateTable* c) {
         if (lookup_table(c->table_name, false))
@@ -719,6 +1051,12 @@ private:
         }
         if (primary > 1) distinct(ORIGIN_VALIDATOR, "HY000", "Column constraint primary key on more than one column");
         table_constraints(c->column_list, names);
+        auto* ec = make<Exec_CreateTable>(T_Exec_CreateTable);
+        name_parts(&ec->table_info, c->table_name);
+        ec->table_info.column_count = static_cast<int>(names.size());
+        column_elements(c->column_list, &ec->column_def, &ec->table_constraint, &ec->primary_keys);
+        ec->file_name = copy_text(literal_text(c->file_name));
+        exnode_ = ec;
     }
 
     void table_constraints(const List* elements, const std::vector<std::string>& names) {
@@ -757,27 +1095,121 @@ private:
         }
         if (primary > 1) distinct(ORIGIN_VALIDATOR, "HY000", "Column constraint primary key on more than one column");
         table_constraints(a->column_definition, names);
+        auto* ea = make<Exec_AlterAdd>(T_Exec_AlterAdd);
+        ea->table_info = t->info;
+        ea->column_info = t->columns;
+        LIST keys = nullptr;
+        column_elements(a->column_definition, &ea->column_def, &ea->table_constraint, &keys);
+        // The key columns by name: added columns and existing ones alike.
+        for (ListCell* l = ListFirst(keys); l; l = ListNext(l)) {
+            auto* id = make<Identifier>(T_Identifier);
+            id->value = static_cast<Exec_ColumnDefinition*>(ListData(l))->column_name;
+            id->quoted = 1;
+            append(ea->primary_keys, id);
+        }
+        exnode_ = ea;
     }
 
     void alter_drop(const AlterTableDrop* a) {
         ValidatedTable* t = lookup_table(a->table_name);
-        if (find_column(t, a->column_name->value) < 0)
+        int col = find_column(t, a->column_name->value);
+        if (col < 0)
             distinct(ORIGIN_ISO, "42S22", "Column %s not found in table %s", a->column_name->value,
                      create_name(a->table_name).c_str());
+        auto* ed = make<Exec_AlterDrop>(T_Exec_AlterDrop);
+        ed->table_info = t->info;
+        ed->column_info = t->columns;
+        ed->column_name = copy_text(t->columns[col].column);
+        ed->column_id = col;
+        ed->cascade_or_restrict = a->cascade_or_restrict;
+        exnode_ = ed;
     }
 
     void create_index(const CreateIndex* c) {
         check_names(c->index_name);
         ValidatedTable* t = lookup_table(c->table_name);
-        for (ListCell* l = ListFirst(c->column_list->list); l; l = ListNext(l))
-            if (find_column(t, static_cast<const IndexColDef*>(ListData(l))->column_name->value) < 0)
-                distinct(ORIGIN_ISO, "42S22", "Column not found");
+        auto* ei = make<Exec_CreateIndex>(T_Exec_CreateIndex);
+        ei->table_info = t->info;
+        name_parts(&ei->index_name, c->index_name);
+        ei->column_info = t->columns;
+        ei->unique = c->unique;
+        ei->key_number = c->key_number;
+        for (ListCell* l = ListFirst(c->column_list->list); l; l = ListNext(l)) {
+            auto* ic = static_cast<const IndexColDef*>(ListData(l));
+            int col = find_column(t, ic->column_name->value);
+            if (col < 0) distinct(ORIGIN_ISO, "42S22", "Column not found");
+            auto* d = make<Exec_ColumnIndex>(T_Exec_ColumnIndex);
+            d->column_info = &t->columns[col];
+            d->direction = ic->direction ? ic->direction : SQL_ASCENDING;
+            append(ei->column_def, d);
+        }
+        exnode_ = ei;
     }
 
     void drop_index(const DropIndex* d) {
         check_names(d->index_name);
         if (!d->table_name) general(": %s", "Tablename must be specified to drop a index");
-        lookup_table(d->table_name);
+        ValidatedTable* t = lookup_table(d->table_name);
+        auto* ed = make<Exec_DropIndex>(T_Exec_DropIndex);
+        name_parts(&ed->index_info, d->index_name);
+        ed->table_info = t->info;
+        exnode_ = ed;
+    }
+
+    void drop_table(const DropTable* d) {
+        ValidatedTable* t = lookup_table(d->table_name);
+        auto* ed = make<Exec_DropTable>(T_Exec_DropTable);
+        ed->table_info = t->info;
+        ed->cascade_restrict = d->cascade_or_restrict;
+        exnode_ = ed;
+    }
+
+    void create_user(const CreateUser* c) {
+        auto* eu = make<Exec_CreateUser>(T_Exec_CreateUser);
+        eu->user_name = copy_text(text(c->user_name));
+        eu->password = copy_text(text(c->password));
+        eu->link = copy_text(text(c->link));
+        exnode_ = eu;
+    }
+
+    void drop_user(const DropUser* d) {
+        auto* eu = make<Exec_DropUser>(T_Exec_DropUser);
+        eu->user_name = copy_text(text(d->user_name));
+        eu->link = copy_text(text(d->link));
+        exnode_ = eu;
+    }
+
+    // After a statement validated: what only the whole statement settles.
+    void finish_statement() {
+        // Columns the engine must fetch: those validation marked used.
+        for (Exec_Select* ex : built_)
+            for (int i = 0; i < ex->table_count; i++) {
+                Exec_TableRef& tr = ex->table_array[i];
+                for (int c = 0; c < tr.dal_tableinfo.column_count; c++)
+                    tr.column_needed[c] = tr.dal_columninfo[c].col_used ? COLUMN_NEEDED : COLUMN_NOT_NEEDED;
+            }
+        switch (nodeTag(exnode_)) {
+            case T_Exec_Insert: {
+                auto* e = static_cast<Exec_Insert*>(exnode_);
+                e->parameter_list = stmt_params_;
+                e->unified_data_layer = current_->unified_data_layer;
+                break;
+            }
+            case T_Exec_UpdateSer: {
+                auto* e = static_cast<Exec_UpdateSer*>(exnode_);
+                e->parameter_list = stmt_params_;
+                e->unified_data_layer = current_->unified_data_layer;
+                break;
+            }
+            case T_Exec_DeleteSer: {
+                auto* e = static_cast<Exec_DeleteSer*>(exnode_);
+                e->parameter_list = stmt_params_;
+                e->unified_data_layer = current_->unified_data_layer;
+                break;
+            }
+            default: break;
+        }
+        current_->exec = exnode_;
     }
 
     [[noreturn]] void refuse(const char* message) { distinct(ORIGIN_VALIDATOR, "HY000", "%s", message); }
@@ -786,7 +1218,11 @@ public:
     friend int ::sql92_validate_parse(PARSEHANDLE, const ValidateCatalog&, ErrorHeader*, int, ValidateResult*);
     void run(const void* stmt, ValidatedStatement* vs) {
         current_ = vs;
+        exnode_ = nullptr;
+        stmt_params_ = nullptr;
+        built_.clear();
         statement(stmt);
+        finish_statement();
     }
 };
 
@@ -815,12 +1251,14 @@ const Dispatch dispatch[] = {
 
 void Validator::statement(const void* stmt) {
     switch (nodeTag(stmt)) {
-        case T_SelectStmt: select_statement(static_cast<const SelectStmt*>(stmt)); break;
+        case T_SelectStmt: select_statement(static_cast<SelectStmt*>(const_cast<void*>(stmt))); break;
         case T_SelectForUpdate: {
-            QuerySpecification q{};
-            q.type = T_QuerySpecification;
-            q.prolog = static_cast<const SelectForUpdate*>(stmt)->select_prolog;
-            query_specification(&q, nullptr);
+            auto* q = make<QuerySpecification>(T_QuerySpecification);
+            q->prolog = static_cast<const SelectForUpdate*>(stmt)->select_prolog;
+            query_specification(q, nullptr);
+            auto* ex = static_cast<Exec_Select*>(q->ex_node);
+            ex->updatable = 1;
+            exnode_ = ex;
             break;
         }
         case T_Insert: insert(static_cast<const Insert*>(stmt)); break;
@@ -840,12 +1278,15 @@ void Validator::statement(const void* stmt) {
         case T_Revoke: refuse("REVOKE not supported at this time");
         case T_Procedure: refuse("Stored procedures not supported in the release");
         case T_CreateTable: create_table(static_cast<const CreateTable*>(stmt)); break;
-        case T_DropTable: lookup_table(static_cast<const DropTable*>(stmt)->table_name); break;
+        case T_DropTable: drop_table(static_cast<const DropTable*>(stmt)); break;
         case T_CreateIndex: create_index(static_cast<const CreateIndex*>(stmt)); break;
         case T_DropIndex: drop_index(static_cast<const DropIndex*>(stmt)); break;
         case T_AlterTableAdd: alter_add(static_cast<const AlterTableAdd*>(stmt)); break;
         case T_AlterTableDrop: alter_drop(static_cast<const AlterTableDrop*>(stmt)); break;
-        case T_Commit: case T_Rollback: case T_CreateUser: case T_DropUser: break;
+        case T_Commit: exnode_ = make<Exec_Commit>(T_Exec_Commit); break;
+        case T_Rollback: exnode_ = make<Exec_Rollback>(T_Exec_Rollback); break;
+        case T_CreateUser: create_user(static_cast<const CreateUser*>(stmt)); break;
+        case T_DropUser: drop_user(static_cast<const DropUser*>(stmt)); break;
         default: general("%s", "UNKNOWN STMT statement not supported");
     }
 }
@@ -854,6 +1295,8 @@ int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHea
                          ValidateResult* result) {
     if (!p || !p->sql_tree || !result) return -1;
     Validator v(p, catalog, diag, odbc_version, result);
+    result->exec_header = nullptr;
+    result->result_count = 0;
     try {
         for (ListCell* l = ListFirst(p->sql_tree->list); l; l = ListNext(l)) {
             const void* stmt = ListData(l);
@@ -872,6 +1315,17 @@ int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHea
             result->statements.push_back(vs);
             v.run(stmt, &result->statements.back());
         }
+        // Every statement validated: list the exec nodes in text order.
+        auto* header = static_cast<Exec_Header*>(newNode(sizeof(Exec_Header), T_Exec_Header, p->mem_handle));
+        if (!header) throw std::bad_alloc();
+        int count = 0;
+        for (const ValidatedStatement& s : result->statements) {
+            header->exec_list = ListAppend(s.exec, header->exec_list, p->mem_handle);
+            if (ListCount(header->exec_list) != ++count) throw std::bad_alloc();
+            if (s.returns_result) result->result_count++;
+        }
+        header->exec_count = count;
+        result->exec_header = header;
     } catch (const ValidationFailed&) {
         return -1;
     } catch (const std::bad_alloc&) {

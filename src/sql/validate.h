@@ -16,13 +16,16 @@
 // A reference bound to a select-list alias or to a column of a derived
 // table has correlation_target set to that expression.
 //
-// The execution records the engine runs are built from this result by the
-// statement execution layer.
+// On success validation has also built the execution records the engine
+// runs (engine/exec_records.h) in the parse memory: one exec node per
+// statement (ValidatedStatement::exec), listed in text order in the
+// result's Exec_Header.
 #pragma once
 
 #include <vector>
 
 #include "dal/dal.h"
+#include "engine/exec_records.h"
 #include "sql/sql92.h"
 #include "support/diag.h"
 
@@ -60,11 +63,16 @@ struct ValidatedStatement {
     // same source); otherwise the engine changes rows one by one.
     bool unified_data_layer = false;
     std::vector<ValidatedTable*> tables;
+    void* exec = nullptr;  // the statement's exec node (Exec_Select, Exec_Insert, ...)
 };
 
 struct ValidateResult {
     std::vector<ValidatedStatement> statements;
     std::vector<ValidatedTable*> owned;
+    // Set only when every statement validated: the exec nodes in text order,
+    // in the parse memory.
+    Exec_Header* exec_header = nullptr;
+    int result_count = 0;  // statements that return a result set
     ~ValidateResult();
 };
 
@@ -74,7 +82,7 @@ int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHea
                          ValidateResult* result);
 
 // The parse of a statement handle against its connection's data access
-// layer, diagnostics posted on the statement. The execution records are built
-// from the result by the statement execution layer.
+// layer, diagnostics posted on the statement. On success the statement's
+// exec_header and result_count are set from the result.
 struct Handle_Stmt;
 int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result);

@@ -8,6 +8,12 @@ int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result) {
     auto* dal = static_cast<DALHANDLE>(stmt->dbc->dalhandle);
     ValidateCatalog catalog = dal_validate_catalog(stmt, dal);
     int version = stmt->env && stmt->env->odbc_version == SQL_OV_ODBC2 ? 2 : 3;
-    return sql92_validate_parse(static_cast<PARSEHANDLE>(stmt->parsehandle), catalog, stmt->error_header, version,
-                                result);
+    stmt->result_count = 0;
+    int rc = sql92_validate_parse(static_cast<PARSEHANDLE>(stmt->parsehandle), catalog, stmt->error_header, version,
+                                  result);
+    if (rc == 0) {
+        stmt->exec_header = result->exec_header;
+        stmt->result_count = result->result_count;
+    }
+    return rc;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,274 @@ TEST(Validation, MarkerTakesTheTypeOfItsPartner) {
     auto* marker = reinterpret_cast<Parameter*>(where->rexpr);
     ASSERT_EQ(marker->type, T_Parameter);
     EXPECT_EQ(static_cast<void*>(marker->partner), static_cast<void*>(where->lexpr));
+}
+
+
+// ---- Execution records ----
+
+std::string type_name(int t) {
+    switch (t) {
+        case SQL_VARCHAR: return "VARCHAR";
+        case SQL_NUMERIC: return "NUMERIC";
+        case SQL_INTEGER: return "INTEGER";
+        case SQL_TYPE_DATE: return "DATE";
+        case SQL_DOUBLE: return "DOUBLE";
+        default: return std::to_string(t);
+    }
+}
+
+// A compact description of an exec node: its kind, counts and the parts
+// present, nested for the queries it holds.
+std::string shape(const void* node) {
+    std::ostringstream o;
+    switch (nodeTag(node)) {
+        case T_Exec_Select: {
+            auto* ex = static_cast<const Exec_Select*>(node);
+            o << "select t=" << ex->table_count << " c=" << ex->select_list_count << " (";
+            for (int i = 0; i < ex->select_list_count; i++)
+                o << (i ? "," : "") << type_name(ex->select_array[i].data_type);
+            o << ")";
+            if (ex->query_spec->where) o << " where";
+            if (ex->groupbycount) o << " group=" << ex->groupbycount;
+            if (ex->having) o << " having";
+            if (ex->order_by_list) o << " order=" << ListCount(ex->order_by_list);
+            if (ex->distinct) o << " distinct";
+            if (ex->max_rows) o << " top=" << ex->max_rows;
+            if (ListCount(ex->set_value_list)) o << " agg=" << ListCount(ex->set_value_list);
+            if (ListCount(ex->having_set_value_list)) o << " hagg=" << ListCount(ex->having_set_value_list);
+            if (ListCount(ex->parameter_list)) o << " params=" << ListCount(ex->parameter_list);
+            if (ListCount(ex->like_list)) o << " like=" << ListCount(ex->like_list);
+            if (ex->select_has_join) o << " join";
+            if (ex->its_correlated) o << " correlated";
+            if (ex->keysettable) o << " keyset";
+            if (ex->updatable) o << " updatable";
+            for (int i = 0; i < ex->table_count; i++)
+                if (ex->table_array[i].sub_query_info) o << " derived[" << shape(ex->table_array[i].sub_query_info) << "]";
+            for (ListCell* l = ListFirst(ex->sub_queries); l; l = ListNext(l)) o << " sub[" << shape(ListData(l)) << "]";
+            if (ex->next_union) o << (ex->union_all ? " union all " : " union ") << shape(ex->next_union);
+            break;
+        }
+        case T_Exec_Insert: {
+            auto* e = static_cast<const Exec_Insert*>(node);
+            o << "insert " << e->table_info.name << " values=" << ListCount(e->value_list);
+            for (ListCell* l = ListFirst(e->value_list); l; l = ListNext(l)) {
+                auto* d = static_cast<const Exec_ColumnDef*>(ListData(l));
+                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id << (d->def ? "d" : d->ex ? "" : "n");
+                if (!ListNext(l)) o << ")";
+            }
+            if (ListCount(e->parameter_list)) o << " params=" << ListCount(e->parameter_list);
+            if (e->query_stmt) o << " query[" << shape(e->query_stmt) << "]";
+            break;
+        }
+        case T_Exec_UpdateSer: {
+            auto* e = static_cast<const Exec_UpdateSer*>(node);
+            o << "update " << e->table_info.name << " values=" << ListCount(e->value_list);
+            for (ListCell* l = ListFirst(e->value_list); l; l = ListNext(l)) {
+                auto* d = static_cast<const Exec_ColumnDef*>(ListData(l));
+                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id << (d->query_ex ? "q" : "");
+                if (!ListNext(l)) o << ")";
+            }
+            if (ListCount(e->parameter_list)) o << " params=" << ListCount(e->parameter_list);
+            o << " rows[" << shape(e->ex_select) << "]";
+            break;
+        }
+        case T_Exec_DeleteSer: {
+            auto* e = static_cast<const Exec_DeleteSer*>(node);
+            o << "delete " << e->table_info.name;
+            if (ListCount(e->parameter_list)) o << " params=" << ListCount(e->parameter_list);
+            o << " rows[" << shape(e->ex_select) << "]";
+            break;
+        }
+        case T_Exec_CreateTable: {
+            auto* e = static_cast<const Exec_CreateTable*>(node);
+            o << "create table " << e->table_info.name << " cols=" << ListCount(e->column_def);
+            for (ListCell* l = ListFirst(e->primary_keys); l; l = ListNext(l))
+                o << " key=" << static_cast<const Exec_ColumnDefinition*>(ListData(l))->column_name;
+            if (ListCount(e->table_constraint)) o << " constraints=" << ListCount(e->table_constraint);
+            break;
+        }
+        case T_Exec_DropTable: o << "drop table " << static_cast<const Exec_DropTable*>(node)->table_info.name; break;
+        case T_Exec_CreateIndex: {
+            auto* e = static_cast<const Exec_CreateIndex*>(node);
+            o << "create index " << e->index_name.name << " on " << e->table_info.name
+              << " cols=" << ListCount(e->column_def) << (e->unique ? " unique" : "");
+            break;
+        }
+        case T_Exec_DropIndex: {
+            auto* e = static_cast<const Exec_DropIndex*>(node);
+            o << "drop index " << e->index_info.name << " on " << e->table_info.name;
+            break;
+        }
+        case T_Exec_AlterAdd: {
+            auto* e = static_cast<const Exec_AlterAdd*>(node);
+            o << "alter add " << e->table_info.name << " cols=" << ListCount(e->column_def);
+            break;
+        }
+        case T_Exec_AlterDrop: {
+            auto* e = static_cast<const Exec_AlterDrop*>(node);
+            o << "alter drop " << e->table_info.name << " " << e->column_name << "=" << e->column_id;
+            break;
+        }
+        case T_Exec_Commit: o << "commit"; break;
+        case T_Exec_Rollback: o << "rollback"; break;
+        case T_Exec_CreateUser: {
+            auto* e = static_cast<const Exec_CreateUser*>(node);
+            o << "create user " << e->user_name << (e->password ? " password" : "");
+            break;
+        }
+        case T_Exec_DropUser: o << "drop user " << static_cast<const Exec_DropUser*>(node)->user_name; break;
+        default: o << "tag " << nodeTag(node);
+    }
+    return o.str();
+}
+
+TEST(ExecRecords, EachStatementBuildsItsRecord) {
+    struct Case {
+        const char* sql;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Invoices", "select t=1 c=6 (VARCHAR,VARCHAR,NUMERIC,DATE,VARCHAR,VARCHAR) keyset"},
+        {"SELECT InvoiceNumber, Total FROM Invoices WHERE Status = 'AUTHORISED' AND Total > ?",
+         "select t=1 c=2 (VARCHAR,NUMERIC) where params=1 keyset"},
+        {"SELECT c.*, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID ORDER BY 1, i.Total",
+         "select t=2 c=4 (VARCHAR,VARCHAR,VARCHAR,NUMERIC) where order=2 keyset"},
+        {"SELECT DISTINCT TOP 5 Status FROM Invoices", "select t=1 c=1 (VARCHAR) distinct top=5"},
+        {"SELECT Status, SUM(Total), COUNT(*) FROM Invoices GROUP BY Status HAVING SUM(Total) > 10",
+         "select t=1 c=3 (VARCHAR,NUMERIC,INTEGER) group=1 having agg=2 hagg=1"},
+        {"SELECT Name FROM Contacts WHERE Name LIKE ?", "select t=1 c=1 (VARCHAR) where params=1 like=1 keyset"},
+        {"SELECT InvoiceNumber FROM Invoices i WHERE EXISTS (SELECT 1 FROM LineItems l WHERE l.InvoiceID = "
+         "i.InvoiceID AND l.Quantity > ?)",
+         "select t=1 c=1 (VARCHAR) where params=1 keyset "
+         "sub[select t=1 c=1 (INTEGER) where params=1 correlated keyset]"},
+        {"SELECT Total FROM Invoices WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE Status = 'ACTIVE')",
+         "select t=1 c=1 (NUMERIC) where keyset sub[select t=1 c=1 (VARCHAR) where keyset]"},
+        {"SELECT d.n FROM (SELECT Name n FROM Contacts) d",
+         "select t=1 c=1 (VARCHAR) derived[select t=1 c=1 (VARCHAR) keyset]"},
+        {"SELECT i.Total, l.Quantity FROM Invoices i LEFT OUTER JOIN LineItems l ON i.InvoiceID = l.InvoiceID",
+         "select t=2 c=2 (NUMERIC,INTEGER) join"},
+        {"SELECT InvoiceID FROM Invoices UNION ALL SELECT InvoiceID FROM LineItems UNION SELECT ContactID FROM "
+         "Contacts ORDER BY 1",
+         "select t=1 c=1 (VARCHAR) order=1 keyset union all select t=1 c=1 (VARCHAR) keyset union "
+         "select t=1 c=1 (VARCHAR) keyset"},
+        {"SELECT Amount FROM Journals", "select t=1 c=1 (NUMERIC)"},
+        {"SELECT Total FROM Invoices FOR UPDATE OF Total", "select t=1 c=1 (NUMERIC) keyset updatable"},
+        {"INSERT INTO Contacts (Name, ContactID) VALUES ('Acme', ?)", "insert Contacts values=2 (1,0) params=1"},
+        {"INSERT INTO Contacts VALUES (DEFAULT, 'Acme', NULL)", "insert Contacts values=3 (0d,1,2n)"},
+        {"INSERT INTO Contacts DEFAULT VALUES", "insert Contacts values=0"},
+        {"INSERT INTO LineItems (InvoiceID, Description) SELECT InvoiceID, Status FROM Invoices WHERE Total > ?",
+         "insert LineItems values=2 (0n,1n) params=1 query[select t=1 c=2 (VARCHAR,VARCHAR) where params=1 keyset]"},
+        {"UPDATE Invoices SET Status = ?, Total = (SELECT SUM(Quantity) FROM LineItems l WHERE l.InvoiceID = "
+         "Invoices.InvoiceID) WHERE DueDate < {d '2024-01-01'}",
+         "update Invoices values=2 (5,2q) params=1 rows[select t=1 c=6 "
+         "(VARCHAR,VARCHAR,NUMERIC,DATE,VARCHAR,VARCHAR) where params=1 keyset "
+         "sub[select t=1 c=1 (INTEGER) where agg=1 correlated]]"},
+        {"DELETE FROM Contacts WHERE Status = ?",
+         "delete Contacts params=1 rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) where params=1 keyset]"},
+        {"DELETE FROM Contacts", "delete Contacts rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) keyset]"},
+        {"CREATE TABLE Things (Id INTEGER NOT NULL, Name VARCHAR(20), PRIMARY KEY (Id))",
+         "create table THINGS cols=2 key=ID constraints=1"},
+        {"DROP TABLE Contacts", "drop table Contacts"},
+        {"CREATE UNIQUE INDEX ix ON Contacts (Name, Status DESC)", "create index IX on Contacts cols=2 unique"},
+        {"DROP INDEX ix ON Contacts", "drop index IX on Contacts"},
+        {"ALTER TABLE Contacts ADD Phone VARCHAR(20)", "alter add Contacts cols=1"},
+        {"ALTER TABLE Contacts DROP Status", "alter drop Contacts Status=2"},
+        {"COMMIT", "commit"},
+        {"ROLLBACK", "rollback"},
+        {"CREATE USER bob AUTHORIZATION pw", "create user BOB password"},
+        {"DROP USER bob", "drop user BOB"},
+    };
+    for (const Case& k : cases) {
+        Checked c(k.sql);
+        ASSERT_EQ(c.outcome(), "ok") << k.sql;
+        ASSERT_EQ(c.result.statements.size(), 1u);
+        ASSERT_NE(c.result.exec_header, nullptr);
+        EXPECT_EQ(c.result.exec_header->exec_count, 1);
+        EXPECT_EQ(ListEnumerate(c.result.exec_header->exec_list, 0), c.result.statements[0].exec);
+        EXPECT_EQ(shape(c.result.statements[0].exec), k.shape) << k.sql;
+        EXPECT_EQ(c.result.result_count, c.result.statements[0].returns_result ? 1 : 0) << k.sql;
+    }
+}
+
+TEST(ExecRecords, BatchListsOneNodePerStatementAndFailureListsNone) {
+    Checked batch("SELECT Name FROM Contacts; DELETE FROM Contacts WHERE Status = 'X'; SELECT Total FROM Invoices");
+    ASSERT_EQ(batch.outcome(), "ok");
+    const Exec_Header* h = batch.result.exec_header;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->type, T_Exec_Header);
+    ASSERT_EQ(h->exec_count, 3);
+    EXPECT_EQ(nodeTag(ListEnumerate(h->exec_list, 0)), T_Exec_Select);
+    EXPECT_EQ(nodeTag(ListEnumerate(h->exec_list, 1)), T_Exec_DeleteSer);
+    EXPECT_EQ(nodeTag(ListEnumerate(h->exec_list, 2)), T_Exec_Select);
+    EXPECT_EQ(batch.result.result_count, 2);
+    EXPECT_EQ(h->list_iter, nullptr);  // the engine's to move
+
+    Checked failed("SELECT Name FROM Contacts; SELECT Nosuch FROM Invoices");
+    EXPECT_NE(failed.outcome(), "ok");
+    EXPECT_EQ(failed.result.exec_header, nullptr);
+    EXPECT_EQ(failed.result.result_count, 0);
+}
+
+TEST(ExecRecords, QueriesLinkTablesColumnsAndOuterQueries) {
+    Checked c("SELECT i.InvoiceNumber FROM Invoices i WHERE i.Total > 1 AND EXISTS "
+              "(SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID) ORDER BY i.DueDate");
+    ASSERT_EQ(c.outcome(), "ok");
+    auto* outer = static_cast<const Exec_Select*>(c.result.statements[0].exec);
+    ASSERT_EQ(outer->table_count, 1);
+    const Exec_TableRef& t = outer->table_array[0];
+    EXPECT_EQ(t.type, T_Exec_TableRef);
+    EXPECT_STREQ(t.dal_tableinfo.name, "Invoices");
+    ASSERT_NE(t.table_reference_node, nullptr);
+    EXPECT_STREQ(t.table_reference_node->correlation_name->value, "I");
+    // InvoiceNumber (select list), Total (WHERE), DueDate (ORDER BY) and
+    // InvoiceID (the subquery's outer reference) are fetched.
+    std::vector<int> needed(t.column_needed, t.column_needed + t.dal_tableinfo.column_count);
+    EXPECT_EQ(needed, (std::vector<int>{COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NOT_NEEDED,
+                                        COLUMN_NOT_NEEDED}));
+    EXPECT_EQ(outer->select_array[0].type, T_Exec_SelectRef);
+    EXPECT_EQ(outer->select_array[0].data_type_set, 1);
+    EXPECT_EQ(outer->select_array[0].select_sl,
+              ListEnumerate(outer->query_spec->select_list->list, 0));
+    EXPECT_EQ(outer->parent, nullptr);
+    EXPECT_EQ(nodeTag(outer->select_stmt), T_SelectStmt);
+    EXPECT_EQ(outer->q_spec->ex_node, outer);
+
+    ASSERT_EQ(ListCount(outer->sub_queries), 1);
+    auto* sub = static_cast<const Exec_Select*>(ListEnumerate(outer->sub_queries, 0));
+    EXPECT_EQ(sub->parent, outer);
+    EXPECT_EQ(sub->its_correlated, 1);
+    EXPECT_EQ(ListEnumerate(sub->correlating_queries, 0), outer);
+    ASSERT_EQ(ListCount(sub->correlating_columns), 1);
+    auto* cc = static_cast<const Correlating_Columns*>(ListEnumerate(sub->correlating_columns, 0));
+    EXPECT_EQ(cc->type, T_Correlating_Columns);
+    EXPECT_STREQ(cc->column->column_name->value, "INVOICEID");
+    EXPECT_EQ(cc->column->correlation_table, 1);
+    // The outer reference is also a column of the query holding its table.
+    bool listed = false;
+    for (ListCell* l = ListFirst(outer->column_list); l; l = ListNext(l)) listed |= ListData(l) == cc->column;
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(ListFirst(sub->conditional_columns) && ListData(ListFirst(sub->conditional_columns)) == cc->column);
+}
+
+TEST(ExecRecords, StarColumnsAndAggregatesCarryTheirParseNodes) {
+    Checked c("SELECT l.*, SUM(Quantity) FROM LineItems l GROUP BY InvoiceID, Description, Quantity");
+    ASSERT_EQ(c.outcome(), "ok");
+    auto* ex = static_cast<const Exec_Select*>(c.result.statements[0].exec);
+    ASSERT_EQ(ex->select_list_count, 4);
+    // The columns of * get select-list entries bound to their columns.
+    for (int i = 0; i < 3; i++) {
+        auto* col = reinterpret_cast<const ColumnName*>(ex->select_array[i].select_sl->expr);
+        ASSERT_EQ(col->type, T_ColumnName);
+        EXPECT_EQ(col->column_id, i);
+        EXPECT_EQ(col->table_id, 0);
+        EXPECT_EQ(col->dal_columninfo, &ex->table_array[0].dal_columninfo[i]);
+    }
+    ASSERT_EQ(ListCount(ex->set_value_list), 1);
+    auto* sv = static_cast<const SetValue*>(ListEnumerate(ex->set_value_list, 0));
+    EXPECT_EQ(sv->type, T_SetValue);
+    EXPECT_EQ(sv->function_node->set_value, sv);
+    EXPECT_EQ(ex->groupbycount, 3);
+    EXPECT_GT(ex->groupby_info[1].size, 0);
 }
 
 }  // namespace
