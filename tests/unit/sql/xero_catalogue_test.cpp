@@ -113,4 +113,52 @@ TEST_F(XeroCatalogue, CasesGiveTheirSqlstateAndMessage) {
     EXPECT_GT(count, 15);
 }
 
+
+// Through the statement handle: a batch over the real catalogue leaves its
+// execution records on the statement.
+TEST_F(XeroCatalogue, StatementGetsItsExecutionRecords) {
+    auto* stmt = static_cast<Handle_Stmt*>(stmt_);
+    SetupErrorHeader(stmt->error_header, 0);
+    PARSEHANDLE p = sql92_alloc_handle(stmt->root_mem_handle);
+    std::string sql =
+        "SELECT InvoiceNumber, Total FROM Invoices WHERE Status = 'AUTHORISED' ORDER BY 1; "
+        "UPDATE Contacts SET Name = ? WHERE ContactID = 'abc'";
+    ASSERT_EQ(sql92_parse(p, sql.data(), 0, nullptr), SQL92_OK);
+    stmt->parsehandle = p;
+    ValidateResult result;
+    int rc = sql92_validate_statement(stmt, &result);
+    auto* header = static_cast<const Exec_Header*>(stmt->exec_header);
+    int result_count = stmt->result_count;
+    stmt->parsehandle = nullptr;
+    stmt->exec_header = nullptr;
+    ASSERT_EQ(rc, 0) << first_diag(SQL_HANDLE_STMT, stmt_);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->exec_count, 2);
+    EXPECT_EQ(result_count, 1);
+
+    auto* q = static_cast<const Exec_Select*>(ListEnumerate(header->exec_list, 0));
+    ASSERT_EQ(nodeTag(q), T_Exec_Select);
+    ASSERT_EQ(q->table_count, 1);
+    EXPECT_STREQ(q->table_array[0].dal_tableinfo.name, "Invoices");
+    ASSERT_EQ(q->select_list_count, 2);
+    EXPECT_EQ(q->select_array[0].data_type, SQL_VARCHAR);
+    EXPECT_EQ(q->select_array[1].data_type, SQL_NUMERIC);
+    EXPECT_EQ(ListCount(q->order_by_list), 1);
+    int needed = 0;
+    for (int i = 0; i < q->table_array[0].dal_tableinfo.column_count; i++)
+        needed += q->table_array[0].column_needed[i] == COLUMN_NEEDED;
+    EXPECT_EQ(needed, 3);  // InvoiceNumber, Total, Status
+
+    auto* u = static_cast<const Exec_UpdateSer*>(ListEnumerate(header->exec_list, 1));
+    ASSERT_EQ(nodeTag(u), T_Exec_UpdateSer);
+    EXPECT_STREQ(u->table_info.name, "Contacts");
+    ASSERT_EQ(ListCount(u->value_list), 1);
+    auto* d = static_cast<const Exec_ColumnDef*>(ListEnumerate(u->value_list, 0));
+    EXPECT_STREQ(d->column_info->column, "Name");
+    EXPECT_EQ(ListCount(u->parameter_list), 1);
+    ASSERT_NE(u->ex_select, nullptr);
+    EXPECT_EQ(u->ex_select->select_list_count, u->table_info.column_count);
+    sql92_free_handle(p);
+}
+
 }  // namespace
