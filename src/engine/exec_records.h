@@ -76,7 +76,8 @@ struct Exec_Header {
 // One table of a query.
 struct Exec_TableRef {
     int type;  // 401
-    const TableReference* table_reference_node;  // null for the internal query of UPDATE/DELETE's own table
+    const TableReference*
+        table_reference_node;  // null for the internal query of UPDATE/DELETE's own table
     DALTABLEINFO dal_tableinfo;
     DALCOLUMNINFO* dal_columninfo;  // dal_tableinfo.column_count entries
     int* column_needed;             // per column: COLUMN_*
@@ -91,7 +92,7 @@ struct Exec_TableRef {
 
 // One result column of a query.
 struct Exec_SelectRef {
-    int type;  // 402
+    int type;                  // 402
     SelectSublist* select_sl;  // for columns of a * expansion, a sublist made for the column
     int data_type;             // concise SQL type
     ColumnDataType data_type_info;
@@ -102,7 +103,7 @@ struct Exec_SelectRef {
 
 // Running state of one aggregate function.
 struct SetValue {
-    int type;  // 406
+    int type;    // 406
     int length;  // result octet length
     SetFunction* function_node;
     void* distinct_tree;  // engine
@@ -135,11 +136,11 @@ struct TableIndexInfo {
 // A joined table of FROM (JOIN ... ON / USING / NATURAL).
 struct Exec_Joined {
     int type;  // 419
-    QuerySpecification* left_query, *right_query;
+    QuerySpecification *left_query, *right_query;
     QuerySpecification* query;
     Exec_Select* exec_select;  // the enclosing query
     int inner_outer;           // SQL_JOIN_INNER, otherwise outer
-    int left_right;            // SQL_JOIN_LEFT (also plain and INNER), SQL_JOIN_RIGHT, SQL_JOIN_FULL
+    int left_right;  // SQL_JOIN_LEFT (also plain and INNER), SQL_JOIN_RIGHT, SQL_JOIN_FULL
     Expression* joining_expression;
     int exclude_count;
     int* blank_arr;
@@ -170,7 +171,7 @@ struct Exec_Select {
     int updatable;
     LIST set_value_list, having_set_value_list;  // SetValue
     LIST having_list;                            // column references HAVING needs
-    Exec_Select* next_union, *prev_union;
+    Exec_Select *next_union, *prev_union;
     Exec_Select* parent;
     LIST correlating_queries;  // outer queries this one refers to
     LIST correlating_columns;  // Correlating_Columns
@@ -179,22 +180,22 @@ struct Exec_Select {
     LIST conditional_columns;  // references to columns of other queries
     int groupbycount;
     GroupByInfo* groupby_info;
-    Value** row_arrays;     // engine
-    Value* row_long;        // engine
+    Value** row_arrays;           // engine
+    Value* row_long;              // engine
     char (*row_long_binary)[33];  // engine
-    LIST parameter_list;    // dynamic parameters, subqueries' included
-    LIST where_or_list;     // engine (optimiser)
-    void* distinct_sort_handle;  // engine
+    LIST parameter_list;          // dynamic parameters, subqueries' included
+    LIST where_or_list;           // engine (optimiser)
+    void* distinct_sort_handle;   // engine
     int distinct_sortlen;
     ExecFetchFunc fetch_func;  // engine
     void* exec_header;         // engine: ExecLet_Header
-    int keysettable;  // every table is a base table with key columns
-    Handle_Stmt* sstmt;  // engine
+    int keysettable;           // every table is a base table with key columns
+    Handle_Stmt* sstmt;        // engine
     int its_correlated;
-    LIST order_by_list;  // SortSpecification
-    LIST like_list;      // LIKE predicates with a parameter pattern
+    LIST order_by_list;                // SortSpecification
+    LIST like_list;                    // LIKE predicates with a parameter pattern
     TableIndexInfo* table_index_info;  // engine
-    int unified_data_layer;  // engine (DALPrepare)
+    int unified_data_layer;            // engine (DALPrepare)
     int data_driver;
     void* query_iterator;
     MemHandle relational_mh;
@@ -215,11 +216,11 @@ struct Exec_CatFunc {
 
 // One value of INSERT or assignment of UPDATE.
 struct Exec_ColumnDef {
-    int type;  // 414
+    int type;        // 414
     Expression* ex;  // null for NULL and DEFAULT
     int def;         // DEFAULT
     DALCOLUMNINFO* column_info;
-    int column_id;  // 0-based
+    int column_id;          // 0-based
     Exec_Select* query_ex;  // scalar subquery assigned by UPDATE
     Handle_Stmt* sstmt;     // engine
 };

@@ -7,6 +7,12 @@
 // list's aliases (outside the select list), then the scope's tables, then
 // outwards. Errors post their diagnostic and throw ValidationFailed, which
 // sql92_validate_parse catches: nothing after the failing point is checked.
+//
+// While it validates, each query gets its Exec_Select (tables, result
+// columns with their types, aggregates, parameters, subquery, correlation
+// and UNION links) and each other statement its exec node, all in the parse
+// pool; which columns a query must fetch is settled when its statement is
+// done, and the Exec_Header is made only when every statement validated.
 #include "sql/validate.h"
 
 #include <cstdarg>
@@ -647,7 +653,8 @@ private:
             int n = s.table->info.column_count;
             tr.column_needed = make_array<int>(n);
             tr.column_updatable = make_array<int>(n);
-            for (int c = 0; c < n; c++) tr.column_updatable[c] = s.sub_query ? 0 : s.table->columns[c].data_type_info.updateable;
+            for (int c = 0; c < n; c++)
+                tr.column_updatable[c] = s.sub_query ? 0 : s.table->columns[c].data_type_info.updateable;
             tr.sub_query_info = s.sub_query;
             if (s.sub_query || s.table->info.pk_column_count < 1) keyed = false;
         }

@@ -266,8 +266,9 @@ std::string shape(const void* node) {
             if (ex->keysettable) o << " keyset";
             if (ex->updatable) o << " updatable";
             for (int i = 0; i < ex->table_count; i++)
-                if (ex->table_array[i].sub_query_info) o << " derived[" << shape(ex->table_array[i].sub_query_info) << "]";
-            for (ListCell* l = ListFirst(ex->sub_queries); l; l = ListNext(l)) o << " sub[" << shape(ListData(l)) << "]";
+                if (const Exec_Select* d = ex->table_array[i].sub_query_info) o << " derived[" << shape(d) << "]";
+            for (ListCell* l = ListFirst(ex->sub_queries); l; l = ListNext(l))
+                o << " sub[" << shape(ListData(l)) << "]";
             if (ex->next_union) o << (ex->union_all ? " union all " : " union ") << shape(ex->next_union);
             break;
         }
@@ -492,6 +493,25 @@ TEST(ExecRecords, StarColumnsAndAggregatesCarryTheirParseNodes) {
     EXPECT_EQ(sv->function_node->set_value, sv);
     EXPECT_EQ(ex->groupbycount, 3);
     EXPECT_GT(ex->groupby_info[1].size, 0);
+}
+
+
+TEST(ExecRecords, JoinedTableGetsItsJoinRecord) {
+    Checked c("SELECT i.Total FROM Invoices i RIGHT OUTER JOIN LineItems l ON i.InvoiceID = l.InvoiceID");
+    ASSERT_EQ(c.outcome(), "ok");
+    auto* ex = static_cast<const Exec_Select*>(c.result.statements[0].exec);
+    EXPECT_EQ(ex->select_has_join, 1);
+    EXPECT_EQ(ex->keysettable, 0);
+    auto* from = static_cast<const TableReference*>(ListEnumerate(ex->query_spec->table_list->list, 0));
+    auto* join = static_cast<const QualifiedJoin*>(from->joined_table);
+    auto* ej = static_cast<const Exec_Joined*>(join->exec_joined);
+    ASSERT_NE(ej, nullptr);
+    EXPECT_EQ(ej->type, T_Exec_Joined);
+    EXPECT_EQ(ej->left_right, SQL_JOIN_RIGHT);
+    EXPECT_EQ(ej->inner_outer, SQL_JOIN_OUTER);
+    EXPECT_EQ(ej->joining_expression, join->search_condition);
+    EXPECT_EQ(ej->exec_select, ex);
+    EXPECT_EQ(ej->current_second_count, -1);
 }
 
 }  // namespace
