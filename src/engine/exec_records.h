@@ -82,8 +82,8 @@ struct Exec_TableRef {
     DALCOLUMNINFO* dal_columninfo;  // dal_tableinfo.column_count entries
     int* column_needed;             // per column: COLUMN_*
     int* column_updatable;          // per column
-    int* pk_columns;                // engine: the key's column numbers
-    Exec_Select* sub_query_info;    // the query of a derived table
+    int* pk_columns;  // a query over one base table: its pk_column_count key columns (column_id)
+    Exec_Select* sub_query_info;  // the query of a derived table
     int numerics_checked, has_numerics;
     int qual_checked, qual_mask;
     int out_of_order_gd;

@@ -637,6 +637,16 @@ private:
         return ex;
     }
 
+    void key_columns(Exec_TableRef& tr, const Source& s) {
+        int n = s.table->info.pk_column_count;
+        if (s.sub_query || n < 1 || !catalog_.get_pk_info) return;
+        std::vector<IndexDefinitions> keys(static_cast<size_t>(n));
+        int rc = catalog_.get_pk_info(&catalog_, &s.table->info, s.table->columns, n, keys.data());
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) general("%s", "error in DALGetPKInfo");
+        tr.pk_columns = make_array<int>(static_cast<size_t>(n));
+        for (int k = 0; k < n; k++) tr.pk_columns[k] = keys[static_cast<size_t>(k)].column_id;
+    }
+
     // The query's tables, result columns and GROUP BY terms. Which columns
     // are needed is settled when the whole statement has been validated.
     void finish_query(Exec_Select* ex, const Scope& scope, const std::vector<OutputColumn>& out) {
@@ -677,6 +687,9 @@ private:
                 ex->groupby_info[i].size = describe_expr(ListData(l)).octet_length;
             }
         }
+        // A query over one base table: its key columns, for keyset cursors
+        // and for changing rows through their key.
+        if (scope.sources.size() == 1) key_columns(ex->table_array[0], scope.sources[0]);
         // A keyset needs every row to be one row of base tables with keys.
         if (ex->distinct || ex->groupbycount || ListCount(ex->set_value_list) || ex->select_has_join) keyed = false;
         ex->keysettable = keyed;

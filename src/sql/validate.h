@@ -37,6 +37,10 @@ struct ValidateCatalog {
                           const char* schema, int schema_q, const char* name, int name_q, DALTABLEINFO* dti) = nullptr;
     // Fills the descriptions of the table's column_count columns.
     int (*get_column_info)(const ValidateCatalog* cat, DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) = nullptr;
+    // Optional: the table's pk_column_count key columns (column_id as in
+    // DALCOLUMNINFO). Without it queries get no key columns.
+    int (*get_pk_info)(const ValidateCatalog* cat, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int count,
+                       IndexDefinitions* keys) = nullptr;
     void* arg = nullptr;           // for the callbacks' own use
     void* stmt = nullptr;          // statement handle the data access layer posts on
     DALHANDLE dal = nullptr;

@@ -13,12 +13,17 @@ int column_info(const ValidateCatalog* c, DALTABLEINFO* dti, int count, DALCOLUM
     return DALGetColumnInfo(c->stmt, c->dal, dti->catalog, 1, dti->schema, 1, dti->name, 1, count, dci, dti);
 }
 
+int pk_info(const ValidateCatalog* c, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) {
+    return DALTablePKInfo(c->stmt, c->dal, dti->catalog, 1, dti->schema, 1, dti->name, 1, count, keys, dti, dci);
+}
+
 }  // namespace
 
 ValidateCatalog dal_validate_catalog(void* stmt, DALHANDLE dh) {
     ValidateCatalog c;
     c.get_table_info = table_info;
     c.get_column_info = column_info;
+    c.get_pk_info = pk_info;
     c.stmt = stmt;
     c.dal = dh;
     return c;

@@ -75,21 +75,31 @@ int column_info(const ValidateCatalog*, DALTABLEINFO* dti, int count, DALCOLUMNI
     return DAL_SUCCESS;
 }
 
+// Every keyed table's key is its first column.
+int pk_info(const ValidateCatalog*, DALTABLEINFO*, DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) {
+    for (int k = 0; k < count; k++) {
+        snprintf(keys[k].column_name, sizeof keys[k].column_name, "%s", dci[0].column);
+        keys[k].column_id = 1;
+    }
+    return DAL_SUCCESS;
+}
+
 ValidateCatalog test_catalog() {
     ValidateCatalog c;
     c.get_table_info = table_info;
     c.get_column_info = column_info;
+    c.get_pk_info = pk_info;
     return c;
 }
 
 // One parse and validation with its own pools.
 struct Checked {
-    explicit Checked(std::string sql) : text(std::move(sql)) {
+    explicit Checked(std::string sql, const ValidateCatalog& catalog = test_catalog()) : text(std::move(sql)) {
         root = cv_mem_alloc_handle(nullptr);
         diag = CreateErrorHeader(root, nullptr);
         p = sql92_alloc_handle(root);
         parse_rc = sql92_parse(p, text.data(), 0, nullptr);
-        if (parse_rc == SQL92_OK) rc = sql92_validate_parse(p, test_catalog(), diag, 3, &result);
+        if (parse_rc == SQL92_OK) rc = sql92_validate_parse(p, catalog, diag, 3, &result);
     }
     ~Checked() {
         sql92_free_handle(p);
@@ -512,6 +522,32 @@ TEST(ExecRecords, JoinedTableGetsItsJoinRecord) {
     EXPECT_EQ(ej->joining_expression, join->search_condition);
     EXPECT_EQ(ej->exec_select, ex);
     EXPECT_EQ(ej->current_second_count, -1);
+}
+
+
+TEST(ExecRecords, SingleTableQueriesGetTheirKeyColumns) {
+    Checked one("SELECT Name FROM Contacts WHERE EXISTS (SELECT 1 FROM Journals)");
+    ASSERT_EQ(one.outcome(), "ok");
+    auto* ex = static_cast<const Exec_Select*>(one.result.statements[0].exec);
+    ASSERT_NE(ex->table_array[0].pk_columns, nullptr);
+    EXPECT_EQ(ex->table_array[0].pk_columns[0], 1);
+    // Journals has no key.
+    auto* sub = static_cast<const Exec_Select*>(ListEnumerate(ex->sub_queries, 0));
+    EXPECT_EQ(sub->table_array[0].pk_columns, nullptr);
+    EXPECT_EQ(sub->keysettable, 0);
+
+    Checked two("SELECT Name FROM Contacts, Invoices");
+    ASSERT_EQ(two.outcome(), "ok");
+    ex = static_cast<const Exec_Select*>(two.result.statements[0].exec);
+    EXPECT_EQ(ex->table_array[0].pk_columns, nullptr);
+
+    // A source that cannot give the key it announced fails the statement.
+    ValidateCatalog broken = test_catalog();
+    broken.get_pk_info = [](const ValidateCatalog*, DALTABLEINFO*, DALCOLUMNINFO*, int, IndexDefinitions*) {
+        return int(DAL_ERROR);
+    };
+    Checked failed("SELECT Name FROM Contacts", broken);
+    EXPECT_EQ(failed.outcome(), "S1000 General error error in DALGetPKInfo");
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ TEST_F(XeroCatalogue, StatementGetsItsExecutionRecords) {
     for (int i = 0; i < q->table_array[0].dal_tableinfo.column_count; i++)
         needed += q->table_array[0].column_needed[i] == COLUMN_NEEDED;
     EXPECT_EQ(needed, 3);  // InvoiceNumber, Total, Status
+    // The key, as the catalogue gives it (1-based column numbers).
+    const int* pk = q->table_array[0].pk_columns;
+    ASSERT_NE(pk, nullptr);
+    ASSERT_GT(pk[0], 0);
+    EXPECT_STREQ(q->table_array[0].dal_columninfo[pk[0] - 1].column, "InvoiceID");
 
     auto* u = static_cast<const Exec_UpdateSer*>(ListEnumerate(header->exec_list, 1));
     ASSERT_EQ(nodeTag(u), T_Exec_UpdateSer);
