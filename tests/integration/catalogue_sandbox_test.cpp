@@ -12,8 +12,10 @@
 //   - every value found parses as the column's type: GUIDs of 36 characters,
 //     decimals within the column's scale, Xero's date and timestamp forms,
 //     integers, "true"/"false" booleans, text within its VARCHAR length.
-// Report tables are fetched with the parameters they need and must yield a
-// report at their record path.
+// Records that Xero stamps only at creation carry no UpdatedDateUTC. Report
+// tables are fetched with a value for every report parameter they can send
+// and must yield a report at their record path; History reads the history
+// of an invoice.
 #if __has_include("sandbox_fixture.h")
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -125,6 +127,16 @@ std::vector<xmlNode*> select(xmlDoc* doc, xmlNode* node, const std::string& path
     if (obj && obj->type == XPATH_NODESET && obj->nodesetval)
         for (int i = 0; i < obj->nodesetval->nodeNr; ++i) out.push_back(obj->nodesetval->nodeTab[i]);
     return out;
+}
+
+// select from a record or child, remembered: the tables of one collection
+// read the same paths of the same records many times over.
+const std::vector<xmlNode*>& select_cached(xmlDoc* doc, xmlNode* node, const std::string& path) {
+    static std::map<std::pair<xmlNode*, std::string>, std::vector<xmlNode*>> cache;
+    auto key = std::make_pair(node, path);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, select(doc, node, path)).first;
+    return it->second;
 }
 
 std::string text_of(xmlNode* node) {
@@ -344,7 +356,7 @@ void check_collection_table(const table_info& t) {
     for (auto [doc, rec] : r.records) {
         records.push_back({doc, rec, nullptr});
         if (child_table)
-            for (xmlNode* c : select(doc, rec, t.level_1_xpath)) children.push_back({doc, rec, c});
+            for (xmlNode* c : select_cached(doc, rec, t.level_1_xpath)) children.push_back({doc, rec, c});
     }
     if (child_table && !allowed_childless().count(t.table_name)) {
         ASSERT_FALSE(children.empty()) << t.table_name << ": no child at " << t.level_1_xpath;
@@ -369,7 +381,7 @@ void check_collection_table(const table_info& t) {
         const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
         for (const Row& row : rows) {
             xmlNode* from = row.child ? row.child : row.record;
-            auto nodes = select(row.doc, from, c->column_xpath);
+            const auto& nodes = select_cached(row.doc, from, c->column_xpath);
             if (nodes.empty()) continue;
             if (c->flags & FLG_COUNT) {
                 found = true;
@@ -404,21 +416,55 @@ TEST(CatalogueSandbox, CollectionTablesReadTheirColumns) {
     }
 }
 
-// Parameters a report needs to yield anything: the bank account of the
-// statement, taken from the organisation's accounts.
+// The first text at path in the reply to a GET of target, or "".
+std::string first_text(const std::string& target, const std::string& path) {
+    auto [status, body] = Api::get().fetch(target);
+    DocPtr doc = parse(body);
+    if (status != 200 || !doc) return "";
+    auto nodes = select(doc.get(), nullptr, path);
+    return nodes.empty() ? "" : text_of(nodes[0]);
+}
+
+// A value for every report parameter of the table, written as the driver
+// writes a condition's value (dates "YYYY-MM-DD", timestamps with a time
+// and "Z", booleans "true"/"false"), with ids of this organisation's
+// records. The bank statement needs its account.
 std::map<std::string, std::string> report_params(const table_info& t) {
     std::map<std::string, std::string> params;
-    if (std::string(t.table_name) == "BankStatement") {
-        auto [status, body] = Api::get().fetch("Accounts");
-        DocPtr doc = parse(body);
-        if (doc) {
-            for (xmlNode* a : select(doc.get(), nullptr, "/Response/Accounts/Account[Type='BANK']/AccountID"))
-                if (params.empty()) params["bankAccountID"] = text_of(a);
+    std::string category = "/Response/TrackingCategories/TrackingCategory";
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (!(c->flags & FLG_PARAM)) continue;
+        std::string name = c->column_xpath, lower;
+        for (char ch : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        std::string value;
+        bool second = lower.back() == '2';
+        if (lower == "contactid") {
+            value = first_text("Invoices", "/Response/Invoices/Invoice[Type='ACCREC']/Contact/ContactID");
+        } else if (lower == "bankaccountid") {
+            value = first_text("Accounts", "/Response/Accounts/Account[Type='BANK']/AccountID");
+        } else if (lower.rfind("trackingcategoryid", 0) == 0) {
+            value = first_text("TrackingCategories", category + (second ? "[2]" : "[1]") + "/TrackingCategoryID");
+        } else if (lower.rfind("trackingoptionid", 0) == 0) {
+            value = first_text("TrackingCategories",
+                               category + (second ? "[2]" : "[1]") + "/Options/Option[1]/TrackingOptionID");
+        } else if (lower == "timeframe") {
+            value = std::string(t.table_name) == "BudgetSummary" ? "1" : "MONTH";
+        } else if (c->type == SQL_TYPE_DATE) {
+            value = lower == "fromdate" ? "2024-01-01" : "2024-06-30";
+        } else if (c->type == SQL_TYPE_TIMESTAMP) {
+            value = "2024-06-30T00:00:00Z";
+        } else if (c->type == SQL_INTEGER) {
+            value = "2";
+        } else if (c->type == SQL_TINYINT) {
+            value = "false";
         }
+        EXPECT_FALSE(value.empty()) << t.table_name << ": no value for parameter " << name;
+        params[name] = value;
     }
     return params;
 }
 
+// The report answers with every parameter the table can send.
 void check_report_table(const table_info& t) {
     auto [status, body] = Api::get().fetch(t.xml, report_params(t));
     ASSERT_EQ(status, 200) << t.xml << ": " << body.substr(0, 300);
