@@ -9,6 +9,7 @@
 //   - every column path the driver reads finds an element in at least one
 //     record (or child), unless the column is on the allow-list below of
 //     elements Xero leaves out of this data set;
+//   - key columns have a value in every row;
 //   - every value found parses as the column's type: GUIDs of 36 characters,
 //     decimals within the column's scale, Xero's date and timestamp forms,
 //     integers, "true"/"false" booleans, text within its VARCHAR length.
@@ -377,11 +378,15 @@ void check_collection_table(const table_info& t) {
         if (not_read(*c)) continue;
         std::string name = std::string(t.table_name) + "." + c->column_name;
         bool found = false;
-        int bad = 0;
+        int bad = 0, missing_keys = 0;
+        // Key columns are not nullable: every row needs its value.
+        bool key = (c->flags & FLG_INDEX) && !(c->flags & FLG_OFFSET) && table_key_count(&t) > 0;
         const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
         for (const Row& row : rows) {
             xmlNode* from = row.child ? row.child : row.record;
             const auto& nodes = select_cached(row.doc, from, c->column_xpath);
+            if (key && (nodes.empty() || text_of(nodes[0]).empty()) && missing_keys++ < 3)
+                ADD_FAILURE() << name << ": key column without a value in a row";
             if (nodes.empty()) continue;
             if (c->flags & FLG_COUNT) {
                 found = true;
