@@ -1,9 +1,9 @@
 // The table catalogue against the local Xero sandbox.
 //
 // For every table that reads an API collection, the collection is fetched
-// over TLS with a real access token exactly as a scan would ask for it (first
-// page of paged tables, each listed record again by id for tables that
-// re-fetch), and then:
+// over TLS with a real access token exactly as a scan would ask for it
+// (paged tables page by page while pages are full, each listed record again
+// by id for tables that re-fetch), and then:
 //   - the record path finds records, and the child path of a child table
 //     finds child elements;
 //   - every column path the driver reads finds an element in at least one
@@ -279,10 +279,13 @@ void refetch_records(const table_info& t, xmlDoc* doc, const std::vector<xmlNode
     for (xmlNode* n : list) {
         auto ids = select(doc, n, id_path);
         if (ids.empty()) continue;
-        auto [st, one] = Api::get().fetch(std::string(t.xml) + "/" + text_of(ids[0]));
-        if (st != 200) continue;
-        DocPtr d = parse(one);
-        if (!d) continue;
+        std::string target = std::string(t.xml) + "/" + text_of(ids[0]);
+        auto [st, one] = Api::get().fetch(target);
+        DocPtr d = st == 200 ? parse(one) : nullptr;
+        if (!d) {
+            ADD_FAILURE() << target << ": " << st << " " << one.substr(0, 300);
+            continue;
+        }
         auto recs = select(d.get(), nullptr, t.row_xpath);
         if (!recs.empty()) r.records.emplace_back(d.get(), recs[0]);
         r.docs.push_back(std::move(d));
@@ -325,7 +328,6 @@ const Reply& reply_for(const table_info& t) {
         return r;
     }
 }
-
 
 bool is_collection_table(const table_info& t) {
     return !(t.flags & FLG_REPORT) && std::string(t.table_name) != "History";
