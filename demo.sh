@@ -40,4 +40,42 @@ if [ -x sandbox/run ]; then
   echo "\$ curl --cacert ca.pem -H 'Authorization: Bearer ...' https://127.0.0.1:$port/connections"
   curl -sS --cacert "$ca" -H "Authorization: Bearer $access" "https://127.0.0.1:$port/connections" || true
   echo
+
+  # The exchange above rotated the sandbox's refresh token; mint a fresh one
+  # for the data source through the sandbox's control port.
+  control=$(field control_port)
+  token=$(curl -sS -X POST "http://127.0.0.1:$control/_sandbox/tokens" |
+          /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["refresh_token"])')
+  cat > "$demo/odbc.ini" <<INI
+[XeroSandbox]
+Driver = Xero
+Description = Xero sandbox on 127.0.0.1:$port
+uri = https://127.0.0.1:$port/api.xro/2.0
+token_uri = https://127.0.0.1:$port/connect/token
+login_uri = https://127.0.0.1:$port/identity/connect/authorize
+connections_uri = https://127.0.0.1:$port/connections
+cert = $ca
+client_id = $(field client_id)
+client_secret = $(field client_secret)
+organisation = $(field tenant_name)
+refresh_token = $token
+INI
+  echo
+  echo "Data source XeroSandbox registered in $demo/odbc.ini"
+  echo "\$ isql -v XeroSandbox"
+  echo quit | isql -v XeroSandbox
+  if grep -q "refresh_token = $token" "$demo/odbc.ini"; then
+    echo "refresh token in odbc.ini unchanged (unexpected)"
+  else
+    echo "The driver rotated the refresh token and wrote the new one back to odbc.ini."
+  fi
+  echo
+  echo "Driver information through pyodbc:"
+  /usr/bin/python3 - <<PY
+import pyodbc
+c = pyodbc.connect("DSN=XeroSandbox", autocommit=True)
+for name in ("SQL_DRIVER_NAME", "SQL_DRIVER_VER", "SQL_DBMS_NAME", "SQL_DATA_SOURCE_NAME"):
+    print("  %-22s %s" % (name, c.getinfo(getattr(pyodbc, name))))
+c.close()
+PY
 fi

@@ -18,10 +18,10 @@ import base64
 import http.client
 import json
 import os
+import select
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import urllib.parse
 
@@ -62,10 +62,15 @@ class Sandbox:
         env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         self.proc = subprocess.Popen(cmd + self.args, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                      env=env)
-        line = self.proc.stdout.readline()
+        ready, _, _ = select.select([self.proc.stdout], [], [], 120)
+        line = self.proc.stdout.readline() if ready else b""
         if not line:
+            if self.proc.poll() is None:
+                self.proc.kill()
             self.proc.wait()
-            raise SandboxError("sandbox exited with status %s before it was ready" % self.proc.returncode)
+            status = self.proc.returncode
+            self.stop()
+            raise SandboxError("sandbox exited with status %s before it was ready" % status)
         info = json.loads(line.decode("utf-8"))
         self.info = info
         for key in ("port", "control_port", "ca_file", "client_id", "client_secret",
@@ -182,9 +187,3 @@ class Sandbox:
             h["Content-Type"] = "application/xml; charset=utf-8"
         h.update(headers or {})
         return self.request(method, "/api.xro/2.0/" + path.lstrip("/"), body, h, conn)
-
-
-if __name__ == "__main__":
-    with Sandbox() as sb:
-        print(json.dumps(sb.info))
-        sys.stdout.flush()

@@ -163,9 +163,32 @@ class Faults(unittest.TestCase):
                 t.sendall(b"PUT /api.xro/2.0/Invoices HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999\r\n\r\n")
                 self.assertIn(b" 413 ", t.recv(200))
         import concurrent.futures
-        with concurrent.futures.ThreadPoolExecutor(8) as pool:
-            statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0], range(48)))
-        self.assertEqual(set(statuses), {200})
+        sb.config(concurrent_limit=100)
+        try:
+            with concurrent.futures.ThreadPoolExecutor(8) as pool:
+                statuses = list(pool.map(lambda i: sb.api("GET", "Invoices?page=%d" % (i % 13 + 1))[0],
+                                         range(48)))
+            self.assertEqual(set(statuses), {200})
+        finally:
+            sb.config(concurrent_limit=5)
+
+    def test_concurrent_limit(self):
+        import threading
+        sb = self.sb
+        sb.config(concurrent_limit=1)
+        try:
+            sb.fault("slow", seconds=0.6)
+            first = []
+            t = threading.Thread(target=lambda: first.append(sb.api("GET", "Currencies")[0]))
+            t.start()
+            time.sleep(0.2)
+            status, h, _ = sb.api("GET", "Currencies")
+            t.join()
+            self.assertEqual(first, [200])
+            self.assertEqual((status, h.get("x-rate-limit-problem")), (429, "concurrent"))
+            self.assertEqual(sb.api("GET", "Currencies")[0], 200)
+        finally:
+            sb.config(concurrent_limit=5)
 
     def test_keep_alive_and_idle_close(self):
         sb = self.sb
@@ -188,6 +211,17 @@ class Faults(unittest.TestCase):
         finally:
             sb.config(idle_timeout=60)
             conn.close()
+
+
+
+class StartupSettings(unittest.TestCase):
+    def test_command_line_faults_and_limits(self):
+        with Sandbox(faults=["503:2", "lowercase_headers"], token_expiry=5, minute_limit=7) as sb:
+            status, reply = sb.token()
+            self.assertEqual((status, reply["expires_in"]), (200, 5))
+            self.assertEqual([sb.api("GET", "Currencies")[0] for _ in range(3)], [503, 503, 200])
+            status, h, _ = sb.api("GET", "Currencies")
+            self.assertEqual(h["x-minlimit-remaining"], "5")    # faulted replies do not count
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ CASES = [
 
 BAD = ["Total>>1", 'Status=="PAID', "(Total>1", "Total>1)", "Total>", "Total>1 AND",
        "DateTime(2024,13,1)==Date", 'Guid("nope")==InvoiceID', "Date>DateTime(2024)",
-       "Name.Explode()", "Total > 1 @ 2"]
+       "Name.Explode()", "Total > 1 @ 2", "(" * 5000 + "Total>1" + ")" * 5000, '"a" > 5']
 
 
 class FilterGrammar(unittest.TestCase):

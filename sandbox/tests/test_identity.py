@@ -252,6 +252,10 @@ class Identity(unittest.TestCase):
         self.assertEqual(log[1]["headers"]["Authorization"], "Bearer ***")
         self.assertEqual(log[1]["params"], {"page": "2", "where": 'Status=="PAID"'})
         self.assertEqual(log[1]["query"], "page=2&where=Status%3D%3D%22PAID%22")
+        sb.api("GET", "Invoices/BILL%2012%2FA", token=reply["access_token"])
+        last = sb.requests()[-1]
+        self.assertEqual((last["path"], last["raw_path"]),
+                         ("/api.xro/2.0/Invoices/BILL 12/A", "/api.xro/2.0/Invoices/BILL%2012%2FA"))
         self.assertEqual([e["status"] for e in log], [200, 200])
         sb.reset_requests()
         self.assertEqual(sb.requests(), [])

@@ -114,6 +114,15 @@ class Reads(unittest.TestCase):
         for key in (iid, iid.upper(), number):
             doc = self.get("Invoices/" + urllib.parse.quote(key))
             self.assertEqual([i.findtext("InvoiceID") for i in doc.findall("Invoices/Invoice")], [iid])
+        # A key holding a slash travels percent-encoded as one path segment.
+        bill = [i for i in self.get("Invoices").findall("Invoices/Invoice") if "/" in i.findtext("InvoiceNumber")][0]
+        doc = self.get("Invoices/" + urllib.parse.quote(bill.findtext("InvoiceNumber"), safe=""))
+        self.assertEqual(doc.findtext("Invoices/Invoice/InvoiceID"), bill.findtext("InvoiceID"))
+        doc = self.get("Invoices/" + urllib.parse.quote(key))
+        # Documents come as PDF when asked for.
+        status, h, pdf = self.sb.api("GET", "Invoices/" + iid, headers={"Accept": "application/pdf"})
+        self.assertEqual((status, h["content-type"]), (200, "application/pdf"))
+        self.assertTrue(pdf.startswith(b"%PDF-") and pdf.rstrip().endswith(b"%%EOF"))
         # The single record carries the whole contact.
         self.assertIsNotNone(doc.find("Invoices/Invoice/Contact/Addresses"))
         for path in ("Invoices/00000000-0000-0000-0000-000000000000", "Contacts/nobody",

@@ -83,6 +83,21 @@ class Reports(unittest.TestCase):
         net = self.summary(rep, "Net Profit")
         self.assertEqual(len(net), 5)
 
+    def test_profit_and_loss_by_tracking_option(self):
+        cats = ET.fromstring(self.sb.api("GET", "TrackingCategories")[2])
+        region = [c for c in cats.findall("TrackingCategories/TrackingCategory") if c.findtext("Name") == "Region"][0]
+        cid = region.findtext("TrackingCategoryID")
+        rep = self.report("ProfitAndLoss?fromDate=2025-01-01&toDate=2025-12-31&trackingCategoryID=" + cid)
+        heads = cells(rep.find("Rows/Row"))
+        self.assertEqual(heads[1:], ["North", "South", "\u014ctautahi East", "West & Coast", "Unassigned", "Total"])
+        net = [Decimal(v) for v in self.summary(rep, "Net Profit")[1:]]
+        self.assertEqual(sum(net[:-1]), net[-1])      # the options and the rest add up to the total
+        oid = region.findtext("Options/Option/TrackingOptionID")
+        one = self.report("ProfitAndLoss?fromDate=2025-01-01&toDate=2025-12-31&trackingCategoryID=%s"
+                          "&trackingOptionID=%s" % (cid, oid))
+        self.assertEqual(cells(one.find("Rows/Row"))[1:], ["North"])
+        self.assertEqual(Decimal(self.summary(one, "Net Profit")[1]), net[0])
+
     def test_bank_summary_by_heading(self):
         rep = self.report("BankSummary?fromDate=2025-01-01&toDate=2025-01-31")
         heads = cells(rep.find("Rows/Row"))

@@ -79,12 +79,17 @@ class Writes(unittest.TestCase):
         self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("0.00", "PAID"))
         self.assertEqual(inv.findtext("FullyPaidOnDate"), "2025-05-10T00:00:00")
         self.assertEqual(len(inv.findall("Payments/Payment")), 2)
+        # The contact's balance follows the invoice.
+        cid = inv.findtext("Contact/ContactID")
+        self.assertIsNone(self.call("GET", "Contacts/" + cid).find("Contacts/Contact/Balances"))
         # Deleting a payment reopens the invoice.
         pid = p1.findtext("PaymentID")
         self.call("POST", "Payments/" + pid, "<Payment><Status>DELETED</Status></Payment>")
         inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
         self.assertEqual((inv.findtext("AmountDue"), inv.findtext("Status")), ("72.47", "AUTHORISED"))
         self.assertEqual(self.call("GET", "Payments/" + pid).findtext("Payments/Payment/Status"), "DELETED")
+        self.assertEqual(self.call("GET", "Contacts/" + cid).findtext(
+            "Contacts/Contact/Balances/AccountsReceivable/Outstanding"), "72.47")
 
     def test_update_by_post_keeps_other_elements(self):
         inv = self.create_invoice(status="DRAFT", contact="Update Test Ltd")
@@ -145,6 +150,24 @@ class Writes(unittest.TestCase):
                                "<JournalLine><LineAmount>-9</LineAmount><AccountCode>825</AccountCode></JournalLine>"
                                "</JournalLines></ManualJournal>",
              "The total debits (10.00) must equal total credits (9.00)."),
+            ("Employees", "<Employee><FirstName>A</FirstName></Employee>", "The LastName field is required."),
+            ("Receipts", "<Receipt><Contact><Name>Q</Name></Contact><LineItems><LineItem><Description>x"
+                         "</Description><UnitAmount>1</UnitAmount></LineItem></LineItems></Receipt>",
+             "A valid User must be specified for a receipt."),
+            ("LinkedTransactions", "<LinkedTransaction><SourceTransactionID>x</SourceTransactionID>"
+                                   "</LinkedTransaction>",
+             "SourceTransactionID must name a bill or a spend money transaction."),
+            ("RepeatingInvoices", "<RepeatingInvoice><Type>ACCREC</Type><Contact><Name>Q</Name></Contact>"
+                                  "</RepeatingInvoice>",
+             "A schedule with a Unit and a StartDate must be specified."),
+            ("TrackingCategories", "<TrackingCategory><Name>Third</Name></TrackingCategory>",
+             "You can have a maximum of 2 active tracking categories."),
+            ("BankTransfers", "<BankTransfer><FromBankAccount><Code>090</Code></FromBankAccount><ToBankAccount>"
+                              "<Code>090</Code></ToBankAccount><Amount>10</Amount></BankTransfer>",
+             "The from and to bank accounts must be different."),
+            ("Payments", "<Payment><Invoice><InvoiceNumber>INV-00001</InvoiceNumber></Invoice><Account><Code>200"
+                         "</Code></Account><Amount>1</Amount></Payment>",
+             "Account type is invalid for making a payment to/from."),
         ]
         for coll, body, message in cases:
             with self.subTest(coll=coll, message=message):
@@ -282,6 +305,15 @@ class Writes(unittest.TestCase):
         self.assertEqual(listing.findtext("Attachments/Attachment/FileName"), "n\u00f8te.txt")
         status, _, data = self.sb.api("GET", "Invoices/%s/Attachments/n%%C3%%B8te.txt" % iid)
         self.assertEqual((status, data), (200, b"\x00bytes\xff"))
+
+    def test_booleans_as_numbers(self):
+        doc = self.call("PUT", "Contacts", "<Contact><Name>Bool Test</Name><IsSupplier>1</IsSupplier>"
+                                           "<IsCustomer>False</IsCustomer></Contact>")
+        c = doc.find("Contacts/Contact")
+        self.assertEqual((c.findtext("IsSupplier"), c.findtext("IsCustomer")), ("true", "false"))
+        doc = self.call("PUT", "Contacts", "<Contact><Name>Bool Test 2</Name><IsSupplier>yes</IsSupplier></Contact>",
+                        want=400)
+        self.assertIn("not a valid boolean", doc.findtext(".//ValidationError/Message"))
 
     def test_json_body(self):
         body = '{"Contacts": [{"Name": "Json \\u00e9 Ltd", "IsCustomer": true, "EmailAddress": "j@example.com"}]}'

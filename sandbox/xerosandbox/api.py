@@ -11,7 +11,6 @@ parameters, If-Modified-Since, where, includeArchived, then ordered by
 `order`, then cut into pages (`page`, 100 a page, `pageSize` up to 1000 where
 Xero accepts it) or, for Journals, into batches of 100 after `offset`.
 """
-import copy
 import datetime
 import email.utils
 import urllib.parse
@@ -272,6 +271,8 @@ def handle(app, tenant, method, path, query, headers, body):
             rid, rec = find_record(app, tenant, coll, parts[1])
             if rec is None:
                 return not_found()
+            if "application/pdf" in (headers.get("Accept") or "").lower() and coll.name in PDF_COLLECTIONS:
+                return pdf_reply(coll, rec)
             return xml_reply(200, response_document(coll.wrapper, [detail(app, tenant, coll, rec)],
                                                     coll.item, provider(app)))
         try:
@@ -296,6 +297,9 @@ def handle(app, tenant, method, path, query, headers, body):
             records = records[(page_no - 1) * size: page_no * size]
             pagination = {"pagination": {"page": page_no, "pageSize": size,
                                          "pageCount": (total + size - 1) // size, "itemCount": total}}
+        if coll.name == "Contacts":
+            balances = contact_balances(app, tenant)
+            records = [with_balances(r, balances) for r in records]
         omit = coll.summary if (coll.name in ALWAYS_SUMMARY or page is None) else ()
         summary_only = (param(params, "summaryOnly") or "").lower() == "true"
         if omit or summary_only:
@@ -306,6 +310,33 @@ def handle(app, tenant, method, path, query, headers, body):
         if page is not None and coll.paged and coll.name != "Journals":
             reply.extra_json = pagination
         return reply
+
+
+PDF_COLLECTIONS = {"Invoices", "CreditNotes", "Quotes", "PurchaseOrders"}
+
+
+def pdf_reply(coll, rec):
+    """A one-page PDF of a document (Accept: application/pdf), as Xero offers."""
+    from .server import Reply
+    number = rec.get(coll.alt[0]) if coll.alt else ""
+    text = "%s %s %s" % (coll.item, number or rec.get(coll.id_field), rec.get("Total", ""))
+    safe = "".join(c for c in text if 32 <= ord(c) < 127 and c not in "()\\")
+    stream = "BT /F1 18 Tf 72 720 Td (%s) Tj ET" % safe
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>",
+               "<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream),
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    out, offsets = "%PDF-1.4\n", []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (i, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % o for o in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return Reply(200, out.encode("latin-1"), "application/pdf")
 
 
 def journals_batch(records, params):
@@ -319,8 +350,43 @@ def journals_batch(records, params):
     return records[:100]
 
 
+def contact_balances(app, tenant):
+    """Outstanding and overdue amounts of authorised invoices by contact, as
+    of today, so that payments and allocations show at once."""
+    from .docs import dec, money
+    today = datetime.date.today().isoformat()
+    sums = {}
+    for inv in app.store.collection(tenant, "Invoices").values():
+        if inv.get("Status") != "AUTHORISED":
+            continue
+        due = dec(inv.get("AmountDue"))
+        if not due:
+            continue
+        side = "AccountsReceivable" if inv.get("Type") == "ACCREC" else "AccountsPayable"
+        cid = (inv.get("Contact") or {}).get("ContactID")
+        b = sums.setdefault(cid, {"AccountsReceivable": [0, 0], "AccountsPayable": [0, 0]})
+        b[side][0] += due
+        if (inv.get("DueDate") or "9999")[:10] < today:
+            b[side][1] += due
+    return {cid: {side: {"Outstanding": money(v[0]), "Overdue": money(v[1])} for side, v in b.items()}
+            for cid, b in sums.items()}
+
+
+def with_balances(rec, balances):
+    rec = dict(rec)
+    b = balances.get(rec.get("ContactID"))
+    if b:
+        rec["Balances"] = b
+    else:
+        rec.pop("Balances", None)
+    return rec
+
+
 def detail(app, tenant, coll, rec):
-    """A record as a single GET returns it: the contact in full."""
+    """A record as a single GET returns it: the contact in full (contacts
+    with their current balances)."""
+    if coll.name == "Contacts":
+        return with_balances(rec, contact_balances(app, tenant))
     contact = rec.get("Contact")
     if isinstance(contact, dict) and contact.get("ContactID") and coll.name != "Contacts":
         full = app.store.get(tenant, "Contacts", contact["ContactID"])

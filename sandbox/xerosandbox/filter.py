@@ -206,7 +206,17 @@ class Parser:
 
 
 def compile_filter(text):
-    return Parser(text).parse()
+    try:
+        return Parser(text).parse()
+    except RecursionError:
+        raise FilterError("The expression is nested too deeply")
+
+
+def matches(node, record):
+    try:
+        return _truth(node, record)
+    except RecursionError:
+        raise FilterError("The expression is nested too deeply")
 
 
 def paths_of(node, out=None):
@@ -337,6 +347,3 @@ def _truth(node, record):
         raise FilterError("Expression of type 'Boolean' expected")
     raise FilterError("Expression of type 'Boolean' expected")
 
-
-def matches(node, record):
-    return _truth(node, record)

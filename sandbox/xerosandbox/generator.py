@@ -22,7 +22,7 @@ from decimal import Decimal
 from .docs import compute_lines, money, qty_text, dec, document_journal_lines, journal_record
 from .xmlio import fmt_date, fmt_updated
 
-VERSION = "4"
+VERSION = "5"
 SIZES = {"small": {"invoices": 1250, "contacts": 160, "bank": 240, "credit_notes": 90},
          "large": {"invoices": 20000, "contacts": 2000, "bank": 3000, "credit_notes": 1200}}
 START = datetime.date(2024, 1, 1)
@@ -470,16 +470,25 @@ class Gen:
             self.add("Invoices", iid, rec)
 
     def credit_notes(self):
-        open_inv = [inv for inv in self.invoice_list
-                    if inv["Status"] == "AUTHORISED" and dec(inv["AmountDue"]) > 20]
+        open_inv = {"ACCREC": [], "ACCPAY": []}
+        for inv in self.invoice_list:
+            if inv["Status"] == "AUTHORISED" and dec(inv["AmountDue"]) > 20:
+                open_inv[inv["Type"]].append(inv)
+        by_id = {c["ContactID"]: c for c in self.contact_list}
         for i in range(self.n["credit_notes"]):
             kind = "ACCRECCREDIT" if i % 3 else "ACCPAYCREDIT"
             inv_kind = "ACCREC" if kind == "ACCRECCREDIT" else "ACCPAY"
-            candidates = [v for v in open_inv if v["Type"] == inv_kind and dec(v["AmountDue"]) > 20]
             status = self.r.choice(["PAID", "PAID", "AUTHORISED", "DRAFT", "VOIDED"])
-            target = self.r.choice(candidates) if candidates and status == "PAID" else None
-            contact = (next(c for c in self.contact_list if c["ContactID"] == target["Contact"]["ContactID"])
-                       if target else self.r.choice(self.customers if inv_kind == "ACCREC" else self.suppliers))
+            target = None
+            pool = open_inv[inv_kind]
+            while status == "PAID" and pool and target is None:
+                v = pool[self.r.randrange(len(pool))]
+                if v["Status"] == "AUTHORISED" and dec(v["AmountDue"]) > 20:
+                    target = v
+                else:   # settled by an earlier credit: no longer a candidate
+                    pool.remove(v)
+            contact = (by_id[target["Contact"]["ContactID"]] if target else
+                       self.r.choice(self.customers if inv_kind == "ACCREC" else self.suppliers))
             date = self.day()
             if target:
                 date = max(date, datetime.date.fromisoformat(target["Date"][:10]))
@@ -799,6 +808,19 @@ def second_org(rng_seed):
     org["Name"] = org["LegalName"] = "Harbour View Holdings"
     org["ShortCode"] = "!hV2pX"
     return g.data
+
+
+def dataset_key(size, seed):
+    """Names a generated data set: the generator's own source takes part, so
+    a changed generator never reuses an old cached set."""
+    import hashlib
+    import os
+    h = hashlib.sha256()
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in ("generator.py", "docs.py", "xmlio.py"):
+        with open(os.path.join(here, name), "rb") as f:
+            h.update(f.read())
+    return "%s-%s-%s-%s" % (VERSION, size, seed, h.hexdigest()[:16])
 
 
 def generate(seed, size):

@@ -11,7 +11,6 @@ without regard to case (date, fromDate, toDate, periods, timeframe,
 paymentsOnly, contactID, bankAccountID).
 """
 import datetime
-from decimal import Decimal
 
 from . import api
 from .docs import dec, ZERO
@@ -102,18 +101,25 @@ class Ledger:
     def __init__(self, app, tenant):
         self.accounts = {a["AccountID"]: a for a in app.store.collection(tenant, "Accounts").values()}
         self.by_code = {a.get("Code"): a for a in self.accounts.values()}
-        self.lines = []   # (date, account id, net, source type)
+        self.lines = []   # (date, account id, net, source type, {category: option})
         for j in app.store.collection(tenant, "Journals").values():
             d = datetime.date.fromisoformat(j["JournalDate"][:10])
             for line in j.get("JournalLines") or []:
-                self.lines.append((d, line.get("AccountID"), dec(line.get("NetAmount")), j.get("SourceType")))
+                tracking = {t.get("Name"): t.get("Option") for t in line.get("TrackingCategories") or []
+                            if isinstance(t, dict)}
+                self.lines.append((d, line.get("AccountID"), dec(line.get("NetAmount")), j.get("SourceType"),
+                                   tracking))
 
-    def balances(self, start=None, end=None, cash_only=False):
+    def balances(self, start=None, end=None, cash_only=False, tracking=None):
+        """Sums by account id; tracking = (category name, option name or None
+        for lines without an option of that category) narrows the lines."""
         out = {}
-        for d, aid, net, stype in self.lines:
+        for d, aid, net, stype, tags in self.lines:
             if (start and d < start) or (end and d > end):
                 continue
             if cash_only and stype in ("ACCREC", "ACCPAY", "ACCRECCREDIT", "ACCPAYCREDIT"):
+                continue
+            if tracking is not None and tags.get(tracking[0]) != tracking[1]:
                 continue
             out[aid] = out.get(aid, ZERO) + net
         return out
@@ -205,6 +211,29 @@ def profit_and_loss(app, tenant, params):
     spans = periods_back(to_date, periods, timeframe, from_date)
     sums = [ledger.balances(s, e, cash) for s, e in spans]
     header = [cell("")] + [cell(short_date(e)) for _, e in spans]
+    category_id = (api.param(params, "trackingCategoryID") or "").lower()
+    if category_id:
+        # One column per option of the category (or the one option asked for)
+        # over the whole range, as Xero lays out a tracked profit and loss.
+        cat = next((c for cid, c in app.store.collection(tenant, "TrackingCategories").items()
+                    if cid.lower() == category_id), None)
+        if cat is None:
+            raise BadParameter("Tracking category %s could not be found" % category_id)
+        options = [o for o in cat.get("Options") or [] if o.get("Status") == "ACTIVE"]
+        option_id = (api.param(params, "trackingOptionID") or "").lower()
+        if option_id:
+            options = [o for o in options if o.get("TrackingOptionID", "").lower() == option_id]
+            if not options:
+                raise BadParameter("Tracking option %s could not be found" % option_id)
+        labels = [o["Name"] for o in options]
+        sums = [ledger.balances(from_date, to_date, cash, (cat["Name"], o["Name"])) for o in options]
+        if not option_id:
+            labels.append("Unassigned")
+            sums.append(ledger.balances(from_date, to_date, cash, (cat["Name"], None)))
+            labels.append("Total")
+            sums.append(ledger.balances(from_date, to_date, cash))
+        spans = [(from_date, to_date)] * len(sums)
+        header = [cell("")] + [cell(label) for label in labels]
     rows = [row(header, "Header")]
     section_totals = {}
     for title, types, sign in PL_SECTIONS:
@@ -281,7 +310,7 @@ def bank_summary(app, tenant, params):
     ledger = Ledger(app, tenant)
     opening = ledger.balances(end=from_date - datetime.timedelta(days=1))
     received, spent = {}, {}
-    for d, aid, net, _ in ledger.lines:
+    for d, aid, net, _, _ in ledger.lines:
         if from_date <= d <= to_date:
             if net > 0:
                 received[aid] = received.get(aid, ZERO) + net
@@ -385,7 +414,9 @@ def executive_summary(app, tenant, params):
 def budget_summary(app, tenant, params):
     date = parse_day(params, "date", month_start(datetime.date.today()))
     periods = parse_int(params, "periods", 1, 1, 12)
-    timeframe = parse_int(params, "timeframe", 1, 1, 3)
+    raw = (api.param(params, "timeframe") or "1").upper()
+    named = {"MONTH": 1, "QUARTER": 3, "YEAR": 12}
+    timeframe = named[raw] if raw in named else {1: 1, 2: 3, 3: 12}.get(parse_int(params, "timeframe", 1, 1, 3))
     ledger = Ledger(app, tenant)
     starts = [add_months(month_start(date), i * timeframe) for i in range(periods)]
     rows = [row([cell("Account")] + [cell(s.strftime("%b-%y")) for s in starts], "Header")]

@@ -13,7 +13,6 @@ Threads: one per connection (ThreadingHTTPServer); shared state is guarded by
 Sandbox.lock and the store's lock.
 """
 import argparse
-import base64
 import collections
 import datetime
 import fcntl
@@ -32,12 +31,12 @@ import urllib.parse
 import uuid
 
 from . import api, certs, generator, identity, store as store_mod
-from .xmlio import now_utc
 
 FAULT_NAMES = ("500", "503", "429", "429day", "close_mid_body", "slow", "malformed_xml",
                "chunked", "lowercase_headers", "expired_token")
 SECRET_HEADERS = ("authorization", "proxy-authorization", "cookie")
 LOG_BODY_LIMIT = 256 * 1024
+LOG_ENTRIES_LIMIT = 50000
 MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
 
@@ -69,12 +68,14 @@ class Sandbox:
         self.state_dir = state_dir
         self.config = {"minute_limit": args.minute_limit, "day_limit": args.day_limit,
                        "app_minute_limit": args.app_minute_limit,
+                       "concurrent_limit": args.concurrent_limit,
                        "token_expiry": args.token_expiry, "idle_timeout": args.idle_timeout}
         self.request_log = []
         self.faults = []
         self.minute_calls = collections.deque()
         self.app_minute_calls = collections.deque()
         self.day_calls = 0
+        self.in_flight = 0
         self.day = datetime.date.today()
         self.port = None
 
@@ -115,6 +116,8 @@ class Sandbox:
         now = time.monotonic()
         with self.lock:
             self._prune(now)
+            if self.in_flight >= self.config["concurrent_limit"]:
+                return "concurrent", 1
             if self.day_calls >= self.config["day_limit"]:
                 midnight = datetime.datetime.combine(self.day + datetime.timedelta(days=1),
                                                      datetime.time())
@@ -126,7 +129,12 @@ class Sandbox:
             self.minute_calls.append(now)
             self.app_minute_calls.append(now)
             self.day_calls += 1
+            self.in_flight += 1
             return None, 0
+
+    def call_done(self):
+        with self.lock:
+            self.in_flight -= 1
 
     def limit_headers(self):
         with self.lock:
@@ -184,9 +192,6 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
     # Writing, with the wire-level faults.
     def send(self, reply, faults=()):
         names = {f["name"] for f in faults}
-        for f in faults:
-            if f["name"] == "slow":
-                time.sleep(float(f.get("seconds", 2)))
         body = reply.body
         if "malformed_xml" in names and reply.status == 200:
             body = body[: len(body) // 2] + b"<Unclosed attr='>&&</Response"
@@ -249,7 +254,8 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
         if not self.server.tls:
             self.send(json_reply(404, {"error": "only /_sandbox/ is served on this port"}))
             return
-        entry = {"method": self.command, "path": urllib.parse.unquote(path), "query": query,
+        entry = {"method": self.command, "path": urllib.parse.unquote(path), "raw_path": path,
+                 "query": query,
                  "params": dict(urllib.parse.parse_qsl(query, keep_blank_values=True)),
                  "headers": {k: ("***" if k.lower() in SECRET_HEADERS and k.lower() != "authorization"
                                  else self.mask_auth(v) if k.lower() in SECRET_HEADERS else v)
@@ -259,15 +265,20 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                  "status": None, "time": time.time()}
         with sb.lock:
             sb.request_log.append(entry)
+            if len(sb.request_log) > LOG_ENTRIES_LIMIT:     # long benchmark runs
+                del sb.request_log[: len(sb.request_log) - LOG_ENTRIES_LIMIT]
         faults = sb.take_faults(path)
         reply = None
         for f in faults:
             reply = fault_reply(self.server.app, f)
             if reply:
                 break
+        # A slow reply is slow while the call is in progress (it counts
+        # against the concurrent-call limit).
+        delay = sum(float(f.get("seconds", 2)) for f in faults if f["name"] == "slow")
         if reply is None:
             try:
-                reply = route(self.server.app, self.command, path, query, self.headers, body)
+                reply = route(self.server.app, self.command, path, query, self.headers, body, delay)
             except Exception as e:
                 import traceback
                 traceback.print_exc(file=sys.stderr)
@@ -340,7 +351,7 @@ def bearer_check(app, headers):
     return None
 
 
-def route(app, method, path, query, headers, body):
+def route(app, method, path, query, headers, body, delay=0.0):
     if path == "/connect/token":
         return token_endpoint(app, method, query, headers, body)
     if path == "/connect/revocation":
@@ -350,6 +361,8 @@ def route(app, method, path, query, headers, body):
     if path == "/identity/user/login":
         return Reply(200, "<html><body><h1>Xero Sandbox sign-in</h1><p>Approve with POST "
                           "/_sandbox/browser.</p></body></html>", "text/html; charset=utf-8")
+    if delay and not path.startswith("/api.xro/"):
+        time.sleep(delay)
     if path in ("/connections", "/connections/"):
         if method != "GET":
             return Reply(405, "", "text/html")
@@ -368,7 +381,12 @@ def route(app, method, path, query, headers, body):
         if problem:
             return Reply(429, "", None, [("Retry-After", str(retry)),
                                          ("X-Rate-Limit-Problem", problem)])
-        reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        try:
+            if delay:
+                time.sleep(delay)
+            reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+        finally:
+            app.sandbox.call_done()
         if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
             from .xmlio import xml_to_json
             reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
@@ -576,8 +594,12 @@ class App:
         with open(os.path.join(self.state_dir, ".lock"), "w") as lockf:
             fcntl.flock(lockf, fcntl.LOCK_EX)
             self.ca_file, cert, key = certs.ensure_certificates(self.state_dir)
+            wanted = generator.dataset_key(args.size, args.seed)
+            template = store_mod.template_path(wanted)
+            db_path = os.path.join(self.state_dir, store_mod.DB_NAME)
+            if template and not os.path.exists(db_path) and os.path.exists(template):
+                store_mod.copy_database(template, db_path)
             self.store = store_mod.open_store(self.state_dir)
-            wanted = "%s:%s:%s" % (generator.VERSION, args.size, args.seed)
             if self.store.get_meta("dataset") != wanted or self.store.is_empty():
                 self.store.db.execute("DELETE FROM records")
                 self.store.db.execute("DELETE FROM history")
@@ -585,6 +607,8 @@ class App:
                 self.store.bulk_insert(data)
                 self.store.set_meta("tenants", json.dumps(tenants))
                 self.store.set_meta("dataset", wanted)
+                if template and not self.store.get_meta("client_id"):
+                    self.store.save_template(template)
             else:
                 self.store.load()
             if not self.store.get_meta("client_id"):
@@ -643,6 +667,7 @@ def parse_args(argv):
     p.add_argument("--minute-limit", type=int, default=60)
     p.add_argument("--day-limit", type=int, default=5000)
     p.add_argument("--app-minute-limit", type=int, default=10000)
+    p.add_argument("--concurrent-limit", type=int, default=5, help="API calls in progress at once")
     p.add_argument("--idle-timeout", type=float, default=60.0,
                    help="seconds an idle kept-alive connection stays open")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",

@@ -9,7 +9,9 @@ read-modify-write sequence.
 """
 import json
 import os
+import shutil
 import sqlite3
+import tempfile
 import threading
 import time
 
@@ -149,10 +151,50 @@ class Store:
                 (time.time(), digest))
             return cur.rowcount == 1
 
+    def save_template(self, path):
+        """Copy the database (data set only: no credentials yet) to path."""
+        with self.lock:
+            self.db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            tmp = "%s.%d.tmp" % (path, os.getpid())
+            try:
+                copy_database(self.path, tmp)
+                os.replace(tmp, path)
+            except OSError:
+                pass
+
     def close(self):
         with self.lock:
             self.db.close()
 
 
+DB_NAME = "xero.sqlite"
+
+
 def open_store(state_dir):
-    return Store(os.path.join(state_dir, "xero.sqlite"))
+    return Store(os.path.join(state_dir, DB_NAME))
+
+
+def template_path(dataset_key):
+    """Where a freshly generated data set is kept for the next fresh state
+    directory: a per-user directory under the temporary directory (or
+    $CV_SANDBOX_CACHE), used only when it belongs to this user and nobody else
+    can write to it. None disables the cache."""
+    base = os.environ.get("CV_SANDBOX_CACHE") or os.path.join(
+        tempfile.gettempdir(), "cv-sandbox-cache-%d" % os.getuid())
+    try:
+        os.makedirs(base, mode=0o700, exist_ok=True)
+        st = os.stat(base)
+    except OSError:
+        return None
+    if st.st_uid != os.getuid() or st.st_mode & 0o022:
+        return None
+    return os.path.join(base, dataset_key + ".sqlite")
+
+
+def copy_database(src, dst):
+    tmp = dst + ".tmp"
+    with open(src, "rb") as fin:
+        fd = os.open(tmp, os.O_CREAT | os.O_WRONLY | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "wb") as fout:
+            shutil.copyfileobj(fin, fout)
+    os.replace(tmp, dst)

@@ -274,9 +274,37 @@ def delete(app, tenant, coll, key):
 
 # Preparers: (ctx, coll, given, existing, errors) -> record to store.
 
+BOOLEAN_FIELDS = {
+    "IsSupplier", "IsCustomer", "SentToContact", "IsReconciled", "HasAttachments",
+    "EnablePaymentsToAccount", "ShowInExpenseClaims", "IsSold", "IsPurchased", "IsTrackedAsInventory",
+    "ShowOnCashBasisReports", "IncludeInEmails", "IsCompound", "IsNonRecoverable", "CanApplyToAssets",
+    "CanApplyToEquity", "CanApplyToExpenses", "CanApplyToLiabilities", "CanApplyToRevenue",
+    "PaysTax", "AddToWatchlist", "IsDiscounted", "ApprovedForSending", "SendCopy", "MarkAsSent",
+    "IncludePDF", "IsSubscriber", "FromIsReconciled", "ToIsReconciled",
+}
+
+
+def normalise_booleans(value, errors):
+    """xs:boolean accepts true/false/1/0 in any case; Xero answers true/false."""
+    if isinstance(value, list):
+        for v in value:
+            normalise_booleans(v, errors)
+    elif isinstance(value, dict):
+        for k, v in value.items():
+            if k in BOOLEAN_FIELDS and isinstance(v, str) and v.strip():
+                b = {"true": "true", "1": "true", "false": "false", "0": "false"}.get(v.strip().lower())
+                if b is None:
+                    errors.append("The value '%s' is not a valid boolean for %s." % (v, k))
+                else:
+                    value[k] = b
+            else:
+                normalise_booleans(v, errors)
+
+
 def prepare(ctx, coll, given, existing, errors):
     known = ctx.store.known_fields(ctx.tenant, coll.name) | EXTRA_FIELDS.get(coll.name, set()) | {coll.id_field}
     given = {k: v for k, v in given.items() if k in known or not ctx.store.collection(ctx.tenant, coll.name)}
+    normalise_booleans(given, errors)
     rec = merge(existing, given) if existing is not None else copy.deepcopy(given)
     rec.pop("ValidationErrors", None)
     rec.pop("Warnings", None)
@@ -448,11 +476,30 @@ def prepare_document(ctx, coll, given, existing, rec, errors):
             if name == "BankTransactions":
                 ref["ContactStatus"] = "ACTIVE"
             rec["Contact"] = ref
-    date = parse_date(text(rec.get("Date")), "Date", errors)
-    if date is None and existing is None:
-        date = ctx.now.date()
-    if date:
-        rec["Date"] = fmt_day(date)
+    if name == "RepeatingInvoices":
+        schedule = rec.get("Schedule")
+        if not isinstance(schedule, dict) or not text(schedule.get("Unit")) or not text(schedule.get("StartDate")):
+            errors.append("A schedule with a Unit and a StartDate must be specified.")
+        else:
+            if schedule["Unit"].upper() not in ("WEEKLY", "MONTHLY"):
+                errors.append("Schedule Unit must be WEEKLY or MONTHLY.")
+            for f in ("StartDate", "NextScheduledDate", "EndDate"):
+                if text(schedule.get(f)):
+                    d = parse_date(schedule[f], f, errors)
+                    if d:
+                        schedule[f] = fmt_day(d)
+            schedule.setdefault("Period", "1")
+            schedule.setdefault("NextScheduledDate", schedule.get("StartDate"))
+    else:
+        date = parse_date(text(rec.get("Date")), "Date", errors)
+        if date is None and existing is None:
+            date = ctx.now.date()
+        if date:
+            rec["Date"] = fmt_day(date)
+    if name == "Receipts":
+        user = rec.get("User") if isinstance(rec.get("User"), dict) else {}
+        if not ctx.get("Users", text(user.get("UserID")) or ""):
+            errors.append("A valid User must be specified for a receipt.")
     for f in ("DueDate", "ExpectedPaymentDate", "PlannedPaymentDate", "DeliveryDate", "ExpiryDate"):
         if text(rec.get(f)):
             d = parse_date(text(rec.get(f)), f, errors)
@@ -928,7 +975,60 @@ def prepare_contact_group(ctx, coll, given, existing, rec, errors):
     return rec
 
 
+def prepare_employee(ctx, coll, given, existing, rec, errors):
+    for f in ("FirstName", "LastName"):
+        if not text(rec.get(f)):
+            errors.append("The %s field is required." % f)
+    rec.setdefault("Status", "ACTIVE")
+    return rec
+
+
+def prepare_linked_transaction(ctx, coll, given, existing, rec, errors):
+    source = text(rec.get("SourceTransactionID"))
+    line = text(rec.get("SourceLineItemID"))
+    doc = ctx.get("Invoices", source or "") or ctx.get("BankTransactions", source or "")
+    if doc is None:
+        errors.append("SourceTransactionID must name a bill or a spend money transaction.")
+    elif doc.get("Type") not in ("ACCPAY", "SPEND"):
+        errors.append("The source transaction must be a bill or a spend money transaction.")
+    elif not any(li.get("LineItemID") == line for li in doc.get("LineItems") or []):
+        errors.append("SourceLineItemID must name a line of the source transaction.")
+    target = text(rec.get("TargetTransactionID"))
+    if target and ctx.get("Invoices", target) is None:
+        errors.append("TargetTransactionID must name a sales invoice.")
+    if text(rec.get("ContactID")) and ctx.get("Contacts", rec["ContactID"]) is None:
+        errors.append("ContactID must name a contact.")
+    rec["Status"] = "BILLED" if target else ("ONDRAFT" if rec.get("ContactID") else "DRAFT")
+    rec.setdefault("Type", "BILLABLEEXPENSE")
+    rec["SourceTransactionTypeCode"] = (doc or {}).get("Type", "")
+    return rec
+
+
+def prepare_expense_claim(ctx, coll, given, existing, rec, errors):
+    user = rec.get("User") if isinstance(rec.get("User"), dict) else {}
+    if not ctx.get("Users", text(user.get("UserID")) or ""):
+        errors.append("A valid User must be specified for an expense claim.")
+    receipts = rec.get("Receipts") if isinstance(rec.get("Receipts"), list) else []
+    total = ZERO
+    for r in receipts:
+        found = ctx.get("Receipts", text(r.get("ReceiptID")) or "")
+        if found is None:
+            errors.append("Receipt %s could not be found." % r.get("ReceiptID"))
+            continue
+        r.update({"ReceiptNumber": found.get("ReceiptNumber"), "Total": found.get("Total"),
+                  "Status": found.get("Status")})
+        total += dec(found.get("Total"))
+    rec["Receipts"] = receipts
+    rec.setdefault("Payments", [])
+    rec["Total"] = money(total)
+    rec.setdefault("Status", "SUBMITTED")
+    rec["AmountDue"] = money(total - dec(rec.get("AmountPaid")))
+    rec.setdefault("AmountPaid", "0.00")
+    return rec
+
+
 PREPARERS = {
+    "Employees": prepare_employee, "ExpenseClaims": prepare_expense_claim, "LinkedTransactions": prepare_linked_transaction,
     "Invoices": prepare_document_with_id, "CreditNotes": prepare_document_with_id,
     "BankTransactions": prepare_document_with_id, "Quotes": prepare_document_with_id,
     "PurchaseOrders": prepare_document_with_id, "Receipts": prepare_document_with_id,
