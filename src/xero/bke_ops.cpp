@@ -30,6 +30,7 @@ const DalOps* dal_backend_ops() {
         o.foreign_keys = BKEForeignKeys;           // 18
         o.table_privileges = BKETablePrivileges;   // 19
         o.get_data = BKEGetData;                   // 20
+        o.start_query = BKEStartQuery;             // 21
         o.get_type_info = BKEGetTypeInfo;          // 22
         o.create_table = BKECreateTable;           // 23
         o.create_index = BKECreateIndex;           // 24
