@@ -24,6 +24,8 @@ int BKECloseIterator(void* vdi);
 int BKEResetIterator(void* vdi);
 int BKEStartQuery(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int* pk_info,
                   int qualifier_count, QueryQualifier** qualifiers);
+int BKEFetchRow(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int qualifier_count,
+                QueryQualifier* qualifiers, int lock_mode, void* concur_buffer);
 int BKEFetch(void* vdi);
 int BKEGetData(void* vdi, int col_num, int target_type, void* target_value_ptr,
                SQLLEN buffer_length, SQLLEN* len_ptr);

@@ -81,6 +81,15 @@ int BKEStartQuery(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* /*dci*/, int* /*p
                        qualifier_count, qualifiers);
 }
 
+int BKEFetchRow(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* /*dci*/, int qualifier_count,
+                QueryQualifier* qualifiers, int /*lock_mode*/, void* /*concur_buffer*/) {
+    if (!vdi) return DAL_ERROR;
+    bke_iter* it = I(vdi);
+    it->listing.clear();
+    return query_fetch_row(it->query.get(), it->session, it->statement, dti, qualifier_count,
+                           qualifiers);
+}
+
 int BKEFetch(void* vdi) {
     if (!vdi) return DAL_ERROR;
     if (query_active(I(vdi)->query.get())) return query_fetch(I(vdi)->query.get());

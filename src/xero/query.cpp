@@ -96,6 +96,22 @@ bool digits(const std::string& text, size_t at, size_t n, int* out) {
     return true;
 }
 
+struct KeptRequest {
+    std::string path;  // relative to the API base
+    std::vector<std::pair<std::string, std::string>> params;
+    void set(const std::string& name, const std::string& value) {
+        for (auto& p : params) {
+            if (p.first == name) {
+                p.second = value;
+                return;
+            }
+        }
+        params.emplace_back(name, value);
+    }
+};
+
+}  // namespace
+
 // Xero's date and time texts: "2011-02-16T00:00:00", with an optional
 // fraction of any number of digits ("...:00.5", DateTimeUTC's seven), an
 // optional zone, or a plain date; and the JSON form "/Date(ms+hhmm)/"
@@ -165,22 +181,6 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
     }
     return true;
 }
-
-struct KeptRequest {
-    std::string path;  // relative to the API base
-    std::vector<std::pair<std::string, std::string>> params;
-    void set(const std::string& name, const std::string& value) {
-        for (auto& p : params) {
-            if (p.first == name) {
-                p.second = value;
-                return;
-            }
-        }
-        params.emplace_back(name, value);
-    }
-};
-
-}  // namespace
 
 struct QueryScan {
     bke_info* session = nullptr;
@@ -716,6 +716,127 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     return DAL_SUCCESS;
 }
 
+namespace {
+
+// The text of a column in the current row; false for SQL NULL.
+bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
+    const int f = c.flags;
+    xmlNodePtr rec = current_record(q);
+    if (f & FLG_COUNT) {
+        *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
+        return true;
+    }
+    if (f & FLG_OFFSET) {
+        *out = std::to_string(q->level_1_row);
+        return true;
+    }
+    if (f & FLG_JOFFSET) {
+        if (!q->has_offset || q->offset <= 0) return false;
+        *out = std::to_string(q->offset);
+        return true;
+    }
+    if (f & FLG_MAFTER) {
+        if (!q->has_mafter) return false;
+        *out = q->mafter_text;
+        return true;
+    }
+    xmlNodePtr base = rec;
+    if (f & FLG_LVL1) {
+        if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
+        base = q->children[static_cast<size_t>(q->level_1_row - 1)];
+    }
+    if (!base) return false;
+    auto n = nodes_at(base->doc, base, c.column_xpath);
+    if (n.empty()) return false;
+    *out = ((f & FLG_XML) && !(f & FLG_STRIP_WRAP)) ? node_xml(n[0]) : node_content(n[0]);
+    return true;
+}
+
+// Returns text or bytes from col_offset on. A value that does not fit is
+// continued by the next call for the same column; a value read to its end
+// reads whole again on a later call.
+}  // namespace
+
+int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
+                    int key_count, const QueryQualifier* keys) {
+    if (!q) return DAL_ERROR;
+    query_reset(q);
+    bke_info* s = static_cast<bke_info*>(session);
+    q->session = s;
+    q->statement = statement;
+    const table_info* t = dti ? find_table_info(dti->name) : nullptr;
+    if (!t) return DAL_TABLE_NOT_FOUND;
+    if ((t->flags & FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
+    q->table = t;
+    auto key_column = [&](const QueryQualifier& k) -> const column_info* {
+        if (!k.column_info && k.column_id < 0) return nullptr;  // a row number, not a column
+        return k.column_id >= 0 && k.column_id < t->column_count ? &t->column_info[k.column_id]
+                                                                 : nullptr;
+    };
+    const column_info* first = key_column(keys[0]);
+    if (!first || !keys[0].value) return DAL_NO_DATA;
+    const bool child = (t->flags & FLG_LVL1) != 0;
+    KeptRequest kr;
+    kr.path = t->xml;
+    std::string where;
+    auto term = [](const column_info& c, const QueryQualifier& k) {
+        return std::string("(") + c.column_xpath + "==" + xero_value_as_text_q(k.value) + ")";
+    };
+    if (t->column_info[0].flags & FLG_FILTER) {
+        kr.path += "/" + to_rfc3986(xero_value_as_text_key(s, keys[0].value));
+    } else {
+        where = term(*first, keys[0]);
+    }
+    int child_position = 0;
+    std::string child_id;
+    const column_info* second = key_count > 1 ? key_column(keys[1]) : nullptr;
+    if (second && keys[1].value) {
+        if (t->column_count > 1 && (t->column_info[1].flags & FLG_OFFSET)) {
+            child_position = atoi(xero_value_as_text_key(s, keys[1].value).c_str());
+        } else if (child) {
+            // The child's id is looked for among the record's children;
+            // Xero's filter only knows the record's own elements.
+            child_id = xero_value_as_text_key(s, keys[1].value);
+        } else {
+            where += (where.empty() ? "" : "&&") + term(*second, keys[1]);
+        }
+    }
+    if (!where.empty()) kr.set("where", where);
+    if (t->flags & FLG_PAGE) kr.set("page", "1");
+
+    QueryReplyPtr reply;
+    if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    take_reply(q, std::move(reply));
+    q->type = BKE_ITER_TYPE_QUERY;
+    q->eof = 0;
+    if (q->rowcount < 1) {
+        q->eof = 1;
+        return DAL_NO_DATA;
+    }
+    q->current_row = 1;
+    if ((t->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
+    if (!child) return DAL_SUCCESS;
+    xmlNodePtr rec = current_record(q);
+    q->children = rec ? nodes_at(rec->doc, rec, t->level_1_xpath) : std::vector<xmlNodePtr>{};
+    q->level_1_count = static_cast<int>(q->children.size());
+    if (child_position > 0) {
+        if (child_position > q->level_1_count) return DAL_NO_DATA;
+        q->level_1_row = child_position;
+        return DAL_SUCCESS;
+    }
+    if (second && !child_id.empty()) {
+        for (int i = 1; i <= q->level_1_count; ++i) {
+            q->level_1_row = i;
+            std::string text;
+            if (cell_text(q, *second, &text) && text == child_id) return DAL_SUCCESS;
+        }
+        q->level_1_row = 0;
+        return DAL_NO_DATA;
+    }
+    q->level_1_row = q->level_1_count > 0 ? 1 : 0;
+    return q->level_1_count > 0 ? DAL_SUCCESS : DAL_NO_DATA;
+}
+
 int query_fetch(QueryScan* q) {
     if (!query_active(q)) return DAL_NO_DATA;
     q->current_column = -1;
@@ -756,43 +877,6 @@ int query_fetch(QueryScan* q) {
 
 namespace {
 
-// The text of a column in the current row; false for SQL NULL.
-bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
-    const int f = c.flags;
-    xmlNodePtr rec = current_record(q);
-    if (f & FLG_COUNT) {
-        *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
-        return true;
-    }
-    if (f & FLG_OFFSET) {
-        *out = std::to_string(q->level_1_row);
-        return true;
-    }
-    if (f & FLG_JOFFSET) {
-        if (!q->has_offset || q->offset <= 0) return false;
-        *out = std::to_string(q->offset);
-        return true;
-    }
-    if (f & FLG_MAFTER) {
-        if (!q->has_mafter) return false;
-        *out = q->mafter_text;
-        return true;
-    }
-    xmlNodePtr base = rec;
-    if (f & FLG_LVL1) {
-        if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
-        base = q->children[static_cast<size_t>(q->level_1_row - 1)];
-    }
-    if (!base) return false;
-    auto n = nodes_at(base->doc, base, c.column_xpath);
-    if (n.empty()) return false;
-    *out = ((f & FLG_XML) && !(f & FLG_STRIP_WRAP)) ? node_xml(n[0]) : node_content(n[0]);
-    return true;
-}
-
-// Returns text or bytes from col_offset on. A value that does not fit is
-// continued by the next call for the same column; a value read to its end
-// reads whole again on a later call.
 int put_piecewise(QueryScan* q, const std::string& data, bool text, void* buf, SQLLEN len,
                   SQLLEN* len_ptr) {
     size_t rest = data.size() - q->col_offset;

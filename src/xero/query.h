@@ -44,6 +44,12 @@ QueryScanPtr query_scan_new();
 // qualifier_count means the conditions are joined by OR.
 int query_start(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
                 int qualifier_count, QueryQualifier** qualifiers);
+// Positions on the row named by key values (0-based column ids): the record
+// by its id (or a filter on the first key column), then the child by its
+// position or id. DAL_SUCCESS, DAL_NO_DATA when there is no such row,
+// DAL_TABLE_NOT_FOUND, DAL_ERROR.
+int query_fetch_row(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
+                    int key_count, const QueryQualifier* keys);
 // DAL_SUCCESS, DAL_NO_DATA or DAL_ERROR.
 int query_fetch(QueryScan* scan);
 // Column col_num (from 1) of the current row as target_type (SQL_C_* codes:
@@ -54,6 +60,10 @@ int query_get_data(QueryScan* scan, int col_num, int target_type, void* target_v
 void query_reset(QueryScan* scan);
 // A query has been started and not reset.
 bool query_active(const QueryScan* scan);
+
+// Xero's date and time texts ("2011-02-16T00:00:00", fractions of any
+// length, "/Date(ms+hhmm)/"); false when the text is none of them.
+bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts);
 
 // Value renderings used in requests.
 struct Value;

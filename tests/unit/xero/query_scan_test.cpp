@@ -479,11 +479,91 @@ TEST_F(QueryScanTest, TextsConvertToTheAskedTypes) {
     ASSERT_EQ(BKEGetData(it, 100, SQL_C_CHAR, small, sizeof small, &len), DAL_ERROR);
 }
 
-TEST_F(QueryScanTest, RefusedFilterIsAnErrorWithTheServersMessage) {
+TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
+    ASSERT_EQ(start("InvoiceLineItems", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    const std::string id = text(1);
+    const int line_col = col("InvoiceLineItems", "LineItemID");
+    const std::string line = text(line_col);
+    const std::string description = text(col("InvoiceLineItems", "Description"));
+
+    auto fetch_row = [&](const char* table, std::vector<std::pair<int, Value*>> keys) {
+        DALTABLEINFO ti{};
+        snprintf(ti.name, sizeof ti.name, "%s", table);
+        std::vector<QueryQualifier> k(keys.size(), QueryQualifier{});
+        static int marker;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k[i].column_id = keys[i].first;
+            k[i].operation = 11;
+            k[i].expr = &marker;
+            k[i].value = keys[i].second;
+        }
+        return BKEFetchRow(it, &ti, nullptr, static_cast<int>(k.size()), k.data(), DAL_LOCK_NONE,
+                           nullptr);
+    };
+    sandbox().reset_requests();
+    ASSERT_EQ(fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str(line.c_str())}}),
+              DAL_SUCCESS);
+    EXPECT_EQ(text(line_col), line);
+    EXPECT_EQ(text(col("InvoiceLineItems", "Description")), description);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].path, "Invoices/" + id);
+    EXPECT_EQ(reqs[0].where, "");
+
+    EXPECT_EQ(fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str("nope")}}),
+              DAL_NO_DATA);
+    EXPECT_EQ(fetch_row("Invoices", {{0, str("00000000-0000-0000-0000-000000000000")}}), DAL_NO_DATA);
+    ASSERT_EQ(fetch_row("Invoices", {{0, str(id.c_str())}}), DAL_SUCCESS);
+    EXPECT_EQ(text(INV_ID), id);
+    EXPECT_EQ(fetch_row("NoSuchTable", {{0, str(id.c_str())}}), DAL_TABLE_NOT_FOUND);
+    EXPECT_TRUE(g_posted.empty());
+}
+
+TEST(QueryTimestamps, XeroDateTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        SQL_TIMESTAMP_STRUCT ts;
+    };
+    const Case cases[] = {
+        {"2011-02-16T00:00:00", true, {2011, 2, 16, 0, 0, 0, 0}},
+        {"2024-05-01", true, {2024, 5, 1, 0, 0, 0, 0}},
+        {"2024-05-01T10:20:30.5", true, {2024, 5, 1, 10, 20, 30, 500000000}},
+        {"2024-05-01T10:20:30.123", true, {2024, 5, 1, 10, 20, 30, 123000000}},
+        {"2026-12-14T15:21:21.1234567", true, {2026, 12, 14, 15, 21, 21, 123456700}},
+        {"2024-05-01T10:20:30Z", true, {2024, 5, 1, 10, 20, 30, 0}},
+        {"/Date(1518685950940+0000)/", true, {2018, 2, 15, 9, 12, 30, 940000000}},
+        {"/Date(1518685950940+1300)/", true, {2018, 2, 15, 22, 12, 30, 940000000}},
+        {"/Date(0)/", true, {1970, 1, 1, 0, 0, 0, 0}},
+        {"", false, {}},
+        {"yesterday", false, {}},
+        {"2024-13-01", false, {}},
+        {"2024-05-01Tab:cd:ef", false, {}},
+    };
+    for (const Case& c : cases) {
+        SQL_TIMESTAMP_STRUCT ts{};
+        ASSERT_EQ(parse_xero_timestamp(c.text, &ts), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(memcmp(&ts, &c.ts, sizeof ts), 0)
+            << c.text << " -> " << ts.year << "-" << ts.month << "-" << ts.day << " " << ts.hour
+            << ":" << ts.minute << ":" << ts.second << "." << ts.fraction;
+    }
+}
+
+TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
     sandbox().fault("500", 1);
     EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_ERROR);
     ASSERT_FALSE(g_posted.empty());
+    EXPECT_EQ(g_posted.back(), "server response 500 Internal Server Error");
+    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
     sandbox().clear_faults();
+
+    // A failed query leaves nothing cached: the same query then succeeds.
+    g_posted.clear();
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
+    EXPECT_EQ(BKEFetch(it), DAL_SUCCESS);
 }
 
 }  // namespace
