@@ -85,6 +85,16 @@ void trim_desc(Handle_Desc* desc);
 // Gives a record the type fields of a concise type (SQL or C type).
 void setup_types(int type, Desc_Field* record, int odbc_version);
 
+// Sets SQL_DESC_TYPE: as setup_types, except that SQL_INTERVAL (10, the
+// number of the ODBC 2 SQL_TIME) makes an interval record awaiting its
+// subcode.
+void set_verbose_type(int type, Desc_Field* record, int odbc_version);
+// Sets the subcode; on a date/time or interval record (SQL_DESC_TYPE
+// SQL_DATETIME or SQL_INTERVAL) the concise type follows it, so the three
+// type fields never disagree (SQL_DATETIME + SQL_CODE_TIMESTAMP is
+// SQL_TYPE_TIMESTAMP, SQL_INTERVAL + SQL_CODE_DAY is SQL_INTERVAL_DAY).
+void set_datetime_interval_code(Desc_Field* record, int code);
+
 // The reported concise type of a record: the character types as their wide
 // forms (SQL_CHAR -> SQL_WCHAR, SQL_VARCHAR -> SQL_WVARCHAR,
 // SQL_LONGVARCHAR -> SQL_WLONGVARCHAR).

@@ -206,14 +206,16 @@ SQLRETURN _SQLSetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLIN
     const bool ird = desc->desc_type == DESC_TYPE_IRD;
     switch (field) {
     case SQL_DESC_CONCISE_TYPE:
-    case SQL_DESC_TYPE:
         if (!ird) setup_types(static_cast<SQLSMALLINT>(number), &f, odbc_version_of(desc));
+        return SQL_SUCCESS;
+    case SQL_DESC_TYPE:
+        if (!ird) set_verbose_type(static_cast<SQLSMALLINT>(number), &f, odbc_version_of(desc));
         return SQL_SUCCESS;
     case SQL_DESC_LENGTH: if (!ird) f.length = static_cast<int>(number); return SQL_SUCCESS;
     case SQL_DESC_PRECISION: if (!ird) f.precision = static_cast<short>(number); return SQL_SUCCESS;
     case SQL_DESC_SCALE: if (!ird) f.scale = static_cast<short>(number); return SQL_SUCCESS;
     case SQL_DESC_DATETIME_INTERVAL_CODE:
-        if (!ird) f.datetime_interval_code = static_cast<short>(number);
+        if (!ird) set_datetime_interval_code(&f, static_cast<short>(number));
         return SQL_SUCCESS;
     case SQL_DESC_UNNAMED: if (!ird) f.unnamed = static_cast<short>(number); return SQL_SUCCESS;
     case SQL_DESC_OCTET_LENGTH: if (!ird) f.octet_length = static_cast<int>(number); return SQL_SUCCESS;
@@ -257,8 +259,8 @@ SQLRETURN _SQLSetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT 
     if (create_bookmark_field(desc) < 0) return SQL_ERROR;
     if (expand_desc(desc, rec_number, 0) < 0) return SQL_ERROR;
     Desc_Field& f = desc->fields[rec_number];
-    setup_types(type, &f, odbc_version_of(desc));
-    f.datetime_interval_code = sub_type;
+    set_verbose_type(type, &f, odbc_version_of(desc));
+    set_datetime_interval_code(&f, sub_type);
     f.octet_length = static_cast<int>(length);
     f.precision = precision;
     f.scale = scale;

@@ -134,6 +134,26 @@ void setup_types(int type, Desc_Field* record, int odbc_version) {
     }
 }
 
+void set_verbose_type(int type, Desc_Field* record, int odbc_version) {
+    // SQL_INTERVAL shares its number with the ODBC 2 SQL_TIME; as a verbose
+    // type it names the interval family, whose member the subcode picks.
+    if (type == SQL_INTERVAL) {
+        record->consise_type = static_cast<short>(type);
+        record->desc_type = SQL_INTERVAL;
+        record->datetime_interval_code = 0;
+        return;
+    }
+    setup_types(type, record, odbc_version);
+}
+
+void set_datetime_interval_code(Desc_Field* record, int code) {
+    record->datetime_interval_code = static_cast<short>(code);
+    if (record->desc_type == SQL_DATETIME && code >= SQL_CODE_DATE && code <= SQL_CODE_TIMESTAMP)
+        record->consise_type = static_cast<short>(SQL_TYPE_DATE - SQL_CODE_DATE + code);
+    else if (record->desc_type == SQL_INTERVAL && code >= SQL_CODE_YEAR && code <= SQL_CODE_MINUTE_TO_SECOND)
+        record->consise_type = static_cast<short>(SQL_INTERVAL_YEAR - SQL_CODE_YEAR + code);
+}
+
 int reported_concise_type(int consise_type) {
     switch (consise_type) {
     case SQL_CHAR: return SQL_WCHAR;

@@ -365,6 +365,59 @@ TEST(DescRecs, SetAndGetWholeRecords) {
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, apd), "07009");
 }
 
+// The three type fields stay in agreement: on a date/time or interval
+// record the subcode decides the concise type.
+TEST(DescRecs, VerboseTypeAndSubcodeGiveTheConciseType) {
+    struct Case {
+        int type, subcode, concise;
+    } cases[] = {
+        {SQL_DATETIME, SQL_CODE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+        {SQL_DATETIME, SQL_CODE_DATE, SQL_TYPE_DATE},
+        {SQL_C_TYPE_DATE, SQL_CODE_DATE, SQL_C_TYPE_DATE},
+        {SQL_INTERVAL, SQL_CODE_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND},
+        {SQL_C_SLONG, SQL_CODE_TIME, SQL_C_SLONG},  // not a date/time record: the subcode is only stored
+    };
+    for (const Case& c : cases) {
+        Handles h;
+        Handle_Desc* ard = h.s()->app_row;
+        ASSERT_EQ(SQLSetDescRec(ard, 1, c.type, c.subcode, 0, 0, 0, nullptr, nullptr, nullptr), SQL_SUCCESS);
+        SQLSMALLINT concise = 0, code = 0;
+        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(concise, c.concise) << c.type << "/" << c.subcode;
+        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(code, c.subcode);
+        // Field by field, as an application following the ODBC sequence does.
+        ASSERT_EQ(SQLSetDescField(ard, 2, SQL_DESC_TYPE, as_value(c.type), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetDescField(ard, 2, SQL_DESC_DATETIME_INTERVAL_CODE, as_value(c.subcode), 0), SQL_SUCCESS);
+        EXPECT_EQ(SQLGetDescField(ard, 2, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(concise, c.concise) << c.type << "/" << c.subcode;
+    }
+}
+
+TEST(DescFields, WideTextFieldsCountBytes) {
+    Handles h;
+    describe(h, {{"Total", SQL_DECIMAL, 12, 10, 2, 12, "Total"}});
+    SQLWCHAR text[16];
+    SQLINTEGER len = 0;
+    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, sizeof text, &len), SQL_SUCCESS);
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(text[0], 'T');
+    EXPECT_EQ(text[5], 0);
+    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, 6, &len), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(text[1], 'o');
+    EXPECT_EQ(text[2], 0);
+    SQLSMALLINT count = 0;
+    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 0, SQL_DESC_COUNT, &count, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(count, 1);
+    SQLWCHAR name[8];
+    SQLSMALLINT name_len = 0;
+    ASSERT_EQ(SQLGetDescRecW(h.s()->imp_row, 1, name, 8, &name_len, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(name_len, 5);
+    EXPECT_EQ(name[4], 'l');
+}
+
 TEST(DescExplicit, AnExplicitDescriptorServesAsRowDescriptor) {
     Handles h;
     SQLHDESC desc = SQL_NULL_HANDLE;
