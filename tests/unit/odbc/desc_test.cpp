@@ -16,6 +16,21 @@ namespace {
 
 SQLPOINTER as_value(SQLLEN n) { return reinterpret_cast<SQLPOINTER>(n); }
 
+// A number answer of `len` bytes written at the start of `buffer`.
+SQLLEN number_answer(const SQLLEN& buffer, SQLINTEGER len) {
+    if (len == 2) {
+        SQLSMALLINT v;
+        std::memcpy(&v, &buffer, sizeof v);
+        return v;
+    }
+    if (len == 4) {
+        SQLINTEGER v;
+        std::memcpy(&v, &buffer, sizeof v);
+        return v;
+    }
+    return buffer;
+}
+
 // The implicit descriptors of a statement by type.
 Handle_Desc* implicit(const Handles& h, int desc_type) {
     switch (desc_type) {
@@ -164,7 +179,7 @@ TEST(DescFields, SettableMatrixPerDescriptorType) {
             SQLLEN got = 0;  // wide enough for every width; zero so narrow answers read right
             SQLINTEGER len = 0;
             ASSERT_EQ(SQLGetDescField(d, 2, c.field, &got, sizeof got, &len), SQL_SUCCESS) << type << " " << c.field;
-            if (len == 2) got = *reinterpret_cast<SQLSMALLINT*>(&got);
+            got = number_answer(got, len);
             const bool changes = type != DESC_TYPE_IRD || c.on_ird;
             EXPECT_EQ(got == c.value, changes) << "type " << type << " field " << c.field << " got " << got;
         }
@@ -199,8 +214,7 @@ TEST(DescFields, ReadableRecordFieldsAndTheirWidths) {
         SQLINTEGER len = 0;
         ASSERT_EQ(SQLGetDescField(ird, 1, c.field, &got, 0, &len), SQL_SUCCESS) << c.field;
         EXPECT_EQ(len, c.width) << c.field;
-        if (len == 2) got = *reinterpret_cast<SQLSMALLINT*>(&got);
-        if (len == 4) got = *reinterpret_cast<SQLINTEGER*>(&got);
+        got = number_answer(got, len);
         EXPECT_EQ(got, c.value) << c.field;
     }
     char text[8];
