@@ -5,7 +5,7 @@
 // Session (session.cpp): open, close, connect, disconnect, information,
 // transactions. Iterators (bke_iter.cpp): a backend iterator serves the
 // catalog results the catalogue builds into its listing; scans of Xero
-// tables come with the query module.
+// tables are the query module's (query.h).
 #pragma once
 
 #include "dal/dal.h"
@@ -22,6 +22,10 @@ int BKEEndTransaction(void* hdbc, void* dh, int mode);
 void* BKEOpenIterator(void* sh, void* dh);
 int BKECloseIterator(void* vdi);
 int BKEResetIterator(void* vdi);
+int BKEStartQuery(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int* pk_info,
+                  int qualifier_count, QueryQualifier** qualifiers);
+int BKEFetchRow(void* vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int qualifier_count,
+                QueryQualifier* qualifiers, int lock_mode, void* concur_buffer);
 int BKEFetch(void* vdi);
 int BKEGetData(void* vdi, int col_num, int target_type, void* target_value_ptr,
                SQLLEN buffer_length, SQLLEN* len_ptr);

@@ -1,7 +1,7 @@
 // The operation table of the Xero backend target, in the layer's slot order
 // (slots 0 to 37; 38 to 48 stay empty). Scans, key look-ups and changes of
-// Xero tables (StartQuery, FetchRow, Insert, DeleteRow, UpdateRow) are filled
-// in by the query and write modules.
+// Xero tables come from the query module (StartQuery, FetchRow) and the write
+// module (Insert, DeleteRow, UpdateRow).
 #include "dal/dal.h"
 #include "xero/bke.h"
 #include "xero/catalogue_bke.h"
@@ -30,12 +30,14 @@ const DalOps* dal_backend_ops() {
         o.foreign_keys = BKEForeignKeys;           // 18
         o.table_privileges = BKETablePrivileges;   // 19
         o.get_data = BKEGetData;                   // 20
+        o.start_query = BKEStartQuery;             // 21
         o.get_type_info = BKEGetTypeInfo;          // 22
         o.create_table = BKECreateTable;           // 23
         o.create_index = BKECreateIndex;           // 24
         o.drop_table = BKEDropTable;               // 25
         o.drop_index = BKEDropIndex;               // 26
         o.table_pk_info = BKETablePKInfo;          // 27
+        o.fetch_row = BKEFetchRow;                 // 28
         o.start_transaction = BKEStartTransaction; // 32
         o.end_transaction = BKEEndTransaction;     // 33
         o.grant = BKEGrant;                        // 34

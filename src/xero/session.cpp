@@ -11,6 +11,7 @@
 #include "dal/dal_attrs.h"
 #include "net/xero_socket.h"
 #include "support/settings.h"
+#include "xero/query_cache.h"
 #include "xero/session_settings.h"
 
 namespace {
@@ -123,6 +124,7 @@ int BKEClose(void* dh) {
     std::unique_ptr<bke_info> s(S(dh));
     if (!s) return DAL_SUCCESS;
     if (s->handle) BKEDisconnect(s.get());
+    term_cache(s.get());
     if (s->ssl_handle) xero_ssl_term(s->ssl_handle);
     s->ssl_handle = nullptr;
     return DAL_SUCCESS;
@@ -429,7 +431,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         s->last_code = resp->reply_code;
         s->last_message = resp->reply_text;
         // 5. An unexpected status is an error.
-        if (resp->reply_code != call.expected_status) {
+        if (resp->reply_code != call.expected_status && !call.any_status) {
             bool xml = resp->reply_type != TYPE_TEXT &&
                        (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
             FaultReplyPtr fault;

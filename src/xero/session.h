@@ -94,6 +94,7 @@ struct XeroCall {
     int expected_status = 200;
     bool resend_on_429 = true;
     bool quiet_no_reply = false;  // fail without "XERO did not respond"
+    bool any_status = false;      // every status is the caller's to judge: none is posted
 };
 int xero_api_call(bke_info* session, const XeroCall& call,
                   const std::function<void(REQUEST)>& add_to_request, ResponsePtr* reply);

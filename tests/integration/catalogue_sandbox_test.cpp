@@ -1,19 +1,22 @@
 // The table catalogue against the local Xero sandbox.
 //
 // For every table that reads an API collection, the collection is fetched
-// over TLS with a real access token exactly as a scan would ask for it (first
-// page of paged tables, each listed record again by id for tables that
-// re-fetch), and then:
+// over TLS with a real access token exactly as a scan would ask for it
+// (paged tables page by page while pages are full, each listed record again
+// by id for tables that re-fetch), and then:
 //   - the record path finds records, and the child path of a child table
 //     finds child elements;
 //   - every column path the driver reads finds an element in at least one
 //     record (or child), unless the column is on the allow-list below of
 //     elements Xero leaves out of this data set;
+//   - key columns have a value in every row;
 //   - every value found parses as the column's type: GUIDs of 36 characters,
 //     decimals within the column's scale, Xero's date and timestamp forms,
 //     integers, "true"/"false" booleans, text within its VARCHAR length.
-// Report tables are fetched with the parameters they need and must yield a
-// report at their record path.
+// Records that Xero stamps only at creation carry no UpdatedDateUTC. Report
+// tables are fetched with a value for every report parameter they can send
+// and must yield a report at their record path; History reads the history
+// of an invoice.
 #if __has_include("sandbox_fixture.h")
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -125,6 +128,16 @@ std::vector<xmlNode*> select(xmlDoc* doc, xmlNode* node, const std::string& path
     if (obj && obj->type == XPATH_NODESET && obj->nodesetval)
         for (int i = 0; i < obj->nodesetval->nodeNr; ++i) out.push_back(obj->nodesetval->nodeTab[i]);
     return out;
+}
+
+// select from a record or child, remembered: the tables of one collection
+// read the same paths of the same records many times over.
+const std::vector<xmlNode*>& select_cached(xmlDoc* doc, xmlNode* node, const std::string& path) {
+    static std::map<std::pair<xmlNode*, std::string>, std::vector<xmlNode*>> cache;
+    auto key = std::make_pair(node, path);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, select(doc, node, path)).first;
+    return it->second;
 }
 
 std::string text_of(xmlNode* node) {
@@ -266,10 +279,13 @@ void refetch_records(const table_info& t, xmlDoc* doc, const std::vector<xmlNode
     for (xmlNode* n : list) {
         auto ids = select(doc, n, id_path);
         if (ids.empty()) continue;
-        auto [st, one] = Api::get().fetch(std::string(t.xml) + "/" + text_of(ids[0]));
-        if (st != 200) continue;
-        DocPtr d = parse(one);
-        if (!d) continue;
+        std::string target = std::string(t.xml) + "/" + text_of(ids[0]);
+        auto [st, one] = Api::get().fetch(target);
+        DocPtr d = st == 200 ? parse(one) : nullptr;
+        if (!d) {
+            ADD_FAILURE() << target << ": " << st << " " << one.substr(0, 300);
+            continue;
+        }
         auto recs = select(d.get(), nullptr, t.row_xpath);
         if (!recs.empty()) r.records.emplace_back(d.get(), recs[0]);
         r.docs.push_back(std::move(d));
@@ -313,7 +329,6 @@ const Reply& reply_for(const table_info& t) {
     }
 }
 
-
 bool is_collection_table(const table_info& t) {
     return !(t.flags & FLG_REPORT) && std::string(t.table_name) != "History";
 }
@@ -344,7 +359,7 @@ void check_collection_table(const table_info& t) {
     for (auto [doc, rec] : r.records) {
         records.push_back({doc, rec, nullptr});
         if (child_table)
-            for (xmlNode* c : select(doc, rec, t.level_1_xpath)) children.push_back({doc, rec, c});
+            for (xmlNode* c : select_cached(doc, rec, t.level_1_xpath)) children.push_back({doc, rec, c});
     }
     if (child_table && !allowed_childless().count(t.table_name)) {
         ASSERT_FALSE(children.empty()) << t.table_name << ": no child at " << t.level_1_xpath;
@@ -365,11 +380,15 @@ void check_collection_table(const table_info& t) {
         if (not_read(*c)) continue;
         std::string name = std::string(t.table_name) + "." + c->column_name;
         bool found = false;
-        int bad = 0;
+        int bad = 0, missing_keys = 0;
+        // Key columns are not nullable: every row needs its value.
+        bool key = (c->flags & FLG_INDEX) && !(c->flags & FLG_OFFSET) && table_key_count(&t) > 0;
         const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
         for (const Row& row : rows) {
             xmlNode* from = row.child ? row.child : row.record;
-            auto nodes = select(row.doc, from, c->column_xpath);
+            const auto& nodes = select_cached(row.doc, from, c->column_xpath);
+            if (key && (nodes.empty() || text_of(nodes[0]).empty()) && missing_keys++ < 3)
+                ADD_FAILURE() << name << ": key column without a value in a row";
             if (nodes.empty()) continue;
             if (c->flags & FLG_COUNT) {
                 found = true;
@@ -404,21 +423,55 @@ TEST(CatalogueSandbox, CollectionTablesReadTheirColumns) {
     }
 }
 
-// Parameters a report needs to yield anything: the bank account of the
-// statement, taken from the organisation's accounts.
+// The first text at path in the reply to a GET of target, or "".
+std::string first_text(const std::string& target, const std::string& path) {
+    auto [status, body] = Api::get().fetch(target);
+    DocPtr doc = parse(body);
+    if (status != 200 || !doc) return "";
+    auto nodes = select(doc.get(), nullptr, path);
+    return nodes.empty() ? "" : text_of(nodes[0]);
+}
+
+// A value for every report parameter of the table, written as the driver
+// writes a condition's value (dates "YYYY-MM-DD", timestamps with a time
+// and "Z", booleans "true"/"false"), with ids of this organisation's
+// records. The bank statement needs its account.
 std::map<std::string, std::string> report_params(const table_info& t) {
     std::map<std::string, std::string> params;
-    if (std::string(t.table_name) == "BankStatement") {
-        auto [status, body] = Api::get().fetch("Accounts");
-        DocPtr doc = parse(body);
-        if (doc) {
-            for (xmlNode* a : select(doc.get(), nullptr, "/Response/Accounts/Account[Type='BANK']/AccountID"))
-                if (params.empty()) params["bankAccountID"] = text_of(a);
+    std::string category = "/Response/TrackingCategories/TrackingCategory";
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (!(c->flags & FLG_PARAM)) continue;
+        std::string name = c->column_xpath, lower;
+        for (char ch : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        std::string value;
+        bool second = lower.back() == '2';
+        if (lower == "contactid") {
+            value = first_text("Invoices", "/Response/Invoices/Invoice[Type='ACCREC']/Contact/ContactID");
+        } else if (lower == "bankaccountid") {
+            value = first_text("Accounts", "/Response/Accounts/Account[Type='BANK']/AccountID");
+        } else if (lower.rfind("trackingcategoryid", 0) == 0) {
+            value = first_text("TrackingCategories", category + (second ? "[2]" : "[1]") + "/TrackingCategoryID");
+        } else if (lower.rfind("trackingoptionid", 0) == 0) {
+            value = first_text("TrackingCategories",
+                               category + (second ? "[2]" : "[1]") + "/Options/Option[1]/TrackingOptionID");
+        } else if (lower == "timeframe") {
+            value = std::string(t.table_name) == "BudgetSummary" ? "1" : "MONTH";
+        } else if (c->type == SQL_TYPE_DATE) {
+            value = lower == "fromdate" ? "2024-01-01" : "2024-06-30";
+        } else if (c->type == SQL_TYPE_TIMESTAMP) {
+            value = "2024-06-30T00:00:00Z";
+        } else if (c->type == SQL_INTEGER) {
+            value = "2";
+        } else if (c->type == SQL_TINYINT) {
+            value = "false";
         }
+        EXPECT_FALSE(value.empty()) << t.table_name << ": no value for parameter " << name;
+        params[name] = value;
     }
     return params;
 }
 
+// The report answers with every parameter the table can send.
 void check_report_table(const table_info& t) {
     auto [status, body] = Api::get().fetch(t.xml, report_params(t));
     ASSERT_EQ(status, 200) << t.xml << ": " << body.substr(0, 300);

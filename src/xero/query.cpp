@@ -1,0 +1,1005 @@
+// Scans of Xero tables (query.h): request building from the conditions,
+// the reply walk with paging, and column reading with type conversion.
+#include "xero/query.h"
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "net/xero_http.h"
+#include "support/numeric.h"
+#include "support/value.h"
+#include "xero/catalogue.h"
+#include "xero/query_cache.h"
+#include "xero/session.h"
+
+namespace {
+
+constexpr int BKE_ITER_TYPE_QUERY = 3;
+constexpr int XERO_PAGE_SIZE = 100;
+
+// Element nodes matching path, evaluated relative to node (or the document
+// root when node is null).
+std::vector<xmlNodePtr> nodes_at(xmlDocPtr doc, xmlNodePtr node, const char* path) {
+    std::vector<xmlNodePtr> out;
+    if (!doc || !path || !*path) return out;
+    xmlXPathContextPtr xc = xmlXPathNewContext(doc);
+    if (!xc) return out;
+    if (node) xc->node = node;
+    xmlXPathObjectPtr r = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), xc);
+    xmlXPathFreeContext(xc);
+    if (!r) return out;
+    if (r->nodesetval) {
+        for (int i = 0; i < r->nodesetval->nodeNr; ++i) out.push_back(r->nodesetval->nodeTab[i]);
+    }
+    xmlXPathFreeObject(r);
+    return out;
+}
+
+std::string node_content(xmlNodePtr n) {
+    xmlChar* t = xmlNodeGetContent(n);
+    std::string s = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return s;
+}
+
+std::string node_xml(xmlNodePtr n) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    if (!buf) return {};
+    xmlNodeDump(buf, n->doc, n, 0, 0);
+    std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                  static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    return s;
+}
+
+std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* format, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+bool is_guid(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
+}
+
+bool is_text_type(int t) {
+    return t == VALUE_TYPE_STRING || t == VALUE_TYPE_WSTRING || t == VALUE_TYPE_USER;
+}
+
+// Reads n digits at text[at]; false when any is not a digit.
+bool digits(const std::string& text, size_t at, size_t n, int* out) {
+    if (at + n > text.size()) return false;
+    int v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[at + i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+struct KeptRequest {
+    std::string path;  // relative to the API base
+    std::vector<std::pair<std::string, std::string>> params;
+    void set(const std::string& name, const std::string& value) {
+        for (auto& p : params) {
+            if (p.first == name) {
+                p.second = value;
+                return;
+            }
+        }
+        params.emplace_back(name, value);
+    }
+};
+
+}  // namespace
+
+// Xero's date and time texts: "2011-02-16T00:00:00", with an optional
+// fraction of any number of digits ("...:00.5", DateTimeUTC's seven), an
+// optional zone, or a plain date; and the JSON form "/Date(ms+hhmm)/"
+// (milliseconds since 1970 UTC, shown in the zone given).
+bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
+    *ts = {};
+    if (text.compare(0, 6, "/Date(") == 0) {
+        const char* p = text.c_str() + 6;
+        char* end = nullptr;
+        long long ms = strtoll(p, &end, 10);
+        if (end == p) return false;
+        long long zone_seconds = 0;
+        if (*end == '+' || *end == '-') {
+            int sign = *end == '-' ? -1 : 1;
+            std::string z(end + 1);
+            int hh = 0, mm = 0;
+            if (digits(z, 0, 2, &hh) && digits(z, 2, 2, &mm)) zone_seconds = sign * (hh * 3600LL + mm * 60LL);
+        }
+        long long secs = ms / 1000;
+        long long frac_ms = ms % 1000;
+        if (frac_ms < 0) {
+            frac_ms += 1000;
+            secs -= 1;
+        }
+        time_t t = static_cast<time_t>(secs + zone_seconds);
+        struct tm tm {};
+        if (!gmtime_r(&t, &tm)) return false;
+        ts->year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
+        ts->month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
+        ts->day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+        ts->hour = static_cast<SQLUSMALLINT>(tm.tm_hour);
+        ts->minute = static_cast<SQLUSMALLINT>(tm.tm_min);
+        ts->second = static_cast<SQLUSMALLINT>(tm.tm_sec);
+        ts->fraction = static_cast<SQLUINTEGER>(frac_ms * 1000000);
+        return true;
+    }
+    int y = 0, mo = 0, d = 0;
+    if (!digits(text, 0, 4, &y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, &mo) ||
+        text[7] != '-' || !digits(text, 8, 2, &d)) {
+        return false;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+    ts->year = static_cast<SQLSMALLINT>(y);
+    ts->month = static_cast<SQLUSMALLINT>(mo);
+    ts->day = static_cast<SQLUSMALLINT>(d);
+    if (text.size() >= 19 && (text[10] == 'T' || text[10] == ' ')) {
+        int h = 0, mi = 0, s = 0;
+        if (!digits(text, 11, 2, &h) || !digits(text, 14, 2, &mi) || !digits(text, 17, 2, &s)) return false;
+        if (h > 23 || mi > 59 || s > 61) return false;
+        ts->hour = static_cast<SQLUSMALLINT>(h);
+        ts->minute = static_cast<SQLUSMALLINT>(mi);
+        ts->second = static_cast<SQLUSMALLINT>(s);
+        if (text.size() > 20 && text[19] == '.') {
+            // Nanoseconds from however many digits are given (beyond nine
+            // are dropped).
+            long ns = 0;
+            int n = 0;
+            for (size_t i = 20; i < text.size() && isdigit(static_cast<unsigned char>(text[i])); ++i) {
+                if (n < 9) {
+                    ns = ns * 10 + (text[i] - '0');
+                    ++n;
+                }
+            }
+            for (; n < 9; ++n) ns *= 10;
+            ts->fraction = static_cast<SQLUINTEGER>(ns);
+        }
+    }
+    return true;
+}
+
+struct QueryScan {
+    bke_info* session = nullptr;
+    void* statement = nullptr;
+    const table_info* table = nullptr;
+    int type = 0;
+    int eof = 1;
+    int rowcount = 0;
+    int current_row = 0;
+    int level_1_count = 0;
+    int level_1_row = 0;
+    size_t col_offset = 0;
+    int current_column = -1;
+    int current_page = 1;
+    int current_offset = 0;
+    int offset = 0;
+    int has_offset = 0;
+    int has_mafter = 0;
+    SQL_TIMESTAMP_STRUCT mafter{};
+    std::string mafter_text;
+    bool has_req = false;
+    KeptRequest req;
+    QueryReplyPtr qrep;
+    QueryReplyPtr extended_qrep;
+    std::vector<xmlNodePtr> records;   // of qrep
+    xmlNodePtr extended_record = nullptr;
+    std::vector<xmlNodePtr> children;  // of the current record
+    std::string current_binary;        // decoded value being returned piecewise
+};
+
+void QueryScanDeleter::operator()(QueryScan* scan) const {
+    std::unique_ptr<QueryScan> owned(scan);
+}
+
+QueryScanPtr query_scan_new() {
+    return QueryScanPtr(std::make_unique<QueryScan>().release());
+}
+
+void query_reset(QueryScan* q) {
+    if (!q) return;
+    bke_info* s = q->session;
+    void* st = q->statement;
+    *q = QueryScan{};
+    q->session = s;
+    q->statement = st;
+}
+
+bool query_active(const QueryScan* q) {
+    return q && q->type == BKE_ITER_TYPE_QUERY;
+}
+
+// ---------------------------------------------------------------------------
+// Value texts.
+
+std::string xero_value_as_text(const Value* v) {
+    if (!v || v->isnull) return "NULL";
+    char buf[NUMERIC_TEXT_SIZE + 64];
+    switch (get_base_type(v->data_type)) {
+    case VALUE_TYPE_INTEGER:
+    case VALUE_TYPE_BIT:
+        return std::to_string(get_int_from_value(v));
+    case VALUE_TYPE_BIGINT:
+        return std::to_string(get_bigint_from_value(v));
+    case VALUE_TYPE_DOUBLE: {
+        std::string s = fmt("%f", get_double_from_value(v));
+        if (s.find('.') != std::string::npos) {
+            while (!s.empty() && s.back() == '0') s.pop_back();
+            if (!s.empty() && s.back() == '.') s.pop_back();
+        }
+        return s;
+    }
+    case VALUE_TYPE_NUMERIC: {
+        SQL_NUMERIC_STRUCT n{};
+        if (get_numeric_from_value(v, &n) != 0) return "NULL";
+        if (numeric_to_string(&n, buf, sizeof buf) != 0) return "NULL";
+        return buf;
+    }
+    case VALUE_TYPE_DATE:
+        return fmt("%04d-%02d-%02d", v->x.date.year, v->x.date.month, v->x.date.day);
+    case VALUE_TYPE_TIME:
+        return fmt("%02d:%02d:%02d", v->x.time.hour, v->x.time.minute, v->x.time.second);
+    case VALUE_TYPE_TIMESTAMP: {
+        const SQL_TIMESTAMP_STRUCT& t = v->x.timestamp;
+        return fmt("%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute,
+                   t.second);
+    }
+    case VALUE_TYPE_BINARY: {
+        std::string s = "0x";
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(v->x.sval);
+        for (int i = 0; p && i < v->binary_length; ++i) s += fmt("%02X", p[i]);
+        return s;
+    }
+    default:
+        if (is_text_type(v->data_type) && v->x.sval) return std::string("\"") + v->x.sval + "\"";
+        return "NULL";
+    }
+}
+
+std::string xero_value_as_text_q(const Value* v) {
+    if (!v || v->isnull) return "NULL";
+    int t = get_base_type(v->data_type);
+    if (is_text_type(v->data_type)) {
+        std::string raw = v->x.sval ? v->x.sval : "";
+        // A GUID is compared as one; its text holds only hex digits and dashes.
+        if (is_guid(raw)) return "Guid(\"" + raw + "\")";
+        std::string out = "\"";
+        for (char c : raw) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+        return out;
+    }
+    if (t == VALUE_TYPE_TIMESTAMP) {
+        const SQL_TIMESTAMP_STRUCT& ts = v->x.timestamp;
+        if (ts.hour == 0 && ts.minute == 0 && ts.second == 0) {
+            return fmt("DateTime( %04d, %02d, %02d )", ts.year, ts.month, ts.day);
+        }
+        return fmt("DateTime( %04d, %02d, %02d, %02d, %02d, %02d )", ts.year, ts.month, ts.day,
+                   ts.hour, ts.minute, ts.second);
+    }
+    if (t == VALUE_TYPE_DATE) {
+        return fmt("DateTime( %04d, %02d, %02d )", v->x.date.year, v->x.date.month, v->x.date.day);
+    }
+    if (t == VALUE_TYPE_BINARY || t == VALUE_TYPE_LONGSTRING || t == VALUE_TYPE_LONGBINARY) {
+        return "NULL";  // never a filter literal
+    }
+    return xero_value_as_text(v);
+}
+
+std::string xero_value_as_text_key(bke_info* session, Value* v) {
+    if (!v || v->isnull) return "NULL";
+    if (v->data_type == VALUE_TYPE_LONGSTRING || v->data_type == VALUE_TYPE_LONGBINARY) {
+        if (!session) return {};
+        int len = CBGetBufferLength(session, v);
+        if (len <= 0) return {};
+        std::string out(static_cast<size_t>(len), '\0');
+        CBResetBuffer(session, v);
+        int actual = 0;
+        CBGetBuffer(session, v, out.data(), len, &actual);
+        out.resize(actual > 0 && actual <= len ? static_cast<size_t>(actual) : 0);
+        return out;
+    }
+    if (is_text_type(v->data_type)) return v->x.sval ? v->x.sval : "";
+    if (v->data_type == VALUE_TYPE_BINARY) {
+        return v->x.sval ? std::string(v->x.sval, static_cast<size_t>(v->binary_length)) : "";
+    }
+    return xero_value_as_text(v);
+}
+
+// ---------------------------------------------------------------------------
+// Requests.
+
+namespace {
+
+void post(QueryScan* q, const std::string& text) {
+    CBPostDalError(q->session, q->statement, BKE_DRIVER_NAME, 0, "HY000", text.c_str());
+}
+
+void add_params(REQUEST r, const KeptRequest& kr) {
+    for (const auto& p : kr.params) xero_add_param(r, p.first.c_str(), p.second.c_str(), 0);
+}
+
+std::string request_key(bke_info* s, const KeptRequest& kr) {
+    RequestPtr r = xero_new_request_target(s->handle->ctx.get(), kr.path.c_str());
+    add_params(r.get(), kr);
+    std::string key;
+    xero_extract_uri_from_post(r.get(), key);
+    return key;
+}
+
+void post_status_error(QueryScan* q, const s_response* resp, bool first) {
+    const int code = resp->reply_code;
+    const bool begins_lt = !resp->body.empty() && resp->body[0] == '<';
+    FaultReplyPtr fault;
+    if (first && code >= 300 && code <= 499) {
+        if (resp->reply_type == TYPE_TEXT) {
+            post(q, fmt("fails to query <code:%03d [%s]>", code, resp->reply_text.c_str()));
+            return;
+        }
+        if (resp->reply_type == TYPE_XML) {
+            if (xero_response_decode_xml_reply(resp, fault) == XERO_OK && fault) {
+                post(q, fmt("fails to query <%s:%s>", fault->exceptionCode.c_str(),
+                            fault->exceptionMessage.c_str()));
+            } else {
+                post(q, fmt("server response %d %s", code, resp->reply_text.c_str()));
+            }
+            return;
+        }
+    }
+    if (resp->reply_type != TYPE_TEXT && (resp->reply_type == TYPE_XML || begins_lt) &&
+        xero_response_decode_xml_reply(resp, fault) == XERO_OK && fault) {
+        post(q, fmt("%s: %s <%s>", fault->exceptionCode.c_str(), fault->exceptionMessage.c_str(),
+                    fault->exceptionDetail.c_str()));
+        return;
+    }
+    post(q, fmt("server response %d %s", code, resp->reply_text.c_str()));
+}
+
+// Runs one request through the cache and the request cycle. DAL_SUCCESS with
+// the decoded reply in *out (null for a 404: no records), or DAL_ERROR.
+int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool first,
+                QueryReplyPtr* out) {
+    out->reset();
+    bke_info* s = q->session;
+    if (!s || !s->handle || !s->handle->ctx) {
+        post(q, "XERO did not respond");
+        return DAL_ERROR;
+    }
+    const std::string key = request_key(s, kr);
+    const std::string mafter = with_mafter ? q->mafter_text : std::string();
+    std::string body;
+    if (in_cache_query(s, key, mafter, &body)) {
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "in cache");
+        if (xero_response_decode_text_reply(body.c_str(), *out) != 0) {
+            post(q, "fails to decode reply");
+            return DAL_ERROR;
+        }
+        return DAL_SUCCESS;
+    }
+    XLOG(s->handle->ctx.get(), LOG_DETAIL, "not in cache");
+    XeroCall call;
+    call.handle = q->statement;
+    call.target = kr.path;
+    call.any_status = true;
+    ResponsePtr resp;
+    int rc = xero_api_call(
+        s, call,
+        [&](REQUEST r) {
+            add_params(r, kr);
+            if (!mafter.empty()) xero_add_header(r, "If-Modified-Since", mafter.c_str());
+        },
+        &resp);
+    if (rc != 0 || !resp) return DAL_ERROR;
+    if (resp->reply_code == 404) return DAL_SUCCESS;
+    if (resp->reply_code != 200) {
+        post_status_error(q, resp.get(), first);
+        return DAL_ERROR;
+    }
+    if (xero_response_decode_query_reply(resp.get(), *out) != 0 || !*out || !(*out)->doc) {
+        out->reset();
+        post(q, "fails to decode reply");
+        return DAL_ERROR;
+    }
+    add_to_cache_query(s, key, mafter, resp->body);
+    return DAL_SUCCESS;
+}
+
+// Takes a reply as the current one; the scan restarts at its first record.
+void take_reply(QueryScan* q, QueryReplyPtr reply) {
+    q->qrep = std::move(reply);
+    q->records.clear();
+    if (q->qrep && q->qrep->doc) q->records = nodes_at(q->qrep->doc, nullptr, q->table->row_xpath);
+    q->rowcount = static_cast<int>(q->records.size());
+    q->current_row = 0;
+    q->level_1_count = 0;
+    q->level_1_row = 0;
+    q->children.clear();
+    q->extended_qrep.reset();
+    q->extended_record = nullptr;
+}
+
+int column_index_of(const table_info* t, int flag) {
+    for (int i = 0; i < t->column_count; ++i)
+        if (t->column_info[i].flags & flag) return i;
+    return -1;
+}
+
+// The record of the current row: the re-fetched one on FLG_REFETCH tables.
+xmlNodePtr current_record(const QueryScan* q) {
+    if (q->current_row < 1 || q->current_row > q->rowcount) return nullptr;
+    if ((q->table->flags & FLG_REFETCH) && q->extended_record) return q->extended_record;
+    return q->records[static_cast<size_t>(q->current_row - 1)];
+}
+
+std::string first_text(xmlNodePtr node, const char* path, bool* found) {
+    auto n = nodes_at(node ? node->doc : nullptr, node, path);
+    *found = !n.empty();
+    return n.empty() ? std::string() : node_content(n[0]);
+}
+
+// Fetches the current list record again by its id (FLG_REFETCH tables).
+int refetch(QueryScan* q) {
+    q->extended_qrep.reset();
+    q->extended_record = nullptr;
+    int id_col = column_index_of(q->table, FLG_FILTER);
+    if (id_col < 0) return DAL_SUCCESS;
+    bool found = false;
+    std::string id = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
+                                q->table->column_info[id_col].column_xpath, &found);
+    if (!found || id.empty()) return DAL_SUCCESS;
+    KeptRequest kr;
+    kr.path = std::string(q->table->xml) + "/" + to_rfc3986(id);
+    QueryReplyPtr reply;
+    if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    q->extended_qrep = std::move(reply);
+    if (q->extended_qrep && q->extended_qrep->doc) {
+        auto recs = nodes_at(q->extended_qrep->doc, nullptr, q->table->row_xpath);
+        if (!recs.empty()) q->extended_record = recs[0];
+    }
+    return DAL_SUCCESS;
+}
+
+// After a record is taken: the offset for the next batch of offset tables.
+void note_offset(QueryScan* q) {
+    if (!(q->table->flags & FLG_POFFSET) || q->has_offset) return;
+    int col = column_index_of(q->table, FLG_POFFSET);
+    if (col < 0) return;
+    bool found = false;
+    std::string v = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
+                               q->table->column_info[col].column_xpath, &found);
+    if (found) q->current_offset = atoi(v.c_str());
+}
+
+// The next page or offset batch. DAL_SUCCESS with a new reply in hand,
+// DAL_NO_DATA when there is none, DAL_ERROR.
+int next_batch(QueryScan* q) {
+    if (!q->has_req || q->rowcount != XERO_PAGE_SIZE) return DAL_NO_DATA;
+    if (q->table->flags & FLG_PAGE) {
+        q->current_page += 1;
+        q->req.set("page", std::to_string(q->current_page));
+    } else if ((q->table->flags & FLG_POFFSET) && !q->has_offset) {
+        q->req.set("offset", std::to_string(q->current_offset));
+    } else {
+        return DAL_NO_DATA;
+    }
+    QueryReplyPtr reply;
+    if (run_request(q, q->req, q->has_mafter != 0, false, &reply) != DAL_SUCCESS) {
+        q->has_req = false;
+        return DAL_ERROR;
+    }
+    take_reply(q, std::move(reply));
+    return q->rowcount > 0 ? DAL_SUCCESS : DAL_NO_DATA;
+}
+
+enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
+
+// What a condition becomes in the request (the classification of the
+// conditions the engine hands over).
+Kind classify(const table_info* t, const column_info& c, const QueryQualifier* qq) {
+    const int f = c.flags;
+    if (qq->column_info2) return Kind::SKIP;  // column against column
+    if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
+    (void)t;
+    const bool has_value = qq->expr && qq->value && !qq->value->isnull;
+    Kind k = Kind::SKIP;
+    switch (qq->operation) {
+    case 11:  // =
+        if (f == 0) {
+            k = Kind::FILTER;
+        } else if (f & FLG_OFFSET) {
+            k = Kind::SKIP;
+        } else if (f & FLG_FILTER) {
+            k = Kind::ID;
+        } else if (f & FLG_JOFFSET) {
+            k = Kind::OFFSET;
+        } else if (f & FLG_MAFTER) {
+            k = Kind::MAFTER;
+        } else if (f & FLG_PARAM) {
+            k = Kind::PARAM;
+        } else if (f & FLG_TSTAMP) {
+            k = Kind::FILTER;
+        }
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+        if (f & FLG_JOFFSET) {
+            k = Kind::OFFSET;
+        } else if (f & FLG_MAFTER) {
+            k = Kind::MAFTER;
+        } else {
+            k = Kind::FILTER;
+        }
+        break;
+    default:
+        return Kind::SKIP;
+    }
+    if (!has_value) return Kind::SKIP;
+    return k;
+}
+
+// The filter term of a condition, or empty when Xero cannot filter on the
+// column (nested elements, ignored columns, counts, pseudo-columns).
+std::string filter_term(const column_info& c, const QueryQualifier* qq) {
+    const int f = c.flags;
+    const bool plain = f == 0 || ((f & FLG_TSTAMP) && !(f & (FLG_OFFSET | FLG_RPT_LVL1 | FLG_RPT_LVL2 |
+                                                           FLG_REQUIRED)) &&
+                                  (f & ~(FLG_TSTAMP | FLG_INDEX)) == 0);
+    if (!plain || !qq->value || qq->value->isnull || !qq->expr) return {};
+    static const char* const OPS[] = {"<", ">", ">=", "<=", "==", "!="};
+    if (qq->operation < 7 || qq->operation > 12) return {};
+    std::string lit;
+    if (c.type == SQL_TINYINT && !is_text_type(qq->value->data_type)) {
+        lit = get_int_from_value(qq->value) ? "true" : "false";
+    } else {
+        lit = xero_value_as_text_q(qq->value);
+    }
+    if (lit == "NULL") return {};
+    return std::string("(") + c.column_xpath + OPS[qq->operation - 7] + lit + ")";
+}
+
+}  // namespace
+
+int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
+                int qualifier_count, QueryQualifier** qualifiers) {
+    if (!q) return DAL_ERROR;
+    query_reset(q);
+    bke_info* s = static_cast<bke_info*>(session);
+    q->session = s;
+    q->statement = statement;
+    if (s && s->handle && s->handle->ctx) {
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "BKEStartQuery, qualifier_count=%d", qualifier_count);
+    }
+    const table_info* t = dti ? find_table_info(dti->name) : nullptr;
+    if (!t) {
+        post(q, std::string("Table not found: ") + (dti ? dti->name : ""));
+        return DAL_ERROR;
+    }
+    if (t->flags & FLG_REPORT) {
+        post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
+        return DAL_ERROR;
+    }
+    q->table = t;
+    const bool ored = qualifier_count < 0;
+    const int count = ored ? -qualifier_count : qualifier_count;
+
+    struct Cond {
+        const column_info* col;
+        QueryQualifier* qq;
+        Kind kind;
+    };
+    std::vector<Cond> conds;
+    if (!(s && s->filter_local) && qualifiers) {
+        for (int i = 0; i < count; ++i) {
+            QueryQualifier* qq = qualifiers[i];
+            if (!qq) continue;
+            const column_info* c = nullptr;
+            if (qq->column_info && qq->column_info->column[0]) {
+                c = find_column_info(t, qq->column_info->column);
+                if (qq->column_info->data_type_info.searchable == SQL_PRED_NONE) continue;
+            } else if (qq->column_id >= 1 && qq->column_id <= t->column_count) {
+                c = &t->column_info[qq->column_id - 1];
+            }
+            if (!c) continue;
+            conds.push_back({c, qq, classify(t, *c, qq)});
+        }
+    }
+    // Conditions joined by OR narrow the request only when every one of them
+    // is a term of the filter; otherwise a row matching an unsent condition
+    // would never be asked for.
+    if (ored) {
+        bool all_filter = !conds.empty() && static_cast<int>(conds.size()) == count;
+        for (const auto& c : conds)
+            if (c.kind != Kind::FILTER || filter_term(*c.col, c.qq).empty()) all_filter = false;
+        if (!all_filter) conds.clear();
+    }
+
+    std::string where;
+    std::vector<std::string> ids;
+    for (const auto& c : conds) {
+        switch (c.kind) {
+        case Kind::FILTER: {
+            std::string term = filter_term(*c.col, c.qq);
+            if (term.empty()) break;
+            if (!where.empty()) where += ored ? " OR " : " AND ";
+            where += term;
+            break;
+        }
+        case Kind::ID:
+            ids.push_back(xero_value_as_text_key(s, c.qq->value));
+            break;
+        case Kind::OFFSET:
+            if (c.qq->operation == 9 || c.qq->operation == 11) {
+                q->offset = atoi(xero_value_as_text_key(s, c.qq->value).c_str());
+                q->has_offset = 1;
+            }
+            break;
+        case Kind::MAFTER:
+            if (c.qq->operation == 9 || c.qq->operation == 11) {
+                const Value* v = c.qq->value;
+                SQL_TIMESTAMP_STRUCT ts{};
+                int bt = get_base_type(v->data_type);
+                if (bt == VALUE_TYPE_TIMESTAMP) {
+                    ts = v->x.timestamp;
+                } else if (bt == VALUE_TYPE_DATE) {
+                    ts.year = v->x.date.year;
+                    ts.month = v->x.date.month;
+                    ts.day = v->x.date.day;
+                } else {
+                    break;
+                }
+                if (ts.year == 0 && ts.month == 0 && ts.day == 0) {
+                    time_t now = time(nullptr);
+                    struct tm tm {};
+                    localtime_r(&now, &tm);
+                    ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
+                    ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
+                    ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+                }
+                q->mafter = ts;
+                q->mafter_text = fmt("%04d-%02d-%02dT%02d:%02d:%02d", ts.year, ts.month, ts.day,
+                                     ts.hour, ts.minute, ts.second);
+                q->has_mafter = 1;
+            }
+            break;
+        default:
+            break;  // report parameters belong to report tables
+        }
+    }
+
+    KeptRequest kr;
+    kr.path = t->xml;
+    if (ids.size() == 1) kr.path += "/" + to_rfc3986(ids[0]);
+    if (!where.empty()) kr.set("where", where);
+    if (q->has_offset) kr.set("offset", std::to_string(q->offset));
+    if (t->flags & FLG_PAGE) kr.set("page", "1");
+    if (s && s->handle && s->handle->ctx) {
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", where.c_str());
+    }
+
+    QueryReplyPtr reply;
+    if (run_request(q, kr, q->has_mafter != 0, true, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    q->req = std::move(kr);
+    q->has_req = true;
+    take_reply(q, std::move(reply));
+    q->eof = 0;
+    q->type = BKE_ITER_TYPE_QUERY;
+    q->current_page = 1;
+    q->current_offset = 0;
+    return DAL_SUCCESS;
+}
+
+namespace {
+
+// The text of a column in the current row; false for SQL NULL.
+bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
+    const int f = c.flags;
+    xmlNodePtr rec = current_record(q);
+    if (f & FLG_COUNT) {
+        *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
+        return true;
+    }
+    if (f & FLG_OFFSET) {
+        *out = std::to_string(q->level_1_row);
+        return true;
+    }
+    if (f & FLG_JOFFSET) {
+        if (!q->has_offset || q->offset <= 0) return false;
+        *out = std::to_string(q->offset);
+        return true;
+    }
+    if (f & FLG_MAFTER) {
+        if (!q->has_mafter) return false;
+        *out = q->mafter_text;
+        return true;
+    }
+    xmlNodePtr base = rec;
+    if (f & FLG_LVL1) {
+        if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
+        base = q->children[static_cast<size_t>(q->level_1_row - 1)];
+    }
+    if (!base) return false;
+    auto n = nodes_at(base->doc, base, c.column_xpath);
+    if (n.empty()) return false;
+    *out = ((f & FLG_XML) && !(f & FLG_STRIP_WRAP)) ? node_xml(n[0]) : node_content(n[0]);
+    return true;
+}
+
+// Returns text or bytes from col_offset on. A value that does not fit is
+// continued by the next call for the same column; a value read to its end
+// reads whole again on a later call.
+}  // namespace
+
+int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
+                    int key_count, const QueryQualifier* keys) {
+    if (!q) return DAL_ERROR;
+    query_reset(q);
+    bke_info* s = static_cast<bke_info*>(session);
+    q->session = s;
+    q->statement = statement;
+    const table_info* t = dti ? find_table_info(dti->name) : nullptr;
+    if (!t) return DAL_TABLE_NOT_FOUND;
+    if ((t->flags & FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
+    q->table = t;
+    auto key_column = [&](const QueryQualifier& k) -> const column_info* {
+        if (!k.column_info && k.column_id < 0) return nullptr;  // a row number, not a column
+        return k.column_id >= 0 && k.column_id < t->column_count ? &t->column_info[k.column_id]
+                                                                 : nullptr;
+    };
+    const column_info* first = key_column(keys[0]);
+    if (!first || !keys[0].value) return DAL_NO_DATA;
+    const bool child = (t->flags & FLG_LVL1) != 0;
+    KeptRequest kr;
+    kr.path = t->xml;
+    std::string where;
+    auto term = [](const column_info& c, const QueryQualifier& k) {
+        return std::string("(") + c.column_xpath + "==" + xero_value_as_text_q(k.value) + ")";
+    };
+    if (t->column_info[0].flags & FLG_FILTER) {
+        kr.path += "/" + to_rfc3986(xero_value_as_text_key(s, keys[0].value));
+    } else {
+        where = term(*first, keys[0]);
+    }
+    int child_position = 0;
+    std::string child_id;
+    const column_info* second = key_count > 1 ? key_column(keys[1]) : nullptr;
+    if (second && keys[1].value) {
+        if (t->column_count > 1 && (t->column_info[1].flags & FLG_OFFSET)) {
+            child_position = atoi(xero_value_as_text_key(s, keys[1].value).c_str());
+        } else if (child) {
+            // The child's id is looked for among the record's children;
+            // Xero's filter only knows the record's own elements.
+            child_id = xero_value_as_text_key(s, keys[1].value);
+        } else {
+            where += (where.empty() ? "" : "&&") + term(*second, keys[1]);
+        }
+    }
+    if (!where.empty()) kr.set("where", where);
+    if (t->flags & FLG_PAGE) kr.set("page", "1");
+
+    QueryReplyPtr reply;
+    if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    take_reply(q, std::move(reply));
+    q->type = BKE_ITER_TYPE_QUERY;
+    q->eof = 0;
+    if (q->rowcount < 1) {
+        q->eof = 1;
+        return DAL_NO_DATA;
+    }
+    q->current_row = 1;
+    if ((t->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
+    if (!child) return DAL_SUCCESS;
+    xmlNodePtr rec = current_record(q);
+    q->children = rec ? nodes_at(rec->doc, rec, t->level_1_xpath) : std::vector<xmlNodePtr>{};
+    q->level_1_count = static_cast<int>(q->children.size());
+    if (child_position > 0) {
+        if (child_position > q->level_1_count) return DAL_NO_DATA;
+        q->level_1_row = child_position;
+        return DAL_SUCCESS;
+    }
+    if (second && !child_id.empty()) {
+        for (int i = 1; i <= q->level_1_count; ++i) {
+            q->level_1_row = i;
+            std::string text;
+            if (cell_text(q, *second, &text) && text == child_id) return DAL_SUCCESS;
+        }
+        q->level_1_row = 0;
+        return DAL_NO_DATA;
+    }
+    q->level_1_row = q->level_1_count > 0 ? 1 : 0;
+    return q->level_1_count > 0 ? DAL_SUCCESS : DAL_NO_DATA;
+}
+
+int query_fetch(QueryScan* q) {
+    if (!query_active(q)) return DAL_NO_DATA;
+    q->current_column = -1;
+    q->col_offset = 0;
+    q->current_binary.clear();
+    const bool child = (q->table->flags & FLG_LVL1) != 0;
+    for (;;) {
+        if (q->eof) return DAL_NO_DATA;
+        if (child && q->current_row >= 1 && q->level_1_row < q->level_1_count) {
+            ++q->level_1_row;
+            return DAL_SUCCESS;
+        }
+        if (q->current_row < q->rowcount) {
+            ++q->current_row;
+            q->extended_qrep.reset();
+            q->extended_record = nullptr;
+            if ((q->table->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
+                q->has_req = false;
+                return DAL_ERROR;
+            }
+            note_offset(q);
+            if (!child) return DAL_SUCCESS;
+            xmlNodePtr rec = current_record(q);
+            q->children = rec ? nodes_at(rec->doc, rec, q->table->level_1_xpath)
+                              : std::vector<xmlNodePtr>{};
+            q->level_1_count = static_cast<int>(q->children.size());
+            q->level_1_row = 0;
+            continue;
+        }
+        int rc = next_batch(q);
+        if (rc == DAL_ERROR) return DAL_ERROR;
+        if (rc == DAL_NO_DATA) {
+            q->eof = 1;
+            return DAL_NO_DATA;
+        }
+    }
+}
+
+namespace {
+
+int put_piecewise(QueryScan* q, const std::string& data, bool text, void* buf, SQLLEN len,
+                  SQLLEN* len_ptr) {
+    size_t rest = data.size() - q->col_offset;
+    if (len_ptr) *len_ptr = static_cast<SQLLEN>(rest);
+    size_t room = len > 0 ? static_cast<size_t>(len) - (text ? 1 : 0) : 0;
+    size_t n = rest < room ? rest : room;
+    if (buf && len > 0) {
+        memcpy(buf, data.data() + q->col_offset, n);
+        if (text) static_cast<char*>(buf)[n] = '\0';
+    } else {
+        n = 0;
+    }
+    if (n < rest) {
+        q->col_offset += n;
+        return DAL_SUCCESS_WITH_INFO;
+    }
+    q->col_offset = 0;
+    q->current_column = -1;
+    return DAL_SUCCESS;
+}
+
+template <typename T>
+int put_fixed(const T& v, void* buf, SQLLEN* len_ptr) {
+    if (buf) memcpy(buf, &v, sizeof v);
+    if (len_ptr) *len_ptr = sizeof v;
+    return DAL_SUCCESS;
+}
+
+}  // namespace
+
+int query_get_data(QueryScan* q, int col_num, int target_type, void* buf, SQLLEN buffer_length,
+                   SQLLEN* len_ptr) {
+    if (!query_active(q) || q->eof || q->current_row < 1) {
+        if (len_ptr) *len_ptr = SQL_NULL_DATA;
+        return DAL_ERROR;
+    }
+    if (col_num < 1 || col_num > q->table->column_count) return DAL_ERROR;
+    const column_info& c = q->table->column_info[col_num - 1];
+    if (col_num != q->current_column) {
+        q->current_column = col_num;
+        q->col_offset = 0;
+        q->current_binary.clear();
+    }
+    std::string text;
+    if (!cell_text(q, c, &text)) {
+        if (len_ptr) *len_ptr = SQL_NULL_DATA;
+        return DAL_SUCCESS;
+    }
+    auto null = [&] {
+        if (len_ptr) *len_ptr = SQL_NULL_DATA;
+        return DAL_SUCCESS;
+    };
+    switch (target_type) {
+    case SQL_C_CHAR:
+        return put_piecewise(q, text, true, buf, buffer_length, len_ptr);
+    case SQL_C_BINARY: {
+        if (q->col_offset == 0) {
+            bool ok = true;
+            auto bytes = base64_dec(text, &ok);
+            if (!ok) return null();
+            q->current_binary.assign(bytes.begin(), bytes.end());
+        }
+        return put_piecewise(q, q->current_binary, false, buf, buffer_length, len_ptr);
+    }
+    case SQL_C_LONG:
+    case SQL_C_SLONG: {
+        SQLINTEGER v = 0;
+        if (c.type == SQL_TINYINT) {
+            v = text == "true" ? 1 : text == "false" ? 0 : -1;
+        } else {
+            char* end = nullptr;
+            long l = strtol(text.c_str(), &end, 10);
+            if (end == text.c_str()) return null();
+            v = static_cast<SQLINTEGER>(l);
+        }
+        return put_fixed(v, buf, len_ptr);
+    }
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT:
+    case SQL_C_BIT: {
+        signed char v = 0;
+        if (text == "true") {
+            v = 1;
+        } else if (text == "false") {
+            v = 0;
+        } else {
+            char* end = nullptr;
+            long l = strtol(text.c_str(), &end, 10);
+            if (end == text.c_str()) return null();
+            v = static_cast<signed char>(l);
+        }
+        return put_fixed(v, buf, len_ptr);
+    }
+    case SQL_C_DOUBLE: {
+        char* end = nullptr;
+        double d = strtod(text.c_str(), &end);
+        if (end == text.c_str()) return null();
+        return put_fixed(d, buf, len_ptr);
+    }
+    case SQL_C_NUMERIC: {
+        // Amounts are read exactly, at the column's scale.
+        SQL_NUMERIC_STRUCT n{};
+        int scale = c.type == SQL_NUMERIC ? c.length : 0;
+        if (string_to_numeric(text.c_str(), &n, NUMERIC_MAX_PRECISION, scale) != 0) {
+            // a rounded fraction is still a value; anything else is not
+            if (n.precision == 0) return null();
+        }
+        return put_fixed(n, buf, len_ptr);
+    }
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!parse_xero_timestamp(text, &ts)) return null();
+        SQL_DATE_STRUCT d{ts.year, ts.month, ts.day};
+        return put_fixed(d, buf, len_ptr);
+    }
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!parse_xero_timestamp(text, &ts)) return null();
+        return put_fixed(ts, buf, len_ptr);
+    }
+    default:
+        return null();
+    }
+}

@@ -1,0 +1,77 @@
+// Scans of Xero tables: one per backend iterator while it serves a query.
+//
+// Order: query_start (the table and the conditions the engine hands over)
+// -> query_fetch / query_get_data ... -> query_reset. The iterator's
+// BKEStartQuery, BKEFetch and BKEGetData (bke_iter.cpp) call these.
+//
+// Starting: conditions on the record id become the request path
+// (Collection/{id}); conditions on plain columns and timestamps become Xero's
+// "where" filter (every value written as a literal: strings quoted with
+// their quotes and backslashes escaped, GUIDs as Guid("..."), dates as
+// DateTime(...)); the Offset pseudo-column becomes the "offset" parameter
+// and ModifiedAfter the If-Modified-Since header. Columns Xero cannot filter
+// on (nested, ignored, counts) are left to the engine, which re-checks every
+// condition on the rows it receives. Replies are kept in the session's query
+// cache (query_cache.h) under the request text.
+//
+// Fetching: one row per record at the table's record path, or per child
+// element for child tables (the parent's columns repeat on every child row).
+// Paged tables ask for the next page after a full page of 100 records;
+// offset tables (Journals) for the next batch after the last JournalNumber.
+//
+// Reading: a column's element is found by its path under the record (or the
+// child element) and its text converted to the target type.
+#pragma once
+
+#include <sql.h>
+
+#include <memory>
+#include <string>
+
+#include "dal/dal.h"
+
+struct bke_info;
+struct QueryScan;
+
+struct QueryScanDeleter {
+    void operator()(QueryScan* scan) const;
+};
+using QueryScanPtr = std::unique_ptr<QueryScan, QueryScanDeleter>;
+
+QueryScanPtr query_scan_new();
+
+// DAL_SUCCESS or DAL_ERROR (a diagnostic posted on statement). A negative
+// qualifier_count means the conditions are joined by OR.
+int query_start(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
+                int qualifier_count, QueryQualifier** qualifiers);
+// Positions on the row named by key values (0-based column ids): the record
+// by its id (or a filter on the first key column), then the child by its
+// position or id. DAL_SUCCESS, DAL_NO_DATA when there is no such row,
+// DAL_TABLE_NOT_FOUND, DAL_ERROR.
+int query_fetch_row(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
+                    int key_count, const QueryQualifier* keys);
+// DAL_SUCCESS, DAL_NO_DATA or DAL_ERROR.
+int query_fetch(QueryScan* scan);
+// Column col_num (from 1) of the current row as target_type (SQL_C_* codes:
+// character, 4-byte integer, double, date, timestamp, binary, numeric).
+int query_get_data(QueryScan* scan, int col_num, int target_type, void* target_value_ptr,
+                   SQLLEN buffer_length, SQLLEN* len_ptr);
+// Forgets the query (requests, replies, read state).
+void query_reset(QueryScan* scan);
+// A query has been started and not reset.
+bool query_active(const QueryScan* scan);
+
+// Xero's date and time texts ("2011-02-16T00:00:00", fractions of any
+// length, "/Date(ms+hhmm)/"); false when the text is none of them.
+bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts);
+
+// Value renderings used in requests.
+struct Value;
+// Plain text: NULL, numbers, "quoted" text, 0x.. binary, ISO dates.
+std::string xero_value_as_text(const Value* v);
+// A literal of Xero's filter language: strings escaped so that no value can
+// change the filter's structure; dates and timestamps as DateTime(...).
+std::string xero_value_as_text_q(const Value* v);
+// Unquoted text for ids and parameters (long values read whole through the
+// session's callbacks when session is given).
+std::string xero_value_as_text_key(bke_info* session, Value* v);

@@ -1,0 +1,90 @@
+// Query cache of a backend session (query_cache.h). Newest entries first;
+// look-ups take the newest live entry with an equal key and modified-after
+// text.
+#include "xero/query_cache.h"
+
+#include <ctime>
+#include <list>
+#include <memory>
+
+#include "xero/session.h"
+
+namespace {
+
+struct s_query_cache {
+    std::string sql;     // request text: the key
+    std::string xml;     // reply body
+    std::string mafter;  // modified-after text, empty for none
+    time_t timestamp = 0;
+    int open_count = 1;
+    bool release_on_close = false;  // stale: never served again
+};
+
+struct s_cache_set {
+    std::list<s_query_cache> query_cache_list;  // newest first
+};
+
+s_cache_set* cache_of(bke_info* s, bool create) {
+    if (!s) return nullptr;
+    if (!s->cache && create) s->cache = std::make_unique<s_cache_set>().release();
+    return static_cast<s_cache_set*>(s->cache);
+}
+
+bool expired(const bke_info* s, const s_query_cache& e, time_t now) {
+    return s->query_timeout > 0 && now - e.timestamp >= s->query_timeout;
+}
+
+}  // namespace
+
+bool in_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
+                    std::string* body) {
+    s_cache_set* set = cache_of(s, false);
+    if (!set) return false;
+    time_t now = time(nullptr);
+    for (auto& e : set->query_cache_list) {
+        if (e.release_on_close || expired(s, e, now)) continue;
+        if (e.sql != key || e.mafter != mafter) continue;
+        ++e.open_count;
+        if (body) *body = e.xml;
+        return true;
+    }
+    return false;
+}
+
+void add_to_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
+                        const std::string& body) {
+    s_cache_set* set = cache_of(s, true);
+    if (!set) return;
+    time_t now = time(nullptr);
+    // Bodies are copied out on every hit, so nothing refers to an entry:
+    // expired and stale entries can go at once.
+    set->query_cache_list.remove_if(
+        [&](const s_query_cache& e) { return e.release_on_close || expired(s, e, now); });
+    s_query_cache e;
+    e.sql = key;
+    e.xml = body;
+    e.mafter = mafter;
+    e.timestamp = now;
+    set->query_cache_list.push_front(std::move(e));
+}
+
+void in_cache_query_update(bke_info* s) {
+    s_cache_set* set = cache_of(s, false);
+    if (!set || !s->flush_on_update) return;
+    set->query_cache_list.clear();
+}
+
+void term_cache(bke_info* s) {
+    std::unique_ptr<s_cache_set> set(cache_of(s, false));
+    if (s) s->cache = nullptr;
+}
+
+int cache_entry_count(bke_info* s) {
+    s_cache_set* set = cache_of(s, false);
+    if (!set) return 0;
+    time_t now = time(nullptr);
+    int n = 0;
+    for (const auto& e : set->query_cache_list)
+        if (!e.release_on_close && !expired(s, e, now)) ++n;
+    return n;
+}

@@ -1,0 +1,30 @@
+// The per-connection query cache: reply bodies of GET requests kept under the
+// request text (method, path and query string) and, for requests sent with
+// If-Modified-Since, the modified-after text, so that a query repeated on the
+// same connection does not call Xero again.
+//
+// The cache lives in the session's cache slot; it is made on first use and
+// freed by term_cache when the session closes. Entries older than the
+// session's query_timeout seconds (0: no limit) are never served and are
+// dropped at the next insertion; in_cache_query_update, called before every
+// change sent to Xero, makes every entry stale when flush_on_update is set.
+#pragma once
+
+#include <string>
+
+struct bke_info;
+
+// The cached reply body for key and modified-after text (empty: none), or
+// false. A hit raises the entry's open count.
+bool in_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
+                    std::string* body);
+// Stores a reply body; drops expired entries first.
+void add_to_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
+                        const std::string& body);
+// Before a change: with flush_on_update set, nothing cached so far is served
+// again.
+void in_cache_query_update(bke_info* session);
+// Frees the cache of a closing session.
+void term_cache(bke_info* session);
+// Number of entries that can still be served (tests).
+int cache_entry_count(bke_info* session);
