@@ -9,6 +9,7 @@ int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result) {
     ValidateCatalog catalog = dal_validate_catalog(stmt, dal);
     int version = stmt->env && stmt->env->odbc_version == SQL_OV_ODBC2 ? 2 : 3;
     stmt->result_count = 0;
+    stmt->exec_header = nullptr;  // a failed validation leaves none
     int rc = sql92_validate_parse(static_cast<PARSEHANDLE>(stmt->parsehandle), catalog, stmt->error_header, version,
                                   result);
     if (rc == 0) {
