@@ -209,6 +209,8 @@ struct QueryScan {
     xmlNodePtr extended_record = nullptr;
     std::vector<xmlNodePtr> children;  // of the current record
     std::string current_binary;        // decoded value being returned piecewise
+    std::string hist_ep;               // History: the collection
+    std::string hist_guid;             // History: the record id
 };
 
 void QueryScanDeleter::operator()(QueryScan* scan) const {
@@ -587,6 +589,78 @@ std::string filter_term(const column_info& c, const QueryQualifier* qq) {
 
 }  // namespace
 
+namespace {
+
+// The History table: the changes of one record, GET {Endpoint}/{Guid}/history.
+// Both come from "=" conditions; nothing else is sent.
+int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
+    bke_info* s = q->session;
+    const table_info* t = q->table;
+    if (count < 2 || !qualifiers || (s && s->filter_local)) {
+        post(q, "Endpoint and GUID must be specified");
+        return DAL_ERROR;
+    }
+    bool has_ep = false, has_guid = false;
+    for (int i = 0; i < count; ++i) {
+        const QueryQualifier* qq = qualifiers[i];
+        if (!qq || qq->operation != 11 || !qq->expr || !qq->value || qq->value->isnull) continue;
+        const column_info* c = nullptr;
+        if (qq->column_info && qq->column_info->column[0]) {
+            c = find_column_info(t, qq->column_info->column);
+        } else if (qq->column_id >= 1 && qq->column_id <= t->column_count) {
+            c = &t->column_info[qq->column_id - 1];
+        }
+        if (!c) continue;
+        std::string key = xero_value_as_text_key(s, qq->value);
+        if (c->flags & FLG_HIST_EP) {
+            if (key.size() > 63) {
+                post(q, "Endpoint too long");
+                return DAL_ERROR;
+            }
+            q->hist_ep = key;
+            has_ep = true;
+        } else if (c->flags & FLG_HIST_GUID) {
+            if (key.size() > 63) {
+                post(q, "GUID too long");
+                return DAL_ERROR;
+            }
+            q->hist_guid = key;
+            has_guid = true;
+        }
+    }
+    if (!has_ep) {
+        post(q, "Endpoint must be specified");
+        return DAL_ERROR;
+    }
+    if (!has_guid) {
+        post(q, "GUID must be specified");
+        return DAL_ERROR;
+    }
+    // The endpoint names a collection: letters and digits only, so that it
+    // can never step to another path ("..") or carry a query.
+    bool plain = !q->hist_ep.empty();
+    for (char ch : q->hist_ep)
+        if (!isalnum(static_cast<unsigned char>(ch))) plain = false;
+    if (!plain) {
+        post(q, "Endpoint must be a collection name");
+        return DAL_ERROR;
+    }
+    std::string guid = to_rfc3986(q->hist_guid);
+    if (guid == "." || guid == "..") guid = guid == "." ? "%2E" : "%2E%2E";
+    KeptRequest kr;
+    kr.path = q->hist_ep + "/" + guid + "/history";
+    QueryReplyPtr reply;
+    if (run_request(q, kr, false, true, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    q->req = std::move(kr);
+    q->has_req = false;  // one reply, no pages
+    take_reply(q, std::move(reply));
+    q->eof = 0;
+    q->type = BKE_ITER_TYPE_QUERY;
+    return DAL_SUCCESS;
+}
+
+}  // namespace
+
 int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
                 int qualifier_count, QueryQualifier** qualifiers) {
     if (!q) return DAL_ERROR;
@@ -609,6 +683,9 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     q->table = t;
     const bool ored = qualifier_count < 0;
     const int count = ored ? -qualifier_count : qualifier_count;
+    if (column_index_of(t, FLG_HIST_EP) >= 0) {
+        return start_history(q, count, qualifiers);
+    }
 
     struct Cond {
         const column_info* col;
@@ -738,6 +815,14 @@ bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
     if (f & FLG_MAFTER) {
         if (!q->has_mafter) return false;
         *out = q->mafter_text;
+        return true;
+    }
+    if (f & FLG_HIST_EP) {
+        *out = q->hist_ep;
+        return true;
+    }
+    if (f & FLG_HIST_GUID) {
+        *out = q->hist_guid;
         return true;
     }
     xmlNodePtr base = rec;

@@ -553,6 +553,57 @@ TEST(QueryTimestamps, XeroDateTexts) {
     }
 }
 
+TEST_F(QueryScanTest, ListedRecordsWithoutDetailAreFetchedAgain) {
+    ASSERT_EQ(start("ReceiptLineItems", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back());
+    const std::string id = text(1);
+    EXPECT_NE(text(col("ReceiptLineItems", "LineAmount")), "<null>");
+    auto reqs = api_requests();
+    ASSERT_GE(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].path, "Receipts");
+    EXPECT_EQ(reqs[1].path, "Receipts/" + id);
+}
+
+TEST_F(QueryScanTest, HistoryOfOneRecord) {
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    const std::string id = text(INV_ID);
+    sandbox().reset_requests();
+    ASSERT_EQ(start("History", {{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(id.c_str())}}),
+              DAL_SUCCESS)
+        << (g_posted.empty() ? "" : g_posted.back());
+    int rows = 0;
+    while (BKEFetch(it) == DAL_SUCCESS) {
+        ++rows;
+        EXPECT_EQ(text(1), "Invoices");
+        EXPECT_EQ(text(2), id);
+    }
+    EXPECT_GT(rows, 0);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].path, "Invoices/" + id + "/history");
+
+    struct Case {
+        std::vector<Cond> conds;
+        const char* message;
+    };
+    const std::string long_text(64, 'a');
+    const Case cases[] = {
+        {{{"Endpoint", 11, str("Invoices")}}, "Endpoint and GUID must be specified"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Endpoint", 11, str("Invoices")}}, "GUID must be specified"},
+        {{{"Guid", 11, str("x")}, {"Guid", 11, str("y")}}, "Endpoint must be specified"},
+        {{{"Endpoint", 11, str(long_text.c_str())}, {"Guid", 11, str("x")}}, "Endpoint too long"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(long_text.c_str())}}, "GUID too long"},
+        {{{"Endpoint", 11, str("..")}, {"Guid", 11, str("x")}}, "Endpoint must be a collection name"},
+    };
+    for (const Case& c : cases) {
+        g_posted.clear();
+        EXPECT_EQ(start("History", c.conds), DAL_ERROR);
+        ASSERT_FALSE(g_posted.empty());
+        EXPECT_EQ(g_posted.back(), c.message);
+    }
+}
+
 TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
     sandbox().fault("500", 1);
     EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_ERROR);
