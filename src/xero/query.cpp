@@ -778,7 +778,16 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
     if (t->flags & FLG_PAGE) kr.set("page", "1");
     if (s && s->handle && s->handle->ctx) {
-        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", where.c_str());
+        int active_q = 0, active_f = 0;
+        for (const auto& c : conds) {
+            if (c.kind == Kind::ID) ++active_q;
+            if (c.kind == Kind::FILTER) ++active_f;
+        }
+        XLOG(s->handle->ctx.get(), LOG_DETAIL,
+             "active_q = %d, active_f = %d, has_offset = %d, has_mafter = %d", active_q, active_f,
+             q->has_offset, q->has_mafter);
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "SQL '%s'", where.c_str());
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", ids.size() == 1 ? ids[0].c_str() : "");
     }
 
     QueryReplyPtr reply;

@@ -235,6 +235,10 @@ TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {
               DAL_SUCCESS);
     EXPECT_EQ(api_requests().at(0).where, "");
     sandbox().reset_requests();
+    ASSERT_EQ(start("Invoices", {{"SentToContact", 11, num(1)}, {"HasAttachments", 11, num(0)}}),
+              DAL_SUCCESS);
+    EXPECT_EQ(api_requests().at(0).where, "(SentToContact==true) AND (HasAttachments==false)");
+    sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"ContactName", 11, str("x")}, {"BrandingThemeID", 11, str("y")},
                                  {"UpdatedDateUTC", 9, ts(2020, 1, 1)},
                                  {"Date", 10, ts(2025, 6, 30, 10, 30, 0)}}),
@@ -415,6 +419,34 @@ TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
     in_cache_query_update(session());
     ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
     EXPECT_EQ(api_requests().size(), sent + 2);
+}
+
+time_t g_fake_now = 0;
+time_t fake_now() {
+    return g_fake_now;
+}
+
+TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
+    g_fake_now = time(nullptr);
+    query_cache_set_clock(fake_now);
+    ASSERT_EQ(session()->query_timeout, 600);
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    const size_t sent = api_requests().size();
+    g_fake_now += 599;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent);
+    g_fake_now += 1;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent + 1);
+    EXPECT_EQ(cache_entry_count(session()), 1);  // the expired entry went at insertion
+    query_cache_set_clock(nullptr);
+
+    // With filter_local nothing is pushed down.
+    session()->filter_local = 1;
+    sandbox().reset_requests();
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("DRAFT")}}), DAL_SUCCESS);
+    session()->filter_local = 0;
+    EXPECT_EQ(api_requests().at(0).where, "");
 }
 
 TEST_F(QueryScanTest, TextsConvertToTheAskedTypes) {
