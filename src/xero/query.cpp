@@ -199,6 +199,7 @@ struct QueryScan {
     int offset = 0;
     int has_offset = 0;
     int has_mafter = 0;
+    int last_offset_sent = 0;  // offset of the batch in hand (offset tables)
     SQL_TIMESTAMP_STRUCT mafter{};
     std::string mafter_text;
     bool has_req = false;
@@ -505,6 +506,10 @@ int next_batch(QueryScan* q) {
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
     } else if ((q->table->flags & FLG_POFFSET) && !q->has_offset) {
+        // A batch that does not move the offset on would be asked for again
+        // and again.
+        if (q->current_offset <= q->last_offset_sent) return DAL_NO_DATA;
+        q->last_offset_sent = q->current_offset;
         q->req.set("offset", std::to_string(q->current_offset));
     } else {
         return DAL_NO_DATA;

@@ -38,6 +38,7 @@ int g_stmt;
 // One logged API request: its path and decoded parameters of interest.
 struct Logged {
     std::string path;
+    std::string raw_path;
     std::string where;
     std::string page;
     std::string offset;
@@ -68,6 +69,7 @@ std::vector<Logged> api_requests() {
         size_t end = next == std::string::npos ? log.size() : next;
         Logged l;
         l.path = json_field(log, at, end, "path").substr(strlen("/api.xro/2.0/"));
+        l.raw_path = json_field(log, at, end, "raw_path");
         l.where = json_field(log, at, end, "where");
         l.page = json_field(log, at, end, "page");
         l.offset = json_field(log, at, end, "offset");
@@ -266,7 +268,7 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str("no/such")}}), DAL_SUCCESS);
     EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
-    EXPECT_EQ(api_requests().at(0).path, "Invoices/no/such");  // the log shows it decoded
+    EXPECT_EQ(api_requests().at(0).raw_path, "/api.xro/2.0/Invoices/no%2Fsuch");
     EXPECT_TRUE(g_posted.empty());
     (void)number;
 }
