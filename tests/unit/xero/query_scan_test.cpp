@@ -18,6 +18,11 @@
 #include "xero/query_cache.h"
 #include "xero/session.h"
 
+// The catalogue's tables listing (catalogue_bke.h, whose driver name clashes
+// with the transport's header).
+int BKETables(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
+              const char* name, int name_len, const char* type_list, int type_list_len);
+
 namespace {
 
 SandboxProcess& sandbox() {
@@ -636,6 +641,15 @@ TEST_F(QueryScanTest, HistoryOfOneRecord) {
         ASSERT_FALSE(g_posted.empty());
         EXPECT_EQ(g_posted.back(), c.message);
     }
+}
+
+TEST_F(QueryScanTest, CatalogResultAfterAQueryOnTheSameIterator) {
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(BKETables(it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    EXPECT_EQ(text(3), "Invoices");
+    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
 }
 
 TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
