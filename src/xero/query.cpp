@@ -527,11 +527,10 @@ enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
 
 // What a condition becomes in the request (the classification of the
 // conditions the engine hands over).
-Kind classify(const table_info* t, const column_info& c, const QueryQualifier* qq) {
+Kind classify(const column_info& c, const QueryQualifier* qq) {
     const int f = c.flags;
     if (qq->column_info2) return Kind::SKIP;  // column against column
     if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
-    (void)t;
     const bool has_value = qq->expr && qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
@@ -710,7 +709,7 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
                 c = &t->column_info[qq->column_id - 1];
             }
             if (!c) continue;
-            conds.push_back({c, qq, classify(t, *c, qq)});
+            conds.push_back({c, qq, classify(*c, qq)});
         }
     }
     // Conditions joined by OR narrow the request only when every one of them

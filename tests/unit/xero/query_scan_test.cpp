@@ -259,7 +259,6 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
     ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
     const std::string id = text(INV_ID);
-    const std::string number = text(INV_NUMBER);
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
     ASSERT_EQ(count_rows(), 1);
@@ -275,7 +274,6 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
     EXPECT_EQ(api_requests().at(0).raw_path, "/api.xro/2.0/Invoices/no%2Fsuch");
     EXPECT_TRUE(g_posted.empty());
-    (void)number;
 }
 
 TEST_F(QueryScanTest, QuotesAndBackslashesInValuesCannotChangeTheFilter) {
