@@ -414,6 +414,7 @@ TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
     auto reqs = api_requests();
     ASSERT_EQ(reqs.size(), sent + 1);
     EXPECT_EQ(reqs.back().where, "(Status==\"PAID\")");
+    EXPECT_EQ(reqs.back().if_modified_since, "2020-01-01T00:00:00");
     ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
     SQL_TIMESTAMP_STRUCT t{};
     SQLLEN len = 0;
