@@ -139,6 +139,14 @@ class Reports(unittest.TestCase):
         self.report("ProfitAndLoss?timeframe=WEEK", want=400)
         self.report("NoSuchReport", want=404)
 
+    def test_budget_summary_period_sizes_are_months(self):
+        # 1, 3 and 12 months, as Xero documents; the header steps by that size.
+        for timeframe, second in (("1", "Feb-25"), ("3", "Apr-25"), ("12", "Jan-26")):
+            with self.subTest(timeframe=timeframe):
+                rep = self.report("BudgetSummary?date=2025-01-01&periods=2&timeframe=" + timeframe)
+                self.assertEqual(cells(rep.find("Rows/Row"))[1:], ["Jan-25", second])
+        self.report("BudgetSummary?timeframe=2", want=400)
+
 
 if __name__ == "__main__":
     unittest.main()

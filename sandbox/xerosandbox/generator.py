@@ -627,8 +627,7 @@ class Gen:
                                   "Name": self.accounts[to]["Name"]},
                 "Amount": money(amount), "FromBankTransactionID": from_bt,
                 "ToBankTransactionID": to_bt, "FromIsReconciled": "true", "ToIsReconciled": "false",
-                "Reference": "Sweep %d" % i, "HasAttachments": "false", "CurrencyRate": "1.000000",
-                "UpdatedDateUTC": upd})
+                "Reference": "Sweep %d" % i, "HasAttachments": "false", "CurrencyRate": "1.000000"})
             self.journal_src.append((date, upd, "TRANSFER", tid, "Sweep %d" % i,
                                      [(to, amount, 0, None, None), (frm, -amount, 0, None, None)]))
 

@@ -416,7 +416,13 @@ def budget_summary(app, tenant, params):
     periods = parse_int(params, "periods", 1, 1, 12)
     raw = (api.param(params, "timeframe") or "1").upper()
     named = {"MONTH": 1, "QUARTER": 3, "YEAR": 12}
-    timeframe = named[raw] if raw in named else {1: 1, 2: 3, 3: 12}.get(parse_int(params, "timeframe", 1, 1, 3))
+    # The budget summary takes the period size in months: 1, 3 or 12.
+    if raw in named:
+        timeframe = named[raw]
+    else:
+        timeframe = parse_int(params, "timeframe", 1, 1, 12)
+        if timeframe not in (1, 3, 12):
+            raise BadParameter("timeframe must be 1 (month), 3 (quarter) or 12 (year)")
     ledger = Ledger(app, tenant)
     starts = [add_months(month_start(date), i * timeframe) for i in range(periods)]
     rows = [row([cell("Account")] + [cell(s.strftime("%b-%y")) for s in starts], "Header")]

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "odbc/convert.h"
 #include "odbc/dal_calls.h"
+#include "odbc/desc.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 #include "support/cursor.h"
@@ -45,6 +47,17 @@ void engine_defaults(EngineServices& e) {
     e.LocalFreeDesc = LocalFreeDesc;
     e.get_info = [](Handle_Dbc* con, SQLUSMALLINT type, SQLPOINTER ptr, SQLSMALLINT len, SQLSMALLINT* len_ptr) {
         return _SQLGetInfo(con, type, ptr, len, len_ptr, nullptr);
+    };
+    // Column values of the current row, converted from the implementation
+    // row descriptor's records into the application's buffer.
+    e.extract_data = [](Handle_Stmt* stmt, int col_num, int target_type, int datetime_interval_code,
+                        void* target_ptr, SQLLEN buffer_length, SQLLEN* indicator_ptr,
+                        SQLLEN* octet_length_ptr, int reset_offset) {
+        const Handle_Desc* ird = stmt->cur_imp_row;
+        const Desc_Field* fields = ird ? ird->fields : nullptr;
+        return extract_column(stmt, fields, ird ? ird->count : 0, col_num, target_type,
+                              datetime_interval_code, target_ptr, buffer_length, indicator_ptr,
+                              octet_length_ptr, reset_offset);
     };
 }
 

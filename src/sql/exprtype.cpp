@@ -247,13 +247,19 @@ int operator_type(const Expression* e, TypeContext* ctx) {
     int rt = expression_type(e->rexpr, ctx);
     if (rt == TYPE_CONFLICT) return rt;
     if (e->oper_type == OPERATOR_UMINUS) lt = TYPE_CONFLICT;
-    if (lt == TYPE_NONE && rt == TYPE_NONE) return fail(ctx, "can't have dynamic parameters on both sides");
-    // A marker takes the type of the other side and remembers it as partner.
+    if (lt == TYPE_NONE && rt == TYPE_NONE) {
+        if (nodeTag(e->lexpr) == T_Parameter && nodeTag(e->rexpr) == T_Parameter)
+            return fail(ctx, "can't have dynamic parameters on both sides");
+        return e->oper_type > OPERATOR_UMINUS ? TYPE_CONDITION : TYPE_NONE;
+    }
+    // A marker (or a function whose result follows its surroundings, such
+    // as IFNULL) takes the type of the other side; a marker remembers that
+    // side as its partner.
     if (lt == TYPE_NONE) {
-        static_cast<Parameter*>(static_cast<void*>(e->lexpr))->partner = e->rexpr;
+        if (nodeTag(e->lexpr) == T_Parameter) static_cast<Parameter*>(static_cast<void*>(e->lexpr))->partner = e->rexpr;
         lt = rt;
     } else if (rt == TYPE_NONE) {
-        static_cast<Parameter*>(static_cast<void*>(e->rexpr))->partner = e->lexpr;
+        if (nodeTag(e->rexpr) == T_Parameter) static_cast<Parameter*>(static_cast<void*>(e->rexpr))->partner = e->lexpr;
         rt = lt;
     }
     int t = promote_operation_type(lt, rt, e->oper_type);

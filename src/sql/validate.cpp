@@ -608,6 +608,7 @@ private:
 
     void insert(const Insert* ins) {
         ValidatedTable* t = target_table(ins->table_name);
+        current_->unified_data_layer = t->info.is_relational != 0;
         const InsertSource* src = ins->insert_source;
         if (src->default_values) return;
         std::vector<int> targets;
@@ -623,9 +624,14 @@ private:
             for (int i = 0; i < t->info.column_count; i++) targets.push_back(i);
         }
         if (src->qspec) {
+            size_t before = current_->tables.size();
             auto cols = query_specification(src->qspec, nullptr);
             if (cols.size() != targets.size())
                 distinct(ORIGIN_VALIDATOR, "21S01", "Insert value list does not match column list");
+            bool same_source = true;
+            for (size_t i = before; i < current_->tables.size(); i++)
+                if (current_->tables[i]->info.lower_mux != t->info.lower_mux) same_source = false;
+            current_->unified_data_layer = t->info.is_relational && same_source;
             return;
         }
         int count = ListCount(src->row_list->list);
@@ -666,12 +672,24 @@ private:
         }
     }
 
+    // Rows a source cannot change itself are changed one by one through
+    // their key; a table without one cannot be changed that way.
+    void check_keyset(const ValidatedTable* t) {
+        if (t->info.is_relational) {
+            current_->unified_data_layer = true;
+            return;
+        }
+        if (t->info.pk_column_count < 1)
+            distinct(ORIGIN_VALIDATOR, "HY000", "Base table has no distinct key information, so is not updatable");
+    }
+
     void update(const UpdateSearched* u) {
         ValidatedTable* t = target_table(u->table_name);
         Scope scope;
         scope.sources.push_back(only_source(t, u->table_name));
         set_list(t, u->set_column_list, &scope);
         condition(u->where, &scope);
+        check_keyset(t);
     }
 
     void remove(const DeleteSearched* d) {
@@ -679,6 +697,7 @@ private:
         Scope scope;
         scope.sources.push_back(only_source(t, d->table_name));
         condition(d->where, &scope);
+        check_keyset(t);
     }
 
     // ---- Definition statements ----

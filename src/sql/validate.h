@@ -55,6 +55,10 @@ struct ValidatedStatement {
     bool returns_result;  // SELECT and SELECT ... FOR UPDATE
     bool changes_state;   // moves the connection through the statement-work transition
     const ValidatedTable* target = nullptr;  // table written by INSERT, UPDATE, DELETE
+    // INSERT, UPDATE, DELETE: the target's source applies the whole change
+    // itself (a relational source, and for INSERT ... SELECT a query of the
+    // same source); otherwise the engine changes rows one by one.
+    bool unified_data_layer = false;
     std::vector<ValidatedTable*> tables;
 };
 

@@ -1104,7 +1104,7 @@ constexpr column_info ORGANISATION_COLUMNS[] = {
     {"Timezone", VARCHAR, 32, 0, "Timezone", nullptr},
     {"OrganisationEntityType", VARCHAR, 32, 0, "OrganisationEntityType", nullptr},
     {"ShortCode", VARCHAR, 32, 0, "ShortCode", nullptr},
-    {"LineOfBusiness", VARCHAR, 32, 0, "LineOfBusiness", nullptr},
+    {"LineOfBusiness", VARCHAR, 255, 0, "LineOfBusiness", nullptr},  // free text of the organisation's settings, longer than 32 characters
     {"PaymmentTermsBillsDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Bills/Day", nullptr},
     {"PaymmentTermsBillsType", VARCHAR, 32, FLG_NESTED, "PaymentTerms/Bills/Type", nullptr},
     {"PaymmentTermsSalesDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Sales/Day", nullptr},

@@ -18,4 +18,4 @@ grep -hv -e '^#' -e '^= ' -e '^! ' -e '^$' tests/unit/sql/golden/*.txt | while I
   printf '%s' "$line" > "$corpus/seed$n"
 done
 ASAN_OPTIONS=detect_leaks=1 "$build/tests/fuzz/sql_parse_fuzzer" -max_total_time="$seconds" \
-  -max_len=4096 -timeout=10 "$corpus"
+  -max_len=4096 -timeout=10 -dict=tests/fuzz/sql.dict -artifact_prefix="$build/" "$corpus"

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/sandbox_fixture.h"
+
 namespace {
 
 constexpr const char* DIAG_PREFIX = "[Corvane][Ledgerlink]";
@@ -67,16 +69,24 @@ protected:
     }
 
     // Connects with CV_TEST_CONNECTION_STRING (a connection string for a
-    // reachable data source, given by a harness that runs one), else to the
-    // test data source; skips when no connection can be made, naming why.
-    void connect_or_skip() {
+    // reachable data source, given by a harness that runs one), else to a
+    // local sandbox started for this test.
+    void connect_or_fail() {
         const char* given = std::getenv("CV_TEST_CONNECTION_STRING");
-        std::string text = given && *given ? given : "DSN=cvtest";
+        std::string text = given && *given ? given : sandbox_connection_string();
         if (SQL_SUCCEEDED(driver_connect(text))) return;
         std::string message;
         std::string state = diag(SQL_HANDLE_DBC, dbc, &message);
-        if (given && *given) FAIL() << state << " " << message;
-        GTEST_SKIP() << "no data source to connect to: " << state << " " << message;
+        FAIL() << state << " " << message;
+    }
+
+    static std::string sandbox_connection_string() {
+        static SandboxProcess sb;
+        const std::string b = sb.base_url;
+        return "DRIVER={CV Test Driver};uri=" + b + "/api.xro/2.0;token_uri=" + b +
+               "/connect/token;connections_uri=" + b + "/connections;cert=" + sb.ca_file +
+               ";client_id=" + sb.client_id + ";client_secret=" + sb.client_secret +
+               ";refresh_token=" + sb.new_refresh_token();
     }
 
     static std::string dir_;
@@ -124,8 +134,8 @@ TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
 }
 
 TEST_F(DriverManager, InformationAnswersThroughTheDriverManager) {
-    connect_or_skip();
-    if (IsSkipped() || HasFatalFailure()) return;
+    connect_or_fail();
+    if (HasFatalFailure()) return;
     char text[64];
     SQLSMALLINT len = 0;
     ASSERT_EQ(SQLGetInfo(dbc, SQL_DBMS_NAME, text, sizeof text, &len), SQL_SUCCESS);

@@ -226,7 +226,10 @@ TEST(Parser, SetDefaultAndNull) {
 // Trees the recursive walkers could not handle are refused, not crashed on.
 TEST(Parser, DeepAndHugeTreesAreRefused) {
     std::string chain = "SELECT a FROM t WHERE x IN (1";
-    for (int i = 2; i <= 6000; i++) chain += "," + std::to_string(i);
+    for (int i = 2; i <= 6000; i++) {
+        chain += ',';
+        chain += std::to_string(i);
+    }
     chain += ")";
     Parsed deep(chain);
     EXPECT_EQ(deep.rc, SQL92_ERROR);

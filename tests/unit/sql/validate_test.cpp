@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sql/validate.h"
@@ -36,6 +37,7 @@ const std::vector<TestTable>& tables() {
         {"LineItems", DAL_TARGET_BACKEND,
          {{"InvoiceID", SQL_VARCHAR}, {"Description", SQL_VARCHAR}, {"Quantity", SQL_INTEGER}}},
         {"Overdue", DAL_TARGET_VIEWS, {{"InvoiceID", SQL_VARCHAR}, {"Total", SQL_NUMERIC}}},
+        {"Journals", DAL_TARGET_BACKEND, {{"JournalNumber", SQL_INTEGER}, {"Amount", SQL_NUMERIC}}},
     };
     return t;
 }
@@ -53,6 +55,7 @@ int table_info(const ValidateCatalog*, const char*, int, const char*, int, const
     snprintf(dti->name, sizeof dti->name, "%s", t->name);
     dti->column_count = static_cast<int>(t->columns.size());
     dti->lower_mux = t->lower_mux;
+    dti->pk_column_count = string_compare(t->name, "Journals") == 0 ? 0 : 1;
     return DAL_SUCCESS;
 }
 
@@ -138,6 +141,28 @@ TEST(Validation, CasesGiveTheirSqlstateAndMessage) {
     EXPECT_GT(count, 80);
 }
 
+// Validation keeps no shared state either: the cases validated on two
+// threads at once give the same outcomes.
+TEST(Validation, TwoThreadsAtOnceAgree) {
+    std::ifstream in(cases_file());
+    std::vector<std::string> statements;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') statements.push_back(line.substr(0, line.find(" => ")));
+    std::vector<std::string> expected;
+    for (const std::string& s : statements) expected.push_back(Checked(s).outcome());
+    auto worker = [&](std::vector<std::string>* out) {
+        for (int round = 0; round < 3; round++)
+            for (size_t i = 0; i < statements.size(); i++) (*out)[i] = Checked(statements[i]).outcome();
+    };
+    std::vector<std::string> a(statements.size()), b(statements.size());
+    std::thread t1(worker, &a), t2(worker, &b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
+}
+
 TEST(Validation, BindsColumnsAndMarksThoseUsed) {
     Checked c("SELECT i.InvoiceNumber FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND "
               "EXISTS (SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID)");
@@ -187,6 +212,7 @@ TEST(Validation, StarMarksEveryColumnAndWritesNameTheirTarget) {
     EXPECT_STREQ(s.target->info.name, "Invoices");
     EXPECT_TRUE(s.changes_state);
     EXPECT_FALSE(s.returns_result);
+    EXPECT_FALSE(s.unified_data_layer);  // rows are changed one by one through the key
 }
 
 TEST(Validation, MarkerTakesTheTypeOfItsPartner) {

@@ -554,6 +554,7 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"BudgetSummary", "Account", "type", "V255"},  // an account name and code run past the column
     {"BalanceSheet", "Account", "type", "V255"},  // an account name and code run past the column
     {"ProfitAndLoss", "Category", "type", "V255"},  // an account name and code run past the column
+    {"Organisation", "LineOfBusiness", "type", "V255"},  // free text of the organisation's settings, longer than 32 characters
 };
 // clang-format on
 

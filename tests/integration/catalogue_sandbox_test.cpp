@@ -1,0 +1,528 @@
+// The table catalogue against the local Xero sandbox.
+//
+// For every table that reads an API collection, the collection is fetched
+// over TLS with a real access token exactly as a scan would ask for it
+// (paged tables page by page while pages are full, each listed record again
+// by id for tables that re-fetch), and then:
+//   - the record path finds records, and the child path of a child table
+//     finds child elements;
+//   - every column path the driver reads finds an element in at least one
+//     record (or child), unless the column is on the allow-list below of
+//     elements Xero leaves out of this data set;
+//   - key columns have a value in every row;
+//   - every value found parses as the column's type: GUIDs of 36 characters,
+//     decimals within the column's scale, Xero's date and timestamp forms,
+//     integers, "true"/"false" booleans, text within its VARCHAR length.
+// Records that Xero stamps only at creation carry no UpdatedDateUTC. Report
+// tables are fetched with a value for every report parameter they can send
+// and must yield a report at their record path; History reads the history
+// of an invoice.
+#if __has_include("sandbox_fixture.h")
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <sqlext.h>
+#include <stdlib.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "net/xero_oauth2.h"
+#include "net/xero_socket.h"
+#include "sandbox_fixture.h"
+#include "xero/catalogue.h"
+
+namespace {
+
+SandboxProcess& sandbox() {
+    // Every collection, page and re-fetched record is a call: more than
+    // Xero's 60 a minute.
+    static SandboxProcess sb({"--minute-limit", "100000"});
+    return sb;
+}
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct XPathObjFree {
+    void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+using XPathObjPtr = std::unique_ptr<xmlXPathObject, XPathObjFree>;
+
+// One signed-in connection to the sandbox's accounting API, made once.
+class Api {
+  public:
+    static Api& get() {
+        static Api api;
+        return api;
+    }
+
+    // Status and body of a GET of target (relative to the API base URL).
+    std::pair<int, std::string> fetch(const std::string& target,
+                                      const std::map<std::string, std::string>& params = {}) {
+        unsigned short port = 0;
+        std::string host = xero_extract_host(ctx_->uri.c_str(), &port);
+        if (connect_to_socket(ctx_.get(), host.c_str(), port, 1, nullptr, 0, "", "") != XERO_OK)
+            return {0, ctx_->last_error};
+        if (xero_ssl_handshake(ctx_.get(), session_.ssl_handle) != XERO_OK) {
+            disconnect_from_socket(ctx_.get());
+            return {0, ctx_->last_error};
+        }
+        auto req = xero_new_request_target(ctx_.get(), target.c_str());
+        for (const auto& [name, value] : params) xero_add_param(req.get(), name.c_str(), value.c_str(), 0);
+        ResponsePtr resp = xero_send_and_read(req.get(), xero_request_post_query);
+        xero_ssl_disconnect(ctx_.get());
+        disconnect_from_socket(ctx_.get());
+        if (!resp) return {0, ctx_->last_error};
+        return {resp->reply_code, resp->body};
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+
+    ~Api() {
+        ctx_.reset();
+        xero_ssl_term(session_.ssl_handle);
+    }
+
+  private:
+    Api() {
+        auto& sb = sandbox();
+        ctx_ = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(),
+                                 sb.new_refresh_token().c_str());
+        ctx_->cert = xero_create_string_from_cstr(sb.ca_file.c_str());
+        ctx_->io_timeout_ms = 20000;
+        ctx_->token_uri = sb.base_url + "/connect/token";
+        ctx_->connections_uri = sb.base_url + "/connections";
+        ctx_->login_uri = sb.base_url + "/identity/connect/authorize";
+        xero_set_uri(ctx_.get(), (sb.base_url + "/api.xro/2.0").c_str());
+        session_.ssl_handle = xero_ssl_init();
+        ready_ = get_oauth2(&session_, ctx_.get(), error_, nullptr) >= 0;
+    }
+
+    XeroContextPtr ctx_;
+    s_oauth_session session_;
+    bool ready_ = false;
+    std::string error_;
+};
+
+DocPtr parse(const std::string& body) {
+    return DocPtr(xmlReadMemory(body.data(), static_cast<int>(body.size()), "reply.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+}
+
+// Nodes matching path, evaluated from node (or from the root when null).
+std::vector<xmlNode*> select(xmlDoc* doc, xmlNode* node, const std::string& path) {
+    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContext*)> xp(xmlXPathNewContext(doc),
+                                                                    xmlXPathFreeContext);
+    XPathObjPtr obj(node ? xmlXPathNodeEval(node, reinterpret_cast<const xmlChar*>(path.c_str()), xp.get())
+                         : xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), xp.get()));
+    std::vector<xmlNode*> out;
+    if (obj && obj->type == XPATH_NODESET && obj->nodesetval)
+        for (int i = 0; i < obj->nodesetval->nodeNr; ++i) out.push_back(obj->nodesetval->nodeTab[i]);
+    return out;
+}
+
+// select from a record or child, remembered: the tables of one collection
+// read the same paths of the same records many times over.
+const std::vector<xmlNode*>& select_cached(xmlDoc* doc, xmlNode* node, const std::string& path) {
+    static std::map<std::pair<xmlNode*, std::string>, std::vector<xmlNode*>> cache;
+    auto key = std::make_pair(node, path);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, select(doc, node, path)).first;
+    return it->second;
+}
+
+std::string text_of(xmlNode* node) {
+    xmlChar* t = xmlNodeGetContent(node);
+    std::string s = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return s;
+}
+
+size_t utf8_length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Whether text is a value the column's type can carry; why not otherwise.
+std::string type_problem(const column_info& col, const std::string& text) {
+    static const std::regex guid("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+    static const std::regex decimal("^-?[0-9]+(\\.([0-9]+))?$");
+    static const std::regex integer("^-?[0-9]+$");
+    // Xero's XML dates: the day, usually with a midnight time part.
+    static const std::regex date("^[0-9]{4}-[0-9]{2}-[0-9]{2}(T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,7})?)?$");
+    static const std::regex stamp("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,7})?Z?$");
+    std::smatch m;
+    switch (col.type) {
+        case SQL_VARCHAR: {
+            std::string path = col.column_xpath;
+            std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+            bool is_id = col.length == 36 && last.size() > 2 && last.compare(last.size() - 2, 2, "ID") == 0;
+            if (is_id && !text.empty() && !std::regex_match(text, guid)) return "not a GUID";
+            if (utf8_length(text) > static_cast<size_t>(col.length))
+                return "longer than " + std::to_string(col.length) + " characters";
+            return "";
+        }
+        case SQL_NUMERIC:
+            if (!std::regex_match(text, m, decimal)) return "not a decimal";
+            if (m[2].matched && m[2].length() > col.length) {
+                std::string extra = m[2].str().substr(static_cast<size_t>(col.length));
+                if (extra.find_first_not_of('0') != std::string::npos)
+                    return "more than " + std::to_string(col.length) + " decimals";
+            }
+            return "";
+        case SQL_INTEGER:
+            return std::regex_match(text, integer) ? "" : "not an integer";
+        case SQL_DOUBLE: {
+            char* end = nullptr;
+            strtod(text.c_str(), &end);
+            return !text.empty() && end && *end == '\0' ? "" : "not a number";
+        }
+        case SQL_TYPE_DATE:
+            return std::regex_match(text, date) ? "" : "not a date";
+        case SQL_TYPE_TIMESTAMP:
+            return std::regex_match(text, stamp) ? "" : "not a timestamp";
+        case SQL_TINYINT:
+            return text == "true" || text == "false" ? "" : "not true/false";
+        default:
+            return "";
+    }
+}
+
+// Columns whose element Xero leaves out of this data set, as
+// "Table.Column"; the "All" variants of child tables repeat their parent's.
+const std::set<std::string>& allowed_absent() {
+    static const std::set<std::string> names = {
+        // Bank transfers have no line items: the count is always 0.
+        "BankTransfers.LineItemsCount",
+        // Sent only for contacts linked on the Xero network or given default
+        // tracking; no contact of this organisation is.
+        "Contacts.XeroNetworkKey", "Contacts.TrackingCategoryName", "Contacts.TrackingCategoryOption",
+        "ContactAddressesAll.XeroNetworkKey", "ContactAddressesAll.TrackingCategoryName",
+        "ContactAddressesAll.TrackingCategoryOption", "ContactPhonesAll.XeroNetworkKey",
+        "ContactPhonesAll.TrackingCategoryName", "ContactPhonesAll.TrackingCategoryOption",
+        "ContactPersonsAll.XeroNetworkKey", "ContactPersonsAll.TrackingCategoryName",
+        "ContactPersonsAll.TrackingCategoryOption",
+        // Address lines 3 and 4 and the region are sent only when filled in.
+        "ContactAddresses.AddressLine3", "ContactAddresses.AddressLine4",
+        "ContactAddressesAll.AddressLine3", "ContactAddressesAll.AddressLine4",
+        "OrganisationAddresses.AddressLine3", "OrganisationAddresses.AddressLine4",
+        "OrganisationAddresses.Region",
+        // Xero sends COGSAccountCode only in PurchaseDetails (tracked items).
+        "Items.SalesCOGSAccountCode",
+        // Overpayments carry no addresses: the count is always 0.
+        "Overpayments.AddressesCount", "Overpayments.Addresses",
+        // Tracking and discounts are optional on lines; none of these lines
+        // has them.
+        "ManualJournalLines.TrackingCategory1", "ManualJournalLines.TrackingOption1",
+        "ManualJournalLines.TrackingCategory2", "ManualJournalLines.TrackingOption2",
+        "ManualJournalLinesAll.TrackingCategory1", "ManualJournalLinesAll.TrackingOption1",
+        "ManualJournalLinesAll.TrackingCategory2", "ManualJournalLinesAll.TrackingOption2",
+        "PrepaymentLineItems.DiscountRate", "PrepaymentLineItems.TrackingCategory1",
+        "PrepaymentLineItems.TrackingOption1", "PrepaymentLineItems.TrackingCategory2",
+        "PrepaymentLineItems.TrackingOption2", "PrepaymentLineItemsAll.DiscountRate",
+        "PrepaymentLineItemsAll.TrackingCategory1", "PrepaymentLineItemsAll.TrackingOption1",
+        "PrepaymentLineItemsAll.TrackingCategory2", "PrepaymentLineItemsAll.TrackingOption2",
+        "PurchaseOrderLineItems.DiscountRate", "PurchaseOrderLineItemsAll.DiscountRate",
+        "ReceiptLineItems.DiscountRate", "ReceiptLineItemsAll.DiscountRate",
+        // Refunds: payments against a credit note, prepayment or overpayment.
+        // This organisation has refunded none.
+        "Payments.CreditNoteID", "Payments.PrepaymentID", "Payments.OverpaymentID",
+        "Overpayments.PaymentsCount", "Overpayments.Payments", "OverpaymentLineItemsAll.PaymentsCount",
+        "OverpaymentAllocationsAll.PaymentsCount", "OverpaymentPaymentsAll.PaymentsCount",
+    };
+    return names;
+}
+
+// Child tables whose child list is empty in every record of this data set.
+const std::set<std::string>& allowed_childless() {
+    static const std::set<std::string> names = {
+        // Refunds of overpayments: none in this organisation (see above).
+        "OverpaymentPayments", "OverpaymentPaymentsAll",
+    };
+    return names;
+}
+
+// Columns the driver does not read from the reply.
+bool not_read(const column_info& col) {
+    return col.flags & (FLG_MAFTER | FLG_JOFFSET | FLG_OFFSET | FLG_PARAM | FLG_HIST_EP | FLG_HIST_GUID);
+}
+
+// One collection reply (or, for re-fetching tables, the records fetched
+// again by id), shared by every table reading that collection.
+struct Reply {
+    int status = 0;
+    std::string error;
+    std::vector<DocPtr> docs;                                 // owning
+    std::vector<std::pair<xmlDoc*, xmlNode*>> records;  // document, record
+};
+
+std::string first_id_path(const table_info& t) {
+    for (const column_info* c = t.column_info; c->column_name; ++c)
+        if (c->flags & FLG_FILTER) return c->column_xpath;
+    return "";
+}
+
+// The scan reads each record from the reply to a request for it by id.
+void refetch_records(const table_info& t, xmlDoc* doc, const std::vector<xmlNode*>& list, Reply& r) {
+    std::string id_path = first_id_path(t);
+    for (xmlNode* n : list) {
+        auto ids = select(doc, n, id_path);
+        if (ids.empty()) continue;
+        std::string target = std::string(t.xml) + "/" + text_of(ids[0]);
+        auto [st, one] = Api::get().fetch(target);
+        DocPtr d = st == 200 ? parse(one) : nullptr;
+        if (!d) {
+            ADD_FAILURE() << target << ": " << st << " " << one.substr(0, 300);
+            continue;
+        }
+        auto recs = select(d.get(), nullptr, t.row_xpath);
+        if (!recs.empty()) r.records.emplace_back(d.get(), recs[0]);
+        r.docs.push_back(std::move(d));
+    }
+}
+
+const Reply& reply_for(const table_info& t) {
+    static std::map<std::string, Reply> cache;
+    bool paged = t.flags & FLG_PAGE;
+    bool refetch = t.flags & FLG_REFETCH;
+    std::string key = std::string(t.xml) + (paged ? "?page=1" : "") + (refetch ? "#refetch" : "");
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    Reply& r = cache[key];
+    // Paged collections are read page by page while pages are full, as a
+    // scan reads them.
+    for (int page = 1;; ++page) {
+        std::map<std::string, std::string> params;
+        if (paged) params["page"] = std::to_string(page);
+        auto [status, body] = Api::get().fetch(t.xml, params);
+        r.status = status;
+        if (status != 200) {
+            r.error = body.substr(0, 300);
+            return r;
+        }
+        DocPtr doc = parse(body);
+        if (!doc) {
+            r.error = "reply is not XML";
+            return r;
+        }
+        std::vector<xmlNode*> list = select(doc.get(), nullptr, t.row_xpath);
+        if (!refetch) {
+            for (xmlNode* n : list) r.records.emplace_back(doc.get(), n);
+            r.docs.push_back(std::move(doc));
+            if (paged && list.size() == 100 && page < 50) continue;
+            return r;
+        }
+        refetch_records(t, doc.get(), list, r);
+        r.docs.push_back(std::move(doc));
+        return r;
+    }
+}
+
+bool is_collection_table(const table_info& t) {
+    return !(t.flags & FLG_REPORT) && std::string(t.table_name) != "History";
+}
+
+std::vector<const table_info*> tables(bool collections) {
+    std::vector<const table_info*> out;
+    for (const table_info* t = table_names; t->table_name; ++t)
+        if (is_collection_table(*t) == collections) out.push_back(t);
+    return out;
+}
+
+// Checks one collection table; failures name the table and column.
+void check_collection_table(const table_info& t) {
+    const Reply& r = reply_for(t);
+    ASSERT_EQ(r.status, 200) << t.xml << ": " << r.error;
+    ASSERT_FALSE(r.records.empty()) << t.table_name << ": no record at " << t.row_xpath;
+
+    // The rows of the table: (document, record, child or null).
+    struct Row {
+        xmlDoc* doc;
+        xmlNode* record;
+        xmlNode* child;
+    };
+    // The parent's columns of a child table are checked over every record
+    // (the same paths as in the parent table); the child's over every child.
+    std::vector<Row> records, children;
+    bool child_table = t.flags & FLG_LVL1;
+    for (auto [doc, rec] : r.records) {
+        records.push_back({doc, rec, nullptr});
+        if (child_table)
+            for (xmlNode* c : select_cached(doc, rec, t.level_1_xpath)) children.push_back({doc, rec, c});
+    }
+    if (child_table && !allowed_childless().count(t.table_name)) {
+        ASSERT_FALSE(children.empty()) << t.table_name << ": no child at " << t.level_1_xpath;
+    }
+
+    // Records that Xero stamps only with their creation time (bank
+    // transfers, journals) carry no UpdatedDateUTC: the timestamp column reads
+    // the creation stamp and nothing else may stand in for it.
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (!(c->flags & FLG_TSTAMP) || std::string(c->column_xpath) != "CreatedDateUTC") continue;
+        for (const Row& row : records) {
+            EXPECT_TRUE(select(row.doc, row.record, "UpdatedDateUTC").empty())
+                << t.table_name << ": a record carries UpdatedDateUTC beside " << c->column_xpath;
+        }
+    }
+
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (not_read(*c)) continue;
+        std::string name = std::string(t.table_name) + "." + c->column_name;
+        bool found = false;
+        int bad = 0, missing_keys = 0;
+        // Key columns are not nullable: every row needs its value.
+        bool key = (c->flags & FLG_INDEX) && !(c->flags & FLG_OFFSET) && table_key_count(&t) > 0;
+        const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
+        for (const Row& row : rows) {
+            xmlNode* from = row.child ? row.child : row.record;
+            const auto& nodes = select_cached(row.doc, from, c->column_xpath);
+            if (key && (nodes.empty() || text_of(nodes[0]).empty()) && missing_keys++ < 3)
+                ADD_FAILURE() << name << ": key column without a value in a row";
+            if (nodes.empty()) continue;
+            if (c->flags & FLG_COUNT) {
+                found = true;
+                continue;
+            }
+            std::string text = text_of(nodes[0]);
+            if (c->flags & FLG_XML) {
+                found = true;
+                continue;
+            }
+            found = found || !text.empty();
+            std::string why = type_problem(*c, text);
+            if (!why.empty() && bad++ < 3)
+                ADD_FAILURE() << name << " (" << c->column_xpath << ") = \"" << text << "\": " << why;
+        }
+        bool optional = (c->flags & FLG_IGNORE) || allowed_absent().count(name) ||
+                        ((c->flags & FLG_LVL1) && allowed_childless().count(t.table_name));
+        if (!optional) {
+            EXPECT_TRUE(found) << name << ": path " << c->column_xpath << " finds no value in "
+                               << rows.size() << " rows";
+        }
+    }
+}
+
+// One test over all tables, so that one sandbox serves them all and each
+// collection is fetched once.
+TEST(CatalogueSandbox, CollectionTablesReadTheirColumns) {
+    ASSERT_TRUE(Api::get().ready()) << Api::get().error();
+    for (const table_info* t : tables(true)) {
+        SCOPED_TRACE(t->table_name);
+        check_collection_table(*t);
+    }
+}
+
+// The first text at path in the reply to a GET of target, or "".
+std::string first_text(const std::string& target, const std::string& path) {
+    auto [status, body] = Api::get().fetch(target);
+    DocPtr doc = parse(body);
+    if (status != 200 || !doc) return "";
+    auto nodes = select(doc.get(), nullptr, path);
+    return nodes.empty() ? "" : text_of(nodes[0]);
+}
+
+// A value for every report parameter of the table, written as the driver
+// writes a condition's value (dates "YYYY-MM-DD", timestamps with a time
+// and "Z", booleans "true"/"false"), with ids of this organisation's
+// records. The bank statement needs its account.
+std::map<std::string, std::string> report_params(const table_info& t) {
+    std::map<std::string, std::string> params;
+    std::string category = "/Response/TrackingCategories/TrackingCategory";
+    for (const column_info* c = t.column_info; c->column_name; ++c) {
+        if (!(c->flags & FLG_PARAM)) continue;
+        std::string name = c->column_xpath, lower;
+        for (char ch : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        std::string value;
+        bool second = lower.back() == '2';
+        if (lower == "contactid") {
+            value = first_text("Invoices", "/Response/Invoices/Invoice[Type='ACCREC']/Contact/ContactID");
+        } else if (lower == "bankaccountid") {
+            value = first_text("Accounts", "/Response/Accounts/Account[Type='BANK']/AccountID");
+        } else if (lower.rfind("trackingcategoryid", 0) == 0) {
+            value = first_text("TrackingCategories", category + (second ? "[2]" : "[1]") + "/TrackingCategoryID");
+        } else if (lower.rfind("trackingoptionid", 0) == 0) {
+            value = first_text("TrackingCategories",
+                               category + (second ? "[2]" : "[1]") + "/Options/Option[1]/TrackingOptionID");
+        } else if (lower == "timeframe") {
+            value = std::string(t.table_name) == "BudgetSummary" ? "1" : "MONTH";
+        } else if (c->type == SQL_TYPE_DATE) {
+            value = lower == "fromdate" ? "2024-01-01" : "2024-06-30";
+        } else if (c->type == SQL_TYPE_TIMESTAMP) {
+            value = "2024-06-30T00:00:00Z";
+        } else if (c->type == SQL_INTEGER) {
+            value = "2";
+        } else if (c->type == SQL_TINYINT) {
+            value = "false";
+        }
+        EXPECT_FALSE(value.empty()) << t.table_name << ": no value for parameter " << name;
+        params[name] = value;
+    }
+    return params;
+}
+
+// The report answers with every parameter the table can send.
+void check_report_table(const table_info& t) {
+    auto [status, body] = Api::get().fetch(t.xml, report_params(t));
+    ASSERT_EQ(status, 200) << t.xml << ": " << body.substr(0, 300);
+    DocPtr doc = parse(body);
+    ASSERT_TRUE(doc);
+    auto reports = select(doc.get(), nullptr, t.row_xpath);
+    ASSERT_EQ(reports.size(), 1u) << t.table_name;
+    EXPECT_FALSE(select(doc.get(), reports[0], "Rows/Row").empty()) << t.table_name;
+}
+
+// History reads the history of one record: that of the first invoice.
+TEST(CatalogueSandbox, HistoryOfAnInvoice) {
+    const table_info* t = find_table_info("History");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(Api::get().ready()) << Api::get().error();
+    auto [status, body] = Api::get().fetch("Invoices");
+    DocPtr list = parse(body);
+    ASSERT_TRUE(list);
+    auto ids = select(list.get(), nullptr, "/Response/Invoices/Invoice[1]/InvoiceID");
+    ASSERT_FALSE(ids.empty());
+    auto [st, hist] = Api::get().fetch("Invoices/" + text_of(ids[0]) + "/history");
+    ASSERT_EQ(st, 200) << hist.substr(0, 300);
+    DocPtr doc = parse(hist);
+    ASSERT_TRUE(doc);
+    auto records = select(doc.get(), nullptr, t->row_xpath);
+    ASSERT_FALSE(records.empty()) << hist.substr(0, 300);
+    for (const column_info* c = t->column_info; c->column_name; ++c) {
+        if (not_read(*c)) continue;
+        bool found = false;
+        for (xmlNode* rec : records)
+            for (xmlNode* n : select(doc.get(), rec, c->column_xpath)) {
+                std::string text = text_of(n);
+                found = found || !text.empty();
+                std::string why = type_problem(*c, text);
+                EXPECT_EQ(why, "") << "History." << c->column_name << " = \"" << text << "\"";
+            }
+        EXPECT_TRUE(found) << "History." << c->column_name << ": path " << c->column_xpath;
+    }
+}
+
+TEST(CatalogueSandbox, ReportTablesFindTheirReport) {
+    ASSERT_TRUE(Api::get().ready()) << Api::get().error();
+    for (const table_info* t : tables(false)) {
+        std::string name = t->table_name;
+        // LastId and API are served by the driver itself, not by Xero;
+        // History is checked on its own below.
+        if (name == "LastId" || name == "API" || name == "History") continue;
+        SCOPED_TRACE(name);
+        check_report_table(*t);
+    }
+}
+
+}  // namespace
+#endif
