@@ -34,7 +34,13 @@ CatalogueSession catalogue_session(void* dh) {
 
 void* iterator_session(void* vdi) { return vdi ? I(vdi)->session : nullptr; }
 void* iterator_statement(void* vdi) { return vdi ? I(vdi)->statement : nullptr; }
-CatalogueListing* iterator_listing(void* vdi) { return vdi ? &I(vdi)->listing : nullptr; }
+// The catalogue asks for the listing to build a catalog result into it; a
+// query the iterator served before is over then.
+CatalogueListing* iterator_listing(void* vdi) {
+    if (!vdi) return nullptr;
+    query_reset(I(vdi)->query.get());
+    return &I(vdi)->listing;
+}
 
 const CatalogueSessionAccess ACCESS = {catalogue_session, iterator_session, iterator_statement,
                                        iterator_listing};

@@ -199,6 +199,7 @@ struct QueryScan {
     int offset = 0;
     int has_offset = 0;
     int has_mafter = 0;
+    int last_offset_sent = 0;  // offset of the batch in hand (offset tables)
     SQL_TIMESTAMP_STRUCT mafter{};
     std::string mafter_text;
     bool has_req = false;
@@ -209,6 +210,8 @@ struct QueryScan {
     xmlNodePtr extended_record = nullptr;
     std::vector<xmlNodePtr> children;  // of the current record
     std::string current_binary;        // decoded value being returned piecewise
+    std::string hist_ep;               // History: the collection
+    std::string hist_guid;             // History: the record id
 };
 
 void QueryScanDeleter::operator()(QueryScan* scan) const {
@@ -503,6 +506,10 @@ int next_batch(QueryScan* q) {
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
     } else if ((q->table->flags & FLG_POFFSET) && !q->has_offset) {
+        // A batch that does not move the offset on would be asked for again
+        // and again.
+        if (q->current_offset <= q->last_offset_sent) return DAL_NO_DATA;
+        q->last_offset_sent = q->current_offset;
         q->req.set("offset", std::to_string(q->current_offset));
     } else {
         return DAL_NO_DATA;
@@ -520,11 +527,10 @@ enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
 
 // What a condition becomes in the request (the classification of the
 // conditions the engine hands over).
-Kind classify(const table_info* t, const column_info& c, const QueryQualifier* qq) {
+Kind classify(const column_info& c, const QueryQualifier* qq) {
     const int f = c.flags;
     if (qq->column_info2) return Kind::SKIP;  // column against column
     if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
-    (void)t;
     const bool has_value = qq->expr && qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
@@ -587,6 +593,78 @@ std::string filter_term(const column_info& c, const QueryQualifier* qq) {
 
 }  // namespace
 
+namespace {
+
+// The History table: the changes of one record, GET {Endpoint}/{Guid}/history.
+// Both come from "=" conditions; nothing else is sent.
+int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
+    bke_info* s = q->session;
+    const table_info* t = q->table;
+    if (count < 2 || !qualifiers || (s && s->filter_local)) {
+        post(q, "Endpoint and GUID must be specified");
+        return DAL_ERROR;
+    }
+    bool has_ep = false, has_guid = false;
+    for (int i = 0; i < count; ++i) {
+        const QueryQualifier* qq = qualifiers[i];
+        if (!qq || qq->operation != 11 || !qq->expr || !qq->value || qq->value->isnull) continue;
+        const column_info* c = nullptr;
+        if (qq->column_info && qq->column_info->column[0]) {
+            c = find_column_info(t, qq->column_info->column);
+        } else if (qq->column_id >= 1 && qq->column_id <= t->column_count) {
+            c = &t->column_info[qq->column_id - 1];
+        }
+        if (!c) continue;
+        std::string key = xero_value_as_text_key(s, qq->value);
+        if (c->flags & FLG_HIST_EP) {
+            if (key.size() > 63) {
+                post(q, "Endpoint too long");
+                return DAL_ERROR;
+            }
+            q->hist_ep = key;
+            has_ep = true;
+        } else if (c->flags & FLG_HIST_GUID) {
+            if (key.size() > 63) {
+                post(q, "GUID too long");
+                return DAL_ERROR;
+            }
+            q->hist_guid = key;
+            has_guid = true;
+        }
+    }
+    if (!has_ep) {
+        post(q, "Endpoint must be specified");
+        return DAL_ERROR;
+    }
+    if (!has_guid) {
+        post(q, "GUID must be specified");
+        return DAL_ERROR;
+    }
+    // The endpoint names a collection: letters and digits only, so that it
+    // can never step to another path ("..") or carry a query.
+    bool plain = !q->hist_ep.empty();
+    for (char ch : q->hist_ep)
+        if (!isalnum(static_cast<unsigned char>(ch))) plain = false;
+    if (!plain) {
+        post(q, "Endpoint must be a collection name");
+        return DAL_ERROR;
+    }
+    std::string guid = to_rfc3986(q->hist_guid);
+    if (guid == "." || guid == "..") guid = guid == "." ? "%2E" : "%2E%2E";
+    KeptRequest kr;
+    kr.path = q->hist_ep + "/" + guid + "/history";
+    QueryReplyPtr reply;
+    if (run_request(q, kr, false, true, &reply) != DAL_SUCCESS) return DAL_ERROR;
+    q->req = std::move(kr);
+    q->has_req = false;  // one reply, no pages
+    take_reply(q, std::move(reply));
+    q->eof = 0;
+    q->type = BKE_ITER_TYPE_QUERY;
+    return DAL_SUCCESS;
+}
+
+}  // namespace
+
 int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
                 int qualifier_count, QueryQualifier** qualifiers) {
     if (!q) return DAL_ERROR;
@@ -609,6 +687,9 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     q->table = t;
     const bool ored = qualifier_count < 0;
     const int count = ored ? -qualifier_count : qualifier_count;
+    if (column_index_of(t, FLG_HIST_EP) >= 0) {
+        return start_history(q, count, qualifiers);
+    }
 
     struct Cond {
         const column_info* col;
@@ -628,7 +709,7 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
                 c = &t->column_info[qq->column_id - 1];
             }
             if (!c) continue;
-            conds.push_back({c, qq, classify(t, *c, qq)});
+            conds.push_back({c, qq, classify(*c, qq)});
         }
     }
     // Conditions joined by OR narrow the request only when every one of them
@@ -701,7 +782,16 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
     if (t->flags & FLG_PAGE) kr.set("page", "1");
     if (s && s->handle && s->handle->ctx) {
-        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", where.c_str());
+        int active_q = 0, active_f = 0;
+        for (const auto& c : conds) {
+            if (c.kind == Kind::ID) ++active_q;
+            if (c.kind == Kind::FILTER) ++active_f;
+        }
+        XLOG(s->handle->ctx.get(), LOG_DETAIL,
+             "active_q = %d, active_f = %d, has_offset = %d, has_mafter = %d", active_q, active_f,
+             q->has_offset, q->has_mafter);
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "SQL '%s'", where.c_str());
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", ids.size() == 1 ? ids[0].c_str() : "");
     }
 
     QueryReplyPtr reply;
@@ -738,6 +828,14 @@ bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
     if (f & FLG_MAFTER) {
         if (!q->has_mafter) return false;
         *out = q->mafter_text;
+        return true;
+    }
+    if (f & FLG_HIST_EP) {
+        *out = q->hist_ep;
+        return true;
+    }
+    if (f & FLG_HIST_GUID) {
+        *out = q->hist_guid;
         return true;
     }
     xmlNodePtr base = rec;

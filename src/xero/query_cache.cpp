@@ -24,6 +24,12 @@ struct s_cache_set {
     std::list<s_query_cache> query_cache_list;  // newest first
 };
 
+time_t (*g_now)() = nullptr;
+
+time_t now_seconds() {
+    return g_now ? g_now() : time(nullptr);
+}
+
 s_cache_set* cache_of(bke_info* s, bool create) {
     if (!s) return nullptr;
     if (!s->cache && create) s->cache = std::make_unique<s_cache_set>().release();
@@ -40,7 +46,7 @@ bool in_cache_query(bke_info* s, const std::string& key, const std::string& maft
                     std::string* body) {
     s_cache_set* set = cache_of(s, false);
     if (!set) return false;
-    time_t now = time(nullptr);
+    time_t now = now_seconds();
     for (auto& e : set->query_cache_list) {
         if (e.release_on_close || expired(s, e, now)) continue;
         if (e.sql != key || e.mafter != mafter) continue;
@@ -55,7 +61,7 @@ void add_to_cache_query(bke_info* s, const std::string& key, const std::string& 
                         const std::string& body) {
     s_cache_set* set = cache_of(s, true);
     if (!set) return;
-    time_t now = time(nullptr);
+    time_t now = now_seconds();
     // Bodies are copied out on every hit, so nothing refers to an entry:
     // expired and stale entries can go at once.
     set->query_cache_list.remove_if(
@@ -79,10 +85,14 @@ void term_cache(bke_info* s) {
     if (s) s->cache = nullptr;
 }
 
+void query_cache_set_clock(time_t (*now)()) {
+    g_now = now;
+}
+
 int cache_entry_count(bke_info* s) {
     s_cache_set* set = cache_of(s, false);
     if (!set) return 0;
-    time_t now = time(nullptr);
+    time_t now = now_seconds();
     int n = 0;
     for (const auto& e : set->query_cache_list)
         if (!e.release_on_close && !expired(s, e, now)) ++n;

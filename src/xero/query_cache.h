@@ -10,6 +10,7 @@
 // change sent to Xero, makes every entry stale when flush_on_update is set.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 struct bke_info;
@@ -26,5 +27,8 @@ void add_to_cache_query(bke_info* session, const std::string& key, const std::st
 void in_cache_query_update(bke_info* session);
 // Frees the cache of a closing session.
 void term_cache(bke_info* session);
+// Replaces the clock entry ages are measured with (tests); null restores
+// time(nullptr).
+void query_cache_set_clock(time_t (*now)());
 // Number of entries that can still be served (tests).
 int cache_entry_count(bke_info* session);

@@ -18,6 +18,11 @@
 #include "xero/query_cache.h"
 #include "xero/session.h"
 
+// The catalogue's tables listing (catalogue_bke.h, whose driver name clashes
+// with the transport's header).
+int BKETables(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
+              const char* name, int name_len, const char* type_list, int type_list_len);
+
 namespace {
 
 SandboxProcess& sandbox() {
@@ -38,6 +43,7 @@ int g_stmt;
 // One logged API request: its path and decoded parameters of interest.
 struct Logged {
     std::string path;
+    std::string raw_path;
     std::string where;
     std::string page;
     std::string offset;
@@ -68,6 +74,7 @@ std::vector<Logged> api_requests() {
         size_t end = next == std::string::npos ? log.size() : next;
         Logged l;
         l.path = json_field(log, at, end, "path").substr(strlen("/api.xro/2.0/"));
+        l.raw_path = json_field(log, at, end, "raw_path");
         l.where = json_field(log, at, end, "where");
         l.page = json_field(log, at, end, "page");
         l.offset = json_field(log, at, end, "offset");
@@ -235,6 +242,10 @@ TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {
               DAL_SUCCESS);
     EXPECT_EQ(api_requests().at(0).where, "");
     sandbox().reset_requests();
+    ASSERT_EQ(start("Invoices", {{"SentToContact", 11, num(1)}, {"HasAttachments", 11, num(0)}}),
+              DAL_SUCCESS);
+    EXPECT_EQ(api_requests().at(0).where, "(SentToContact==true) AND (HasAttachments==false)");
+    sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"ContactName", 11, str("x")}, {"BrandingThemeID", 11, str("y")},
                                  {"UpdatedDateUTC", 9, ts(2020, 1, 1)},
                                  {"Date", 10, ts(2025, 6, 30, 10, 30, 0)}}),
@@ -248,7 +259,6 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
     ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
     const std::string id = text(INV_ID);
-    const std::string number = text(INV_NUMBER);
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
     ASSERT_EQ(count_rows(), 1);
@@ -262,9 +272,8 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str("no/such")}}), DAL_SUCCESS);
     EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
-    EXPECT_EQ(api_requests().at(0).path, "Invoices/no/such");  // the log shows it decoded
+    EXPECT_EQ(api_requests().at(0).raw_path, "/api.xro/2.0/Invoices/no%2Fsuch");
     EXPECT_TRUE(g_posted.empty());
-    (void)number;
 }
 
 TEST_F(QueryScanTest, QuotesAndBackslashesInValuesCannotChangeTheFilter) {
@@ -405,6 +414,7 @@ TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
     auto reqs = api_requests();
     ASSERT_EQ(reqs.size(), sent + 1);
     EXPECT_EQ(reqs.back().where, "(Status==\"PAID\")");
+    EXPECT_EQ(reqs.back().if_modified_since, "2020-01-01T00:00:00");
     ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
     SQL_TIMESTAMP_STRUCT t{};
     SQLLEN len = 0;
@@ -415,6 +425,34 @@ TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
     in_cache_query_update(session());
     ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
     EXPECT_EQ(api_requests().size(), sent + 2);
+}
+
+time_t g_fake_now = 0;
+time_t fake_now() {
+    return g_fake_now;
+}
+
+TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
+    g_fake_now = time(nullptr);
+    query_cache_set_clock(fake_now);
+    ASSERT_EQ(session()->query_timeout, 600);
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    const size_t sent = api_requests().size();
+    g_fake_now += 599;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent);
+    g_fake_now += 1;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent + 1);
+    EXPECT_EQ(cache_entry_count(session()), 1);  // the expired entry went at insertion
+    query_cache_set_clock(nullptr);
+
+    // With filter_local nothing is pushed down.
+    session()->filter_local = 1;
+    sandbox().reset_requests();
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("DRAFT")}}), DAL_SUCCESS);
+    session()->filter_local = 0;
+    EXPECT_EQ(api_requests().at(0).where, "");
 }
 
 TEST_F(QueryScanTest, TextsConvertToTheAskedTypes) {
@@ -551,6 +589,66 @@ TEST(QueryTimestamps, XeroDateTexts) {
             << c.text << " -> " << ts.year << "-" << ts.month << "-" << ts.day << " " << ts.hour
             << ":" << ts.minute << ":" << ts.second << "." << ts.fraction;
     }
+}
+
+TEST_F(QueryScanTest, ListedRecordsWithoutDetailAreFetchedAgain) {
+    ASSERT_EQ(start("ReceiptLineItems", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back());
+    const std::string id = text(1);
+    EXPECT_NE(text(col("ReceiptLineItems", "LineAmount")), "<null>");
+    auto reqs = api_requests();
+    ASSERT_GE(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].path, "Receipts");
+    EXPECT_EQ(reqs[1].path, "Receipts/" + id);
+}
+
+TEST_F(QueryScanTest, HistoryOfOneRecord) {
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    const std::string id = text(INV_ID);
+    sandbox().reset_requests();
+    ASSERT_EQ(start("History", {{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(id.c_str())}}),
+              DAL_SUCCESS)
+        << (g_posted.empty() ? "" : g_posted.back());
+    int rows = 0;
+    while (BKEFetch(it) == DAL_SUCCESS) {
+        ++rows;
+        EXPECT_EQ(text(1), "Invoices");
+        EXPECT_EQ(text(2), id);
+    }
+    EXPECT_GT(rows, 0);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].path, "Invoices/" + id + "/history");
+
+    struct Case {
+        std::vector<Cond> conds;
+        const char* message;
+    };
+    const std::string long_text(64, 'a');
+    const Case cases[] = {
+        {{{"Endpoint", 11, str("Invoices")}}, "Endpoint and GUID must be specified"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Endpoint", 11, str("Invoices")}}, "GUID must be specified"},
+        {{{"Guid", 11, str("x")}, {"Guid", 11, str("y")}}, "Endpoint must be specified"},
+        {{{"Endpoint", 11, str(long_text.c_str())}, {"Guid", 11, str("x")}}, "Endpoint too long"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(long_text.c_str())}}, "GUID too long"},
+        {{{"Endpoint", 11, str("..")}, {"Guid", 11, str("x")}}, "Endpoint must be a collection name"},
+    };
+    for (const Case& c : cases) {
+        g_posted.clear();
+        EXPECT_EQ(start("History", c.conds), DAL_ERROR);
+        ASSERT_FALSE(g_posted.empty());
+        EXPECT_EQ(g_posted.back(), c.message);
+    }
+}
+
+TEST_F(QueryScanTest, CatalogResultAfterAQueryOnTheSameIterator) {
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(BKETables(it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0), DAL_SUCCESS);
+    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    EXPECT_EQ(text(3), "Invoices");
+    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
 }
 
 TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
