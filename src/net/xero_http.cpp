@@ -558,6 +558,8 @@ static void parse_header(XEROCONTEXT ctx, s_response* resp, const char* line, in
         *min_left = atoi(v);
     } else if ((v = header_value(line, "X-DayLimit-Remaining:"))) {
         *day_left = atoi(v);
+    } else if ((v = header_value(line, "WWW-Authenticate:"))) {
+        resp->auth_scheme = v;  // the challenge, e.g. Bearer error="invalid_token"
     } else if ((v = header_value(line, "Retry-After:"))) {
         resp->retry_after = atoi(v);
     } else if ((v = header_value(line, "Set-Cookie:"))) {

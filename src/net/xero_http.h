@@ -224,7 +224,7 @@ struct s_response {
     int reply_code = 0;
     int reply_type = TYPE_UNKNOWN;
     std::string reply_text;
-    std::string auth_scheme;
+    std::string auth_scheme;  // WWW-Authenticate challenge, empty when absent
     std::string location;
     int rate_limit_type = 0;  // 1: the server reported a per-minute limit problem
     int rate_limit_day = 0;   // the server reported the daily limit

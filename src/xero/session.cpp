@@ -368,6 +368,39 @@ int refresh_connection(bke_info* s) {
 int rate_limit(bke_info* s) { return rate_limit(&s->rate); }
 void hit_rate_limit(bke_info* s) { hit_rate_limit(&s->rate, -1); }
 
+namespace {
+
+// The text of a string field of a JSON problem document ("Detail" or
+// "detail"), empty when absent. Enough for Xero's flat problem replies.
+std::string problem_detail(const std::string& body) {
+    for (const char* key : {"\"Detail\"", "\"detail\""}) {
+        size_t at = body.find(key);
+        if (at == std::string::npos) continue;
+        at = body.find(':', at + strlen(key));
+        if (at == std::string::npos) return {};
+        at = body.find_first_not_of(" \t\r\n", at + 1);
+        if (at == std::string::npos || body[at] != '"') return {};
+        std::string out;
+        for (size_t i = at + 1; i < body.size() && body[i] != '"'; ++i) {
+            if (body[i] == '\\' && i + 1 < body.size()) ++i;
+            out += body[i];
+        }
+        return out;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool xero_reply_token_expired(const s_response& resp) {
+    if (resp.reply_code != 401) return false;
+    std::string detail = problem_detail(resp.body);
+    if (detail.rfind("TokenExpired", 0) == 0) return true;
+    // A bare challenge saying the token is no longer good counts too, unless
+    // the body names another cause (AuthenticationUnsuccessful and the like).
+    return detail.empty() && resp.auth_scheme.find("error=\"invalid_token\"") != std::string::npos;
+}
+
 int xero_api_call(bke_info* s, const XeroCall& call,
                   const std::function<void(REQUEST)>& add_to_request, ResponsePtr* reply) {
     if (reply) reply->reset();
@@ -383,17 +416,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         post("Failed to obtain Xero auth token");
         return -1;
     }
-    // 2. Connection.
-    const char* proxy = h->proxy_host.empty() ? nullptr : h->proxy_host.c_str();
-    if (connect_to_socket(ctx, h->host.c_str(), h->port, 1, proxy, h->proxy_port,
-                          h->proxy_user.c_str(), h->proxy_pass.c_str()) != XERO_OK) {
-        return -1;
-    }
-    if (xero_ssl_handshake(ctx, s->ssl_handle) != XERO_OK) {
-        disconnect_from_socket(ctx);
-        return -1;
-    }
-    // 3. Build, rate-limit, send, read; resend after per-minute refusals.
+    // 2. Build the request once; a resend sends the same one.
     RequestPtr req;
     const std::string& target = call.target;
     if (!target.empty() && target[0] == '/') {
@@ -407,16 +430,45 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     if (add_to_request) add_to_request(req.get());
 
     ResponsePtr resp;
-    RateReply last;
-    int rc = rate_limited_send(
-        &s->rate, call.resend_on_429,
-        [&] {
-            resp = xero_send_and_read(req.get(), xero_request_post_query);
-            if (!resp) return RateReply{};
-            return rate_reply_from(resp->reply_code, resp->rate_limit_type == 1,
-                                   resp->rate_limit_day != 0, resp->retry_after);
-        },
-        &last);
+    int rc = RATE_NO_REPLY;
+    // An access token Xero calls expired before its time (revoked, or clocks
+    // apart) is renewed once and the request sent once more.
+    for (int attempt = 0;; ++attempt) {
+        // 3. Connection.
+        const char* proxy = h->proxy_host.empty() ? nullptr : h->proxy_host.c_str();
+        if (connect_to_socket(ctx, h->host.c_str(), h->port, 1, proxy, h->proxy_port,
+                              h->proxy_user.c_str(), h->proxy_pass.c_str()) != XERO_OK) {
+            return -1;
+        }
+        if (xero_ssl_handshake(ctx, s->ssl_handle) != XERO_OK) {
+            disconnect_from_socket(ctx);
+            return -1;
+        }
+        // 4. Rate-limit, send, read; resend after per-minute refusals.
+        RateReply last;
+        rc = rate_limited_send(
+            &s->rate, call.resend_on_429,
+            [&] {
+                resp = xero_send_and_read(req.get(), xero_request_post_query);
+                if (!resp) return RateReply{};
+                return rate_reply_from(resp->reply_code, resp->rate_limit_type == 1,
+                                       resp->rate_limit_day != 0, resp->retry_after);
+            },
+            &last);
+        if (attempt > 0 || rc == RATE_NO_REPLY || rc == RATE_DAY_LIMIT || !resp ||
+            !xero_reply_token_expired(*resp)) {
+            break;
+        }
+        xero_ssl_disconnect(ctx);
+        disconnect_from_socket(ctx);
+        log_line(s, "Access token refused as expired; renewing it");
+        ctx->oauth_token_timeout = 0;  // makes the token check renew it now
+        if (refresh_connection(s) != 0) {
+            post("Failed to obtain Xero auth token");
+            if (reply) *reply = std::move(resp);
+            return -1;
+        }
+    }
 
     int result = 0;
     if (rc == RATE_NO_REPLY) {
@@ -427,24 +479,34 @@ int xero_api_call(bke_info* s, const XeroCall& call,
              "resets");
         result = -1;
     } else {
-        // 4. Status and reason phrase.
+        // 5. Status and reason phrase.
         s->last_code = resp->reply_code;
         s->last_message = resp->reply_text;
-        // 5. An unexpected status is an error.
+        // 6. An unexpected status is an error.
         if (resp->reply_code != call.expected_status && !call.any_status) {
             bool xml = resp->reply_type != TYPE_TEXT &&
                        (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
             FaultReplyPtr fault;
+            std::string detail = resp->reply_code == 401 || resp->reply_code == 403
+                                     ? problem_detail(resp->body)
+                                     : std::string();
             if (xml && xero_response_decode_xml_reply(resp.get(), fault) == XERO_OK && fault) {
                 post(format("%s: %s <%s>", fault->exceptionCode.c_str(),
                             fault->exceptionMessage.c_str(), fault->exceptionDetail.c_str()));
+            } else if (xero_reply_token_expired(*resp)) {
+                post(format("server response %d %s: Xero refused the renewed access token (%s)",
+                            resp->reply_code, resp->reply_text.c_str(),
+                            detail.empty() ? "invalid_token" : detail.c_str()));
+            } else if (!detail.empty()) {
+                post(format("server response %d %s: %s", resp->reply_code,
+                            resp->reply_text.c_str(), detail.c_str()));
             } else {
                 post(format("server response %d %s", resp->reply_code, resp->reply_text.c_str()));
             }
             result = -1;
         }
     }
-    // 6. Close.
+    // 7. Close.
     xero_ssl_disconnect(ctx);
     disconnect_from_socket(ctx);
     if (reply) *reply = std::move(resp);

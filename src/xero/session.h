@@ -99,6 +99,14 @@ struct XeroCall {
 int xero_api_call(bke_info* session, const XeroCall& call,
                   const std::function<void(REQUEST)>& add_to_request, ResponsePtr* reply);
 
+// True when a reply is Xero's 401 for an access token it no longer accepts
+// as expired: "TokenExpired" in the problem document's Detail, or a
+// WWW-Authenticate challenge with error="invalid_token" and no other cause in
+// the body. xero_api_call then renews the token once (through the token check,
+// so the rotated refresh token is stored as usual) and resends the request
+// once; a second such reply, or any other 401/403, is an error.
+bool xero_reply_token_expired(const s_response& reply);
+
 // Connection test for the setup dialog: 0 success, 1 failure; errstr gets
 // the outcome text (size bytes).
 int driver_test(dialog_ret* dret, char* errstr, int size);

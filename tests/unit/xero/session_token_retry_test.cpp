@@ -1,0 +1,182 @@
+// The request cycle's answer to a 401 for an access token Xero already calls
+// expired (revoked, or the clocks apart): one renewal through the token path
+// and one resend of the same request, and never a loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../support/sandbox_fixture.h"
+#include "dal/dal_attrs.h"
+#include "xero/session.h"
+
+namespace {
+
+SandboxProcess& sandbox() {
+    static SandboxProcess sb;
+    return sb;
+}
+
+std::vector<std::string> g_posted;
+
+int fake_helper(int type, void* info) {
+    if (type == HELPER_ERROR) g_posted.push_back(static_cast<HELPER_ERROR_STR*>(info)->txt);
+    return 0;
+}
+
+int g_dbc;
+
+using Sent = std::vector<std::pair<std::string, int>>;  // path and status, in order
+
+class SessionTokenRetry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_posted.clear();
+        const SandboxProcess& sb = sandbox();
+        sb.clear_faults();
+        ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, nullptr), DAL_SUCCESS);
+        attrs.append("uri", sb.base_url + "/api.xro/2.0");
+        attrs.append("token_uri", sb.base_url + "/connect/token");
+        attrs.append("connections_uri", sb.base_url + "/connections");
+        attrs.append("cert", sb.ca_file);
+        attrs.append("client_id", sb.client_id);
+        attrs.append("client_secret", sb.client_secret);
+        attrs.append("refresh_token", sb.new_refresh_token());
+        char buf[4096] = {};
+        ASSERT_EQ(BKEConnect(dh, &attrs, nullptr, buf, 4095), DAL_SUCCESS)
+            << (g_posted.empty() ? "" : g_posted.back());
+        s = static_cast<bke_info*>(dh);
+        sb.reset_requests();
+        g_posted.clear();
+    }
+    void TearDown() override {
+        sandbox().clear_faults();
+        BKEDisconnect(dh);
+        BKEClose(dh);
+    }
+    // Every logged request since the last reset: path and status.
+    static Sent sent() {
+        Sent out;
+        std::string log = sandbox().requests();
+        const std::string key = "\"path\": \"";
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at)) {
+            at += key.size();
+            size_t end = log.find('"', at);
+            size_t st = log.find("\"status\": ", end);
+            out.emplace_back(log.substr(at, end - at),
+                             st == std::string::npos ? 0 : atoi(log.c_str() + st + 10));
+        }
+        return out;
+    }
+    int call() {
+        XeroCall c;
+        c.handle = &g_dbc;
+        c.target = "Organisation";
+        ResponsePtr reply;
+        return xero_api_call(s, c, nullptr, &reply);
+    }
+
+    void* dh = nullptr;
+    bke_info* s = nullptr;
+    DalAttrList attrs;
+};
+
+const char* const kOrg = "/api.xro/2.0/Organisation";
+const char* const kToken = "/connect/token";
+
+TEST_F(SessionTokenRetry, ExpiredTokenIsRenewedOnceAndTheRequestResent) {
+    std::string access = s->handle->ctx->access_token;
+    std::string refresh = s->handle->ctx->refresh_token;
+    sandbox().fault("expired_token", 1);
+    ASSERT_EQ(call(), 0) << (g_posted.empty() ? "" : g_posted.back());
+    EXPECT_EQ(sent(), (Sent{{kOrg, 401}, {kToken, 200}, {kOrg, 200}}));
+    EXPECT_TRUE(g_posted.empty());
+    EXPECT_EQ(s->last_code, 200);
+    // The exchange went through the usual token path: both tokens rotated.
+    EXPECT_NE(s->handle->ctx->access_token, access);
+    EXPECT_NE(s->handle->ctx->refresh_token, refresh);
+
+    // The renewed token serves the next call without another exchange.
+    sandbox().reset_requests();
+    ASSERT_EQ(call(), 0);
+    EXPECT_EQ(sent(), (Sent{{kOrg, 200}}));
+}
+
+TEST_F(SessionTokenRetry, SecondRefusalIsAnErrorWithoutALoop) {
+    sandbox().fault("expired_token", 2);
+    EXPECT_EQ(call(), -1);
+    EXPECT_EQ(sent(), (Sent{{kOrg, 401}, {kToken, 200}, {kOrg, 401}}));
+    ASSERT_EQ(g_posted.size(), 1u);
+    EXPECT_NE(g_posted[0].find("401"), std::string::npos) << g_posted[0];
+    EXPECT_NE(g_posted[0].find("TokenExpired"), std::string::npos) << g_posted[0];
+    EXPECT_EQ(s->last_code, 401);
+
+    // Nothing is left armed or stuck: the next call goes through.
+    sandbox().reset_requests();
+    g_posted.clear();
+    EXPECT_EQ(call(), 0) << (g_posted.empty() ? "" : g_posted.back());
+    EXPECT_EQ(sent(), (Sent{{kOrg, 200}}));
+}
+
+TEST_F(SessionTokenRetry, RefusalsNotAboutExpiryAreNotRetried) {
+    struct Case {
+        const char* what;
+        void (*spoil)(XEROCONTEXT);
+        int status;
+        const char* detail;
+    } cases[] = {
+        {"unknown access token", [](XEROCONTEXT c) { c->access_token = "not-a-token"; }, 401,
+         "AuthenticationUnsuccessful"},
+        {"unknown tenant",
+         [](XEROCONTEXT c) { c->tenant_id = "00000000-0000-0000-0000-000000000000"; }, 403,
+         "AuthenticationUnsuccessful"},
+    };
+    for (const auto& c : cases) {
+        XEROCONTEXT ctx = s->handle->ctx.get();
+        std::string access = ctx->access_token, tenant = ctx->tenant_id;
+        c.spoil(ctx);
+        sandbox().reset_requests();
+        g_posted.clear();
+        EXPECT_EQ(call(), -1) << c.what;
+        EXPECT_EQ(sent(), (Sent{{kOrg, c.status}})) << c.what;
+        ASSERT_EQ(g_posted.size(), 1u) << c.what;
+        EXPECT_NE(g_posted[0].find(std::to_string(c.status)), std::string::npos) << g_posted[0];
+        EXPECT_NE(g_posted[0].find(c.detail), std::string::npos) << g_posted[0];
+        ctx->access_token = access;
+        ctx->tenant_id = tenant;
+    }
+}
+
+TEST(TokenExpiredReply, RecognisesOnlyExpiryRefusals) {
+    struct Case {
+        int code;
+        const char* challenge;
+        const char* body;
+        bool expired;
+    } cases[] = {
+        {401, "Bearer error=\"invalid_token\"",
+         R"({"Type":null,"Title":"Unauthorized","Status":401,"Detail":"TokenExpired: token expired at 12/14/2026 16:00:00"})",
+         true},
+        {401, "", R"({"Detail": "TokenExpired: token expired at 12/14/2026 16:00:00"})", true},
+        {401, "Bearer error=\"invalid_token\"", "", true},  // bare challenge
+        {401, "Bearer error=\"invalid_token\"",
+         R"({"Title":"Unauthorized","Status":401,"Detail":"AuthenticationUnsuccessful"})", false},
+        {401, "Bearer", "", false},
+        {401, "", "", false},
+        {403, "", R"({"title":"Forbidden","status":403,"detail":"AuthenticationUnsuccessful"})",
+         false},
+        {403, "", R"({"detail":"TokenExpired: token expired at 12/14/2026 16:00:00"})", false},
+        {200, "Bearer error=\"invalid_token\"", "", false},
+    };
+    for (const auto& c : cases) {
+        s_response r;
+        r.reply_code = c.code;
+        r.auth_scheme = c.challenge;
+        r.body = c.body;
+        EXPECT_EQ(xero_reply_token_expired(r), c.expired) << c.code << " " << c.challenge << " "
+                                                           << c.body;
+    }
+}
+
+}  // namespace
