@@ -12,7 +12,9 @@
 
 namespace {
 
-SQLPOINTER as_value(SQLLEN n) { return reinterpret_cast<SQLPOINTER>(n); }
+SQLPOINTER as_value(SQLLEN n) {
+    return reinterpret_cast<SQLPOINTER>(n);
+}
 
 SQLLEN get_attr(SQLHSTMT stmt, SQLINTEGER attribute) {
     SQLLEN value = -12345;
@@ -74,13 +76,20 @@ TEST(StmtAttr, PointerAttributesWriteThroughToTheCurrentDescriptors) {
     };
     Handle_Stmt* s = h.s();
     const PtrCase cases[] = {
-        {SQL_ATTR_ROW_BIND_OFFSET_PTR, &offset, reinterpret_cast<void* const*>(&s->app_row->bind_offset_ptr)},
-        {SQL_ATTR_ROW_OPERATION_PTR, status, reinterpret_cast<void* const*>(&s->app_row->array_status_ptr)},
-        {SQL_ATTR_ROW_STATUS_PTR, status, reinterpret_cast<void* const*>(&s->imp_row->array_status_ptr)},
-        {SQL_ATTR_ROWS_FETCHED_PTR, &processed, reinterpret_cast<void* const*>(&s->imp_row->rows_processed_ptr)},
-        {SQL_ATTR_PARAM_BIND_OFFSET_PTR, &offset, reinterpret_cast<void* const*>(&s->app_param->bind_offset_ptr)},
-        {SQL_ATTR_PARAM_OPERATION_PTR, status, reinterpret_cast<void* const*>(&s->app_param->array_status_ptr)},
-        {SQL_ATTR_PARAM_STATUS_PTR, status, reinterpret_cast<void* const*>(&s->imp_param->array_status_ptr)},
+        {SQL_ATTR_ROW_BIND_OFFSET_PTR, &offset,
+         reinterpret_cast<void* const*>(&s->app_row->bind_offset_ptr)},
+        {SQL_ATTR_ROW_OPERATION_PTR, status,
+         reinterpret_cast<void* const*>(&s->app_row->array_status_ptr)},
+        {SQL_ATTR_ROW_STATUS_PTR, status,
+         reinterpret_cast<void* const*>(&s->imp_row->array_status_ptr)},
+        {SQL_ATTR_ROWS_FETCHED_PTR, &processed,
+         reinterpret_cast<void* const*>(&s->imp_row->rows_processed_ptr)},
+        {SQL_ATTR_PARAM_BIND_OFFSET_PTR, &offset,
+         reinterpret_cast<void* const*>(&s->app_param->bind_offset_ptr)},
+        {SQL_ATTR_PARAM_OPERATION_PTR, status,
+         reinterpret_cast<void* const*>(&s->app_param->array_status_ptr)},
+        {SQL_ATTR_PARAM_STATUS_PTR, status,
+         reinterpret_cast<void* const*>(&s->imp_param->array_status_ptr)},
         {SQL_ATTR_PARAMS_PROCESSED_PTR, &processed,
          reinterpret_cast<void* const*>(&s->imp_param->rows_processed_ptr)},
         {SQL_ATTR_FETCH_BOOKMARK_PTR, &offset, &s->current_bookmark},
@@ -105,16 +114,20 @@ TEST(StmtAttr, CursorTypeSetsTheCursorAttributes) {
     const Case cases[] = {
         {SQL_CURSOR_FORWARD_ONLY, SQL_CONCUR_READ_ONLY, SQL_NONSCROLLABLE, SQL_INSENSITIVE},
         {SQL_CURSOR_DYNAMIC, SQL_CONCUR_READ_ONLY, SQL_NONSCROLLABLE, SQL_INSENSITIVE},
-        {SQL_CURSOR_KEYSET_DRIVEN, SQL_CONCUR_LOCK, SQL_SCROLLABLE, SQL_SENSITIVE},  // concurrency kept
+        {SQL_CURSOR_KEYSET_DRIVEN, SQL_CONCUR_LOCK, SQL_SCROLLABLE,
+         SQL_SENSITIVE},  // concurrency kept
         {SQL_CURSOR_STATIC, SQL_CONCUR_READ_ONLY, SQL_SCROLLABLE, SQL_INSENSITIVE},
         {99, SQL_CONCUR_LOCK, SQL_SCROLLABLE, SQL_UNSPECIFIED},  // unknown: nothing else changes
     };
     for (const Case& c : cases) {
         Handles h;
         SCOPED_TRACE(c.type);
-        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CONCURRENCY, as_value(SQL_CONCUR_LOCK), 0), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CURSOR_SCROLLABLE, as_value(SQL_SCROLLABLE), 0), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CURSOR_SENSITIVITY, as_value(SQL_UNSPECIFIED), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CONCURRENCY, as_value(SQL_CONCUR_LOCK), 0),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CURSOR_SCROLLABLE, as_value(SQL_SCROLLABLE), 0),
+                  SQL_SUCCESS);
+        ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CURSOR_SENSITIVITY, as_value(SQL_UNSPECIFIED), 0),
+                  SQL_SUCCESS);
         ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_CURSOR_TYPE, as_value(c.type), 0), SQL_SUCCESS);
         EXPECT_EQ(get_attr(h.stmt, SQL_ATTR_CURSOR_TYPE), c.type);
         EXPECT_EQ(get_attr(h.stmt, SQL_ATTR_CONCURRENCY), c.concurrency);
@@ -154,7 +167,8 @@ TEST(StmtAttr, SubstitutionsAndRefusals) {
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "HY096");
 
     // Accepted without effect.
-    EXPECT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_ASYNC_ENABLE, as_value(SQL_ASYNC_ENABLE_OFF), 0), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_ASYNC_ENABLE, as_value(SQL_ASYNC_ENABLE_OFF), 0),
+              SQL_SUCCESS);
     EXPECT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_ROW_NUMBER, as_value(9), 0), SQL_SUCCESS);
     EXPECT_EQ(SQLSetStmtAttr(h.stmt, 1227, as_value(1), 0), SQL_SUCCESS);
     // The row number needs a cursor.
@@ -164,7 +178,8 @@ TEST(StmtAttr, SubstitutionsAndRefusals) {
     SQLINTEGER len = 0;
     EXPECT_EQ(SQLGetStmtAttr(h.stmt, SQL_ATTR_QUERY_TIMEOUT, nullptr, 0, &len), SQL_SUCCESS);
     EXPECT_EQ(len, 8);
-    EXPECT_EQ(SQLSetStmtAttr(SQL_NULL_HSTMT, SQL_ATTR_QUERY_TIMEOUT, nullptr, 0), SQL_INVALID_HANDLE);
+    EXPECT_EQ(SQLSetStmtAttr(SQL_NULL_HSTMT, SQL_ATTR_QUERY_TIMEOUT, nullptr, 0),
+              SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLGetStmtAttr(h.dbc, SQL_ATTR_QUERY_TIMEOUT, &v, 0, nullptr), SQL_INVALID_HANDLE);
 }
 
@@ -172,9 +187,11 @@ TEST(StmtAttr, ApplicationDescriptorsSwitchAndRevert) {
     Handles h;
     Handle_Stmt* s = h.s();
     EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_ROW_DESC)), s->app_row);
-    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_PARAM_DESC)), s->app_param);
+    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_PARAM_DESC)),
+              s->app_param);
     EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_IMP_ROW_DESC)), s->imp_row);
-    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_IMP_PARAM_DESC)), s->imp_param);
+    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_IMP_PARAM_DESC)),
+              s->imp_param);
 
     SQLHDESC desc = SQL_NULL_HDESC;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DESC, h.dbc, &desc), SQL_SUCCESS);
@@ -188,11 +205,13 @@ TEST(StmtAttr, ApplicationDescriptorsSwitchAndRevert) {
     EXPECT_EQ(static_cast<Handle_Desc*>(desc)->array_size, 3);
     EXPECT_EQ(s->app_row->array_size, 1);
     // A null handle makes the implicit ones current again.
-    ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_APP_ROW_DESC, SQL_NULL_HDESC, SQL_IS_POINTER), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_APP_ROW_DESC, SQL_NULL_HDESC, SQL_IS_POINTER),
+              SQL_SUCCESS);
     EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_ROW_DESC)), s->app_row);
     // Freeing the descriptor reverts the statements that still use it.
     ASSERT_EQ(SQLFreeHandle(SQL_HANDLE_DESC, desc), SQL_SUCCESS);
-    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_PARAM_DESC)), s->app_param);
+    EXPECT_EQ(reinterpret_cast<Handle_Desc*>(get_attr(h.stmt, SQL_ATTR_APP_PARAM_DESC)),
+              s->app_param);
 
     // Another statement's implicit descriptor, a descriptor of another
     // connection and something that is no descriptor are refused.
@@ -211,7 +230,8 @@ TEST(StmtAttr, ApplicationDescriptorsSwitchAndRevert) {
         {other, "HY024"},
     };
     for (const Bad& b : bad) {
-        EXPECT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_APP_ROW_DESC, b.value, SQL_IS_POINTER), SQL_ERROR);
+        EXPECT_EQ(SQLSetStmtAttr(h.stmt, SQL_ATTR_APP_ROW_DESC, b.value, SQL_IS_POINTER),
+                  SQL_ERROR);
         EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), b.state);
         EXPECT_EQ(s->cur_app_row, s->app_row);
     }
@@ -247,7 +267,8 @@ TEST(StmtAttr, Odbc2Options) {
     // An option outside the map passes through unchanged.
     ASSERT_EQ(SQLSetStmtOption(h.stmt, SQL_ATTR_ROW_ARRAY_SIZE, 6), SQL_SUCCESS);
     EXPECT_EQ(get_attr(h.stmt, SQL_ATTR_ROW_ARRAY_SIZE), 6);
-    EXPECT_EQ(SQLSetStmtOption(h.stmt, SQL_MAX_ROWS, static_cast<SQLULEN>(-1)), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(SQLSetStmtOption(h.stmt, SQL_MAX_ROWS, static_cast<SQLULEN>(-1)),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "01S02");
     // No current row: there is no bookmark to read.
     SQLINTEGER bookmark = 0;
@@ -280,7 +301,7 @@ TEST(StmtAttr, ScrollOptions) {
         const char* state;
     };
     const Bad bad[] = {
-        {SQL_CONCUR_READ_ONLY, 5, 5, "S1107"},            // rowset not below the keyset
+        {SQL_CONCUR_READ_ONLY, 5, 5, "S1107"},  // rowset not below the keyset
         {0, SQL_SCROLL_FORWARD_ONLY, 1, "S1108"},
         {SQL_CONCUR_VALUES + 1, SQL_SCROLL_STATIC, 1, "S1108"},
         {SQL_CONCUR_LOCK, SQL_SCROLL_STATIC, 1, "S1C00"},  // static cursors are read only
