@@ -173,3 +173,24 @@ TEST_F(Descriptors, ExplicitDescriptorAsRowDescriptor) {
 }
 
 }  // namespace
+
+TEST_F(Descriptors, StatementAttributesThroughTheDriverManager) {
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0),
+              SQL_SUCCESS)
+        << first_state(SQL_HANDLE_STMT, stmt);
+    SQLULEN value = 99;
+    SQLINTEGER len = 0;
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, &value, 0, &len), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_CURSOR_DYNAMIC));
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CURSOR_SCROLLABLE, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_NONSCROLLABLE));
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_CONCUR_READ_ONLY));
+
+    EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLLEN(-5)), 0),
+              SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(first_state(SQL_HANDLE_STMT, stmt), "01S02");
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_IMP_ROW_DESC, nullptr, SQL_IS_POINTER), SQL_ERROR);
+}
