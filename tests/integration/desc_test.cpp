@@ -62,8 +62,7 @@ protected:
     // out, or null when it cannot.
     SQLHDESC row_descriptor() {
         SQLHDESC ard = SQL_NULL_HDESC;
-        if (!SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &ard, SQL_IS_POINTER, nullptr)))
-            return SQL_NULL_HDESC;
+        EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &ard, SQL_IS_POINTER, nullptr), SQL_SUCCESS);
         return ard;
     }
     SQLHENV env = SQL_NULL_HENV;
@@ -134,7 +133,7 @@ TEST_F(Descriptors, BindColFillsTheRowDescriptor) {
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, stmt), "HY010");
 
     SQLHDESC ard = row_descriptor();
-    if (!ard) GTEST_SKIP() << "the driver manager cannot hand out the row descriptor without statement attributes";
+    ASSERT_TRUE(ard);
     SQLSMALLINT count = 0;
     ASSERT_EQ(SQLGetDescField(ard, 0, SQL_DESC_COUNT, &count, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(count, 3);
@@ -157,10 +156,8 @@ TEST_F(Descriptors, BindColFillsTheRowDescriptor) {
 TEST_F(Descriptors, ExplicitDescriptorAsRowDescriptor) {
     SQLHDESC desc = SQL_NULL_HDESC;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DESC, dbc, &desc), SQL_SUCCESS);
-    if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, desc, SQL_IS_POINTER))) {
-        SQLFreeHandle(SQL_HANDLE_DESC, desc);
-        GTEST_SKIP() << "statement attributes are not available yet";
-    }
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, desc, SQL_IS_POINTER), SQL_SUCCESS)
+        << first_state(SQL_HANDLE_STMT, stmt);
     SQLINTEGER value = 0;
     ASSERT_EQ(SQLBindCol(stmt, 2, SQL_C_SLONG, &value, 0, nullptr), SQL_SUCCESS);
     SQLSMALLINT count = 0, type = 0;
@@ -176,3 +173,24 @@ TEST_F(Descriptors, ExplicitDescriptorAsRowDescriptor) {
 }
 
 }  // namespace
+
+TEST_F(Descriptors, StatementAttributesThroughTheDriverManager) {
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0),
+              SQL_SUCCESS)
+        << first_state(SQL_HANDLE_STMT, stmt);
+    SQLULEN value = 99;
+    SQLINTEGER len = 0;
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, &value, 0, &len), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_CURSOR_DYNAMIC));
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CURSOR_SCROLLABLE, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_NONSCROLLABLE));
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, SQLULEN(SQL_CONCUR_READ_ONLY));
+
+    EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLLEN(-5)), 0),
+              SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(first_state(SQL_HANDLE_STMT, stmt), "01S02");
+    EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_IMP_ROW_DESC, nullptr, SQL_IS_POINTER), SQL_ERROR);
+}
