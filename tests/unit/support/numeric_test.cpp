@@ -131,6 +131,12 @@ TEST(Numeric, ArithmeticTable) {
         // 40 digits: both fractional digits are rounded away, rounding up
         {"9999999999999999999999999999999999999.9", NUM_OP_PLUS, "0.65", NUM_PRECISION_LOST,
          "10000000000000000000000000000000000001"},
+        {"100", NUM_OP_MINUS, "0.01", NUM_SUCCESS, "99.99"},  // borrow through every digit
+        {"-100", NUM_OP_PLUS, "0.01", NUM_SUCCESS, "-99.99"},
+        // 39 digits: rounding the last digit carries up to 10^21, which again
+        // needs 39 digits, so one more (now exact) digit goes
+        {"1000000000000000000000", NUM_OP_MINUS, "0.000000000000000001", NUM_PRECISION_LOST,
+         "1000000000000000000000.0000000000000000"},
         {"1.5", NUM_OP_MULT, "-2.25", NUM_SUCCESS, "-3.375"},
         {"0.5", NUM_OP_MULT, "0.5", NUM_SUCCESS, "0.25"},
         {"-0.5", NUM_OP_MULT, "0", NUM_SUCCESS, "0.0"},
