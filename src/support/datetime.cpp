@@ -459,15 +459,27 @@ int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int s
         put("%s", "");
     } else {
         int sp = clamp_seconds_precision(seconds_precision);
-        if (flag) put("INTERVAL '");
-        if (iv->interval_sign == SQL_TRUE) put("-");
+        const SQLUINTEGER fields[4] = {iv->intval.day_second.day, iv->intval.day_second.hour,
+                                       iv->intval.day_second.minute, iv->intval.day_second.second};
+        SQLUINTEGER lead =
+            s.year_month ? (s.lead == 0 ? iv->intval.year_month.year : iv->intval.year_month.month)
+                         : fields[s.lead];
+        int lead_digits = 1;
+        for (SQLUINTEGER v = lead; v >= 10; v /= 10) ++lead_digits;
+        // A literal must read back: its leading precision covers the value.
+        int lp = leading_precision > 0 ? leading_precision : DEFAULT_INTERVAL_LEADING_PRECISION;
+        lp = std::max(lp, lead_digits);
+        bool negative = iv->interval_sign == SQL_TRUE;
+        // The literal's sign stands before the quoted string, as SQL and the
+        // ODBC escape write it; the plain value carries it in front.
+        if (flag)
+            put(negative ? "INTERVAL -'" : "INTERVAL '");
+        else if (negative)
+            put("-");
         if (s.year_month) {
             if (s.lead == 0) put("%u", iv->intval.year_month.year);
             if (s.trail == 1) put(s.lead == 0 ? "-%02u" : "%u", iv->intval.year_month.month);
         } else {
-            const SQLUINTEGER fields[4] = {iv->intval.day_second.day, iv->intval.day_second.hour,
-                                           iv->intval.day_second.minute,
-                                           iv->intval.day_second.second};
             for (int f = s.lead; f <= s.trail; ++f) {
                 if (f == s.lead)
                     put("%u", fields[f]);
@@ -478,18 +490,13 @@ int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int s
         }
         if (flag) {
             const char* const* names = FIELD_NAMES[s.year_month ? 0 : 1];
-            bool lp_shown =
-                leading_precision > 0 && leading_precision != DEFAULT_INTERVAL_LEADING_PRECISION;
+            bool lp_shown = lp != DEFAULT_INTERVAL_LEADING_PRECISION;
             bool sp_shown = sp != DEFAULT_INTERVAL_SECONDS_PRECISION;
             put("' %s", names[s.lead]);
             if (!s.year_month && s.lead == 3 && s.trail == 3) {
-                if (lp_shown || sp_shown)
-                    put("(%d, %d)",
-                        leading_precision > 0 ? leading_precision
-                                              : DEFAULT_INTERVAL_LEADING_PRECISION,
-                        sp);
+                if (lp_shown || sp_shown) put("(%d, %d)", lp, sp);
             } else {
-                if (lp_shown) put("(%d)", leading_precision);
+                if (lp_shown) put("(%d)", lp);
                 if (s.trail != s.lead) {
                     put(" TO %s", names[s.trail]);
                     if (!s.year_month && s.trail == 3 && sp_shown) put("(%d)", sp);

@@ -91,8 +91,10 @@ __int128 interval_nanoseconds(const SQL_INTERVAL_STRUCT* iv, int seconds_precisi
 
 // Text of an interval. flag 0: the value as an application sees it, e.g.
 // "-1-02", "3 04:05:06.500000", "90"; flag 1: an SQL literal, e.g.
-// "INTERVAL '-1-02' YEAR TO MONTH", "INTERVAL '3 04:05:06.5' DAY TO SECOND(1)"
-// (precisions shown only when they differ from the defaults 2 and 6).
+// "INTERVAL -'1-02' YEAR TO MONTH", "INTERVAL '3 04:05:06.5' DAY TO SECOND(1)"
+// (the sign before the quoted string; precisions shown only when they differ
+// from the defaults 2 and 6; the leading precision at least covers the
+// leading field, so the literal always reads back).
 // Returns the text length, or -1 when buf is too small (cut, NUL-terminated).
 int interval_as_text(const SQL_INTERVAL_STRUCT* iv, int leading_precision, int seconds_precision,
                      int flag, char* buf, int size);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -102,7 +102,8 @@ std::mutex config_mode_mutex;
 bool section_in_mode(UWORD mode, const char* section) {
     if (!SQLSetConfigMode(mode)) return false;
     std::vector<char> keys(INSTALLER_BUFFER_SIZE + 1, '\0');
-    int n = SQLGetPrivateProfileString(section, nullptr, "", keys.data(), INSTALLER_BUFFER_SIZE, ODBC_INI);
+    int n = SQLGetPrivateProfileString(section, nullptr, "", keys.data(), INSTALLER_BUFFER_SIZE,
+                                       ODBC_INI);
     return n > 0 && keys[0] != '\0';
 }
 
@@ -115,8 +116,10 @@ bool write_dsn_key(const char* section, const char* key, const char* value) {
     UWORD saved = ODBC_BOTH_DSN;
     if (!SQLGetConfigMode(&saved)) saved = ODBC_BOTH_DSN;
     UWORD mode = ODBC_BOTH_DSN;
-    if (section_in_mode(ODBC_USER_DSN, section)) mode = ODBC_USER_DSN;
-    else if (section_in_mode(ODBC_SYSTEM_DSN, section)) mode = ODBC_SYSTEM_DSN;
+    if (section_in_mode(ODBC_USER_DSN, section))
+        mode = ODBC_USER_DSN;
+    else if (section_in_mode(ODBC_SYSTEM_DSN, section))
+        mode = ODBC_SYSTEM_DSN;
     SQLSetConfigMode(mode);
     BOOL ok = SQLWritePrivateProfileString(section, key, value, ODBC_INI);
     SQLSetConfigMode(saved);

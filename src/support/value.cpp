@@ -103,6 +103,12 @@ const SQL_NUMERIC_STRUCT& numeric_ref(const Value* v) {
     return v->data_type == VALUE_TYPE_PNUMERIC ? *v->x.pnumeric : v->x.numeric;
 }
 
+// Bytes of a text value: its length, or (for text set without one) up to the NUL.
+int text_bytes(const Value* v) {
+    if (!v->x.sval) return 0;
+    return v->length > 0 ? v->length : static_cast<int>(std::strlen(v->x.sval));
+}
+
 bool is_null(const Value* v) {
     return !v || v->isnull || v->data_type == VALUE_TYPE_NULL;
 }
@@ -232,7 +238,7 @@ const char* bytes_of(const Value* v, int* length, char** scratch) {
         if (!*scratch) *length = 0;
         return *scratch ? *scratch : "";
     }
-    *length = t == VALUE_TYPE_BINARY ? v->binary_length : v->length;
+    *length = t == VALUE_TYPE_BINARY ? v->binary_length : text_bytes(v);
     if (!v->x.sval) *length = 0;
     return v->x.sval ? v->x.sval : "";
 }
@@ -304,7 +310,7 @@ int copy_value(Value* dst, const Value* src) {
     char* text = nullptr;
     if (owns_text(src->data_type) && src->x.sval) {
         size_t n = static_cast<size_t>(src->data_type == VALUE_TYPE_BINARY ? src->binary_length
-                                                                           : src->length);
+                                                                           : text_bytes(src));
         text = static_cast<char*>(cv_mem_alloc(pool, n + 1));
         if (!text) return -1;
         std::memcpy(text, src->x.sval, n);
@@ -587,7 +593,7 @@ int get_numeric_from_value(const Value* v, SQL_NUMERIC_STRUCT* out) {
         case VALUE_TYPE_STRING:
         case VALUE_TYPE_USER:
             if (!v->x.sval) return NUM_INVALID;
-            return numeric_of_text(v->x.sval, static_cast<size_t>(v->length), out);
+            return numeric_of_text(v->x.sval, static_cast<size_t>(text_bytes(v)), out);
         default:
             return bigint_to_numeric(get_bigint_from_value(v), out, 19, 0);
     }
@@ -925,7 +931,7 @@ int value_to_dm(const Value* v, void* image, int room) {
         case VALUE_TYPE_WSTRING:
         case VALUE_TYPE_BINARY: {
             bool binary = type == VALUE_TYPE_BINARY;
-            int n = v->x.sval ? (binary ? v->binary_length : v->length) : 0;
+            int n = v->x.sval ? (binary ? v->binary_length : text_bytes(v)) : 0;
             int fit = binary ? space : space - 1;
             if (fit < 0) return 1;
             int cut = n > fit ? 1 : 0;

@@ -104,7 +104,7 @@ struct Value {
 // change a value's type release what the old type held first, so sval of a
 // string, binary, user or wide-string value must be a pool block (any pool)
 // or be marked with sval_in_block = 1 when it points elsewhere (then it is
-// never freed here).
+// never freed here). Text whose length field was left 0 is read up to its NUL.
 
 // A new value in pool, of type VALUE_TYPE_NULL, isnull -1 (SQL NULL).
 Value* NewValue(MemHandle pool);

@@ -236,17 +236,19 @@ TEST(Interval, TextAndLiterals) {
         const char* value;
         const char* literal;
     } cases[] = {
-        {IV(SQL_IS_YEAR_TO_MONTH, true, 1, 2), 2, 6, "-1-02", "INTERVAL '-1-02' YEAR TO MONTH"},
+        {IV(SQL_IS_YEAR_TO_MONTH, true, 1, 2), 2, 6, "-1-02", "INTERVAL -'1-02' YEAR TO MONTH"},
         {IV(SQL_IS_MONTH, false, 0, 90), 2, 6, "90", "INTERVAL '90' MONTH"},
         {IV(SQL_IS_DAY_TO_SECOND, false, 3, 4, 5, 6, 500000), 2, 6, "3 04:05:06.500000",
          "INTERVAL '3 04:05:06.500000' DAY TO SECOND"},
         {IV(SQL_IS_DAY_TO_SECOND, false, 3, 4, 5, 6, 5), 2, 1, "3 04:05:06.5",
          "INTERVAL '3 04:05:06.5' DAY TO SECOND(1)"},
         {IV(SQL_IS_HOUR, false, 0, 120), 3, 6, "120", "INTERVAL '120' HOUR(3)"},
+        {IV(SQL_IS_HOUR, false, 0, 120), 2, 6, "120",
+         "INTERVAL '120' HOUR(3)"},  // grown to read back
         {IV(SQL_IS_SECOND, false, 0, 0, 0, 7), 2, 6, "7.000000", "INTERVAL '7.000000' SECOND"},
         {IV(SQL_IS_SECOND, false, 0, 0, 0, 7), 3, 2, "7.00", "INTERVAL '7.00' SECOND(3, 2)"},
         {IV(SQL_IS_HOUR_TO_SECOND, true, 0, 1, 2, 3), 2, 0, "-1:02:03",
-         "INTERVAL '-1:02:03' HOUR TO SECOND(0)"},
+         "INTERVAL -'1:02:03' HOUR TO SECOND(0)"},
         {IV(SQL_IS_DAY_TO_MINUTE, false, 10, 0, 5), 2, 6, "10 00:05",
          "INTERVAL '10 00:05' DAY TO MINUTE"},
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -131,6 +132,12 @@ TEST(Numeric, ArithmeticTable) {
         // 40 digits: both fractional digits are rounded away, rounding up
         {"9999999999999999999999999999999999999.9", NUM_OP_PLUS, "0.65", NUM_PRECISION_LOST,
          "10000000000000000000000000000000000001"},
+        {"100", NUM_OP_MINUS, "0.01", NUM_SUCCESS, "99.99"},  // borrow through every digit
+        {"-100", NUM_OP_PLUS, "0.01", NUM_SUCCESS, "-99.99"},
+        // 39 digits: rounding the last digit carries up to 10^21, which again
+        // needs 39 digits, so one more (now exact) digit goes
+        {"1000000000000000000000", NUM_OP_MINUS, "0.000000000000000001", NUM_PRECISION_LOST,
+         "1000000000000000000000.0000000000000000"},
         {"1.5", NUM_OP_MULT, "-2.25", NUM_SUCCESS, "-3.375"},
         {"0.5", NUM_OP_MULT, "0.5", NUM_SUCCESS, "0.25"},
         {"-0.5", NUM_OP_MULT, "0", NUM_SUCCESS, "0.0"},
@@ -336,12 +343,14 @@ TEST(Numeric, CrossCheckAgainstIntegerArithmetic) {
         if (neg) mag = -mag;
         std::string digits;
         do {
-            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+            digits += static_cast<char>('0' + static_cast<int>(mag % 10));
             mag /= 10;
         } while (mag);
+        while (scale > 0 && static_cast<int>(digits.size()) <= scale) digits += '0';
+        std::reverse(digits.begin(), digits.end());
         if (scale > 0) {
-            while (static_cast<int>(digits.size()) <= scale) digits.insert(digits.begin(), '0');
-            digits.insert(digits.end() - scale, '.');
+            size_t cut = digits.size() - static_cast<size_t>(scale);
+            digits = digits.substr(0, cut) + "." + digits.substr(cut);
         }
         bool zero = digits.find_first_not_of("0.") == std::string::npos;
         return (neg && !zero ? "-" : "") + digits;
@@ -398,10 +407,12 @@ TEST(Numeric, IdentitiesOnWideRandomOperands) {
         SQL_NUMERIC_STRUCT n{};
         std::string text = t;
         // place the point: scale digits after it, or append zeros for a negative scale
-        if (scale > 0)
-            text.insert(text.size() - static_cast<size_t>(scale), ".");
-        else
+        if (scale > 0) {
+            size_t cut = text.size() - static_cast<size_t>(scale);
+            text = text.substr(0, cut) + "." + text.substr(cut);
+        } else {
             text.append(static_cast<size_t>(-scale), '0');
+        }
         EXPECT_GE(string_to_numeric(text.c_str(), &n, 38, scale), 0) << text;
         return n;
     };

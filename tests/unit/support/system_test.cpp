@@ -37,16 +37,28 @@ std::string read_file(const std::filesystem::path& p) {
 
 }  // namespace
 
-TEST(Settings, ReadsAndWritesThroughTheInstallerLibrary) {
-    TempDir dir;
-    std::ofstream(dir.path / "odbc.ini")
-        << "[Xero]\nDriver=CV\nlogging=3\nRefresh_Token=old\n\n[Other]\nlogging=0\n";
-    std::ofstream(dir.path / "odbcinst.ini")
-        << "[ODBC]\nTrace=No\n\n[CV]\nDriver=/usr/lib/libcv0.so\n";
-    setenv("ODBCSYSINI", dir.path.c_str(), 1);
-    setenv("ODBCINI", (dir.path / "odbc.ini").c_str(), 1);
-    setenv("HOME", dir.path.c_str(), 1);
+// The installer library keeps the ini paths it first sees for the whole
+// process, so every settings test shares one directory, made once.
+const std::filesystem::path& ini_dir() {
+    static TempDir dir;
+    static bool made = [] {
+        std::filesystem::create_directory(dir.path / "sys");
+        std::ofstream(dir.path / "sys" / "odbc.ini")
+            << "[Xero]\nDriver=CV\nlogging=3\nRefresh_Token=old\n\n[Other]\nlogging=0\n\n"
+               "[System]\nlogging=3\nRefresh_Token=old\n";
+        std::ofstream(dir.path / "sys" / "odbcinst.ini")
+            << "[ODBC]\nTrace=No\n\n[CV]\nDriver=/usr/lib/libcv0.so\n";
+        std::ofstream(dir.path / "user.ini") << "[User]\nlogging=1\n";
+        setenv("ODBCSYSINI", (dir.path / "sys").c_str(), 1);
+        setenv("ODBCINI", (dir.path / "user.ini").c_str(), 1);
+        return true;
+    }();
+    (void)made;
+    return dir.path;
+}
 
+TEST(Settings, ReadsAndWritesThroughTheInstallerLibrary) {
+    const auto& dir = ini_dir();
     RegHandle reg = open_registry();
     ASSERT_NE(reg, nullptr);
     char buf[64];
@@ -70,20 +82,13 @@ TEST(Settings, ReadsAndWritesThroughTheInstallerLibrary) {
     ASSERT_EQ(set_profile_string(reg, REG_SECTION_DSN, "Xero", "Refresh_Token", "new-token"), 0);
     get_profile_string(reg, REG_SECTION_DSN, "Xero", "Refresh_Token", "", buf, sizeof buf);
     EXPECT_STREQ(buf, "new-token");
-    EXPECT_NE(read_file(dir.path / "odbc.ini").find("new-token"), std::string::npos);
+    EXPECT_NE(read_file(dir / "sys" / "odbc.ini").find("new-token"), std::string::npos);
     EXPECT_EQ(set_profile_string(reg, 99, "Xero", "k", "v"), -1);
     close_registry(reg);
 }
 
 TEST(Settings, WritesGoToTheFileThatDefinesTheDataSource) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.path / "sys");
-    std::ofstream(dir.path / "sys" / "odbc.ini") << "[System]\nlogging=3\nRefresh_Token=old\n";
-    std::ofstream(dir.path / "sys" / "odbcinst.ini") << "";
-    std::ofstream(dir.path / "user.ini") << "[User]\nlogging=1\n";
-    setenv("ODBCSYSINI", (dir.path / "sys").c_str(), 1);
-    setenv("ODBCINI", (dir.path / "user.ini").c_str(), 1);
-
+    const auto& dir = ini_dir();
     RegHandle reg = open_registry();
     char buf[64];
     ASSERT_EQ(set_profile_string(reg, REG_SECTION_DSN, "System", "Refresh_Token", "rotated"), 0);
@@ -92,10 +97,10 @@ TEST(Settings, WritesGoToTheFileThatDefinesTheDataSource) {
     EXPECT_STREQ(buf, "3");
     get_profile_string(reg, REG_SECTION_DSN, "System", "Refresh_Token", "", buf, sizeof buf);
     EXPECT_STREQ(buf, "rotated");
-    EXPECT_EQ(read_file(dir.path / "user.ini").find("System"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "user.ini").find("System"), std::string::npos);
     ASSERT_EQ(set_profile_string(reg, REG_SECTION_DSN, "User", "Refresh_Token", "mine"), 0);
-    EXPECT_NE(read_file(dir.path / "user.ini").find("mine"), std::string::npos);
-    EXPECT_EQ(read_file(dir.path / "sys" / "odbc.ini").find("mine"), std::string::npos);
+    EXPECT_NE(read_file(dir / "user.ini").find("mine"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "sys" / "odbc.ini").find("mine"), std::string::npos);
     close_registry(reg);
 }
 

@@ -275,7 +275,8 @@ TEST(ConnStr, RandomTextsRoundTrip) {
         ASSERT_LT(n, static_cast<int>(sizeof out));
         ConStr again;
         init_con_str(&again, pool.h);
-        ASSERT_EQ(parse_connection_string(&again, pool.h, out, SQL_NTS, 0), 0) << text << " -> " << out;
+        ASSERT_EQ(parse_connection_string(&again, pool.h, out, SQL_NTS, 0), 0)
+            << text << " -> " << out;
         ASSERT_EQ(again.count, cs.count) << text << " -> " << out;
         for (ListCell* c = ListFirst(cs.list); c; c = ListNext(c)) {
             auto* a = static_cast<ConnAttr*>(ListData(c));
