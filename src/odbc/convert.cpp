@@ -232,32 +232,9 @@ bool parse_number(const Value* v, bool* is_integer, int64_t* i, double* d) {
 // SECOND interval in *fraction_lost when not zero). False for other types.
 bool single_field_interval(const Value* v, int64_t* out, bool* fraction_lost) {
     const SQL_INTERVAL_STRUCT& iv = v->x.interval;
-    int64_t n = 0;
     *fraction_lost = false;
-    switch (iv.interval_type) {
-        case SQL_IS_YEAR:
-            n = iv.intval.year_month.year;
-            break;
-        case SQL_IS_MONTH:
-            n = iv.intval.year_month.month;
-            break;
-        case SQL_IS_DAY:
-            n = iv.intval.day_second.day;
-            break;
-        case SQL_IS_HOUR:
-            n = iv.intval.day_second.hour;
-            break;
-        case SQL_IS_MINUTE:
-            n = iv.intval.day_second.minute;
-            break;
-        case SQL_IS_SECOND:
-            n = iv.intval.day_second.second;
-            *fraction_lost = iv.intval.day_second.fraction != 0;
-            break;
-        default:
-            return false;
-    }
-    *out = iv.interval_sign == SQL_TRUE ? -n : n;
+    if (!interval_single_field(iv, out)) return false;
+    *fraction_lost = iv.interval_type == SQL_IS_SECOND && iv.intval.day_second.fraction != 0;
     return true;
 }
 

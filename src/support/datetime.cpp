@@ -729,3 +729,31 @@ int interval_operation(int op, const Value* left, const Value* right, Value* res
         return move_datetime(right, left, false, result);
     return NUM_INVALID;
 }
+
+bool interval_single_field(const SQL_INTERVAL_STRUCT& iv, int64_t* value) {
+    int64_t f;
+    switch (iv.interval_type) {
+        case SQL_IS_YEAR:
+            f = iv.intval.year_month.year;
+            break;
+        case SQL_IS_MONTH:
+            f = iv.intval.year_month.month;
+            break;
+        case SQL_IS_DAY:
+            f = iv.intval.day_second.day;
+            break;
+        case SQL_IS_HOUR:
+            f = iv.intval.day_second.hour;
+            break;
+        case SQL_IS_MINUTE:
+            f = iv.intval.day_second.minute;
+            break;
+        case SQL_IS_SECOND:
+            f = iv.intval.day_second.second;
+            break;
+        default:
+            return false;
+    }
+    *value = iv.interval_sign == SQL_TRUE ? -f : f;
+    return true;
+}

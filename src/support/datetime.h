@@ -84,6 +84,10 @@ __int128 interval_nanoseconds(const SQL_INTERVAL_STRUCT* iv, int seconds_precisi
 [[nodiscard]] int interval_from_nanoseconds(int interval_type, __int128 nanoseconds,
                                             int leading_precision, int seconds_precision,
                                             SQL_INTERVAL_STRUCT* out);
+// The signed value of a one-field interval (YEAR, MONTH, DAY, HOUR, MINUTE or
+// SECOND, whole seconds only); false for intervals of two or more fields.
+[[nodiscard]] bool interval_single_field(const SQL_INTERVAL_STRUCT& iv, int64_t* value);
+
 // Carries fields that exceed their range into the field above (seconds into
 // minutes, ... months into years) within the interval's own type.
 [[nodiscard]] int normalise_interval(SQL_INTERVAL_STRUCT* iv, int leading_precision,

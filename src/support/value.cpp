@@ -69,30 +69,8 @@ void shortest_double(double d, char* buf, size_t size) {
 
 // Signed single field of a one-field interval, 0 for multi-field ones.
 int64_t single_field(const SQL_INTERVAL_STRUCT& iv) {
-    int64_t f;
-    switch (iv.interval_type) {
-        case SQL_IS_YEAR:
-            f = iv.intval.year_month.year;
-            break;
-        case SQL_IS_MONTH:
-            f = iv.intval.year_month.month;
-            break;
-        case SQL_IS_DAY:
-            f = iv.intval.day_second.day;
-            break;
-        case SQL_IS_HOUR:
-            f = iv.intval.day_second.hour;
-            break;
-        case SQL_IS_MINUTE:
-            f = iv.intval.day_second.minute;
-            break;
-        case SQL_IS_SECOND:
-            f = iv.intval.day_second.second;
-            break;
-        default:
-            return 0;
-    }
-    return iv.interval_sign == SQL_TRUE ? -f : f;
+    int64_t f = 0;
+    return interval_single_field(iv, &f) ? f : 0;
 }
 
 const SQL_INTERVAL_STRUCT& interval_ref(const Value* v) {
