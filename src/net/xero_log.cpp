@@ -66,6 +66,32 @@ void put_byte(Out& o, unsigned char c, bool wide) {
     }
 }
 
+// A missing text argument with its length: "(nul)[SQL_NTS]" or "(nul)[n]".
+void put_null_text(Out& o, int len) {
+    char tmp[32];
+    if (len == -3) {
+        o.puts("(nul)[SQL_NTS]");
+        return;
+    }
+    snprintf(tmp, sizeof tmp, "(nul)[%d]", len);
+    o.puts(tmp);
+}
+
+// Closes a quoted text with its length, "'[SQL_NTS]" or "'[n]". A text that
+// was cut is closed within the reserve, after its "...".
+void put_text_end(Out& o, int len) {
+    char tmp[32];
+    if (len == -3)
+        snprintf(tmp, sizeof tmp, "'[SQL_NTS]");
+    else
+        snprintf(tmp, sizeof tmp, "'[%d]", len);
+    if (!o.stopped) {
+        o.puts(tmp);
+        return;
+    }
+    for (const char* t = tmp; *t && o.n + 1 < o.size; t++) o.buf[o.n++] = *t;
+}
+
 }  // namespace
 
 int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
@@ -93,30 +119,14 @@ int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
                 const char* s = va_arg(list, const char*);
                 int len = va_arg(list, int);
                 if (!s) {
-                    if (len == -3)
-                        o.puts("(nul)[SQL_NTS]");
-                    else {
-                        snprintf(tmp, sizeof tmp, "(nul)[%d]", len);
-                        o.puts(tmp);
-                    }
+                    put_null_text(o, len);
                     break;
                 }
                 o.put('\'');
                 size_t count = len == -3 ? strlen(s) : (len > 0 ? static_cast<size_t>(len) : 0);
                 for (size_t i = 0; i < count && !o.stopped; i++)
                     put_byte(o, static_cast<unsigned char>(s[i]), false);
-                if (o.stopped) {
-                    // Cut: finish as "...'[len]" within the reserve.
-                    snprintf(tmp, sizeof tmp, len == -3 ? "'[SQL_NTS]" : "'[%d]", len);
-                    for (const char* t = tmp; *t && o.n + 1 < o.size; t++) o.buf[o.n++] = *t;
-                    break;
-                }
-                if (len == -3)
-                    o.puts("'[SQL_NTS]");
-                else {
-                    snprintf(tmp, sizeof tmp, "'[%d]", len);
-                    o.puts(tmp);
-                }
+                put_text_end(o, len);
                 break;
             }
             case 'Q':
@@ -124,12 +134,7 @@ int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
                 const uint16_t* s = va_arg(list, const uint16_t*);
                 int len = va_arg(list, int);
                 if (!s) {
-                    if (len == -3)
-                        o.puts("(nul)[SQL_NTS]");
-                    else {
-                        snprintf(tmp, sizeof tmp, "(nul)[%d]", len);
-                        o.puts(tmp);
-                    }
+                    put_null_text(o, len);
                     break;
                 }
                 o.put('\'');
@@ -146,17 +151,7 @@ int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list) {
                         o.put(static_cast<char>(s[i]));
                     }
                 }
-                if (o.stopped) {
-                    snprintf(tmp, sizeof tmp, len == -3 ? "'[SQL_NTS]" : "'[%d]", len);
-                    for (const char* t = tmp; *t && o.n + 1 < o.size; t++) o.buf[o.n++] = *t;
-                    break;
-                }
-                if (len == -3)
-                    o.puts("'[SQL_NTS]");
-                else {
-                    snprintf(tmp, sizeof tmp, "'[%d]", len);
-                    o.puts(tmp);
-                }
+                put_text_end(o, len);
                 break;
             }
             case 'S': {
