@@ -96,7 +96,7 @@ constexpr int DAL_LOCK_AFTER = 2;    // after the change
 // Type description of a column or result column. Mirrors the columns of the
 // ODBC type-information and column-description results.
 struct ColumnDataType {
-    int consise_type;  // ODBC concise SQL type
+    int concise_type;  // ODBC concise SQL type
     int interval_code;
     int interval_leading_precision;
     int display_size;
@@ -122,8 +122,6 @@ struct ColumnDataType {
     char local_name[128];
     int minimum_scale;
     int maximum_scale;
-    void* reserved1;
-    void* reserved2;
 };
 
 // Table description as a target fills and receives it.
@@ -135,8 +133,6 @@ struct BKETABLEINFO {
     int pk_column_count;  // 0 = no key
     int lower_mux;        // index of the target holding the table (set by the DAL)
     int concur_length;    // bytes of the row's concurrency token, 0 if none
-    void* reserved1;      // for the target's own use
-    void* reserved2;
     int is_relational;    // set by the DAL: the target takes whole queries
 };
 
@@ -156,30 +152,39 @@ struct DALCOLUMNINFO {
     int column_id;
     int lower_mux;  // set by the DAL
     int col_used;   // cleared by the DAL, set by the validator for used columns
-    void* reserved2;
+};
+
+// Comparison of a condition handed to a target. The values are the parser's
+// operator codes (OPERATOR_LT .. OPERATOR_IN), so the engine converts with a
+// plain cast.
+enum class CompareOp : int {
+    LT = 7,
+    GT = 8,
+    GE = 9,
+    LE = 10,
+    EQ = 11,
+    NE = 12,
+    LIKE = 14,
+    IS_NULL = 15,
+    IN = 16,
 };
 
 // One condition, key part or column value handed to a target.
-//   conditions: 1-based column_id, operation OPERATOR_LT..OPERATOR_IN;
+//   conditions: 1-based column_id, a comparison with a value (value set) or
+//   with another column (column_info2 set, value null);
 //   key parts: 0-based column_id (or DAL_ROWLONG/DAL_ROWVARBOOK with a null
-//   column_info), OPERATOR_EQ, non-null expr;
-//   insert values and update modifiers: 1-based column_id, null expr,
+//   column_info), CompareOp::EQ, value set;
+//   insert values and update modifiers: 1-based column_id, value set,
 //   modified = 1 for a column being set.
-// The comparison codes are the parser's OPERATOR_* codes: LT 7, GT 8, GTE 9,
-// LTE 10, EQ 11, NE 12, LIKE 14, ISNULL 15, IN 16.
 struct QueryQualifier {
-    DALCOLUMNINFO* column_info;
-    int column_id;
-    DALCOLUMNINFO* column_info2;  // column-to-column comparison, else null
-    int column_id2;
-    int operation;
-    void* expr;    // targets only test it for null
-    Value* value;  // owned by the engine; may be null
-    void* column;  // parse-tree column reference, may be null
-    int success_count;
-    int modified;
-    void* reserved1;
-    void* reserved2;
+    DALCOLUMNINFO* column_info = nullptr;
+    int column_id = 0;
+    DALCOLUMNINFO* column_info2 = nullptr;  // column-to-column comparison, else null
+    int column_id2 = 0;
+    CompareOp operation = CompareOp::EQ;
+    Value* value = nullptr;  // owned by the engine; null when compared with a column
+    int success_count = 0;
+    int modified = 0;
 };
 
 // Definition records of the DDL operations.
@@ -219,7 +224,6 @@ struct IndexDefinitions {
     int column_id;  // also DAL_ROWLONG, DAL_ROWVARBOOK or DAL_INVALID
     int direction;  // DAL_INDEX_ASC or DAL_INDEX_DESC
     int key_number;
-    void* reserved2;
 };
 using DALIndexDefinition = IndexDefinitions;
 
@@ -230,8 +234,6 @@ struct PrivDefinition {
     int column_id;
     int with_grant_option;
     int cascade_or_restrict;
-    void* reserved1;
-    void* reserved2;
 };
 using DALPrivDefinition = PrivDefinition;
 

@@ -1472,5 +1472,5 @@ int get_length_of_type(int sql_type, int octet_length) {
 }
 
 int get_length(const ColumnDataType* type) {
-    return type ? get_length_of_type(type->consise_type, type->octet_length) : 0;
+    return type ? get_length_of_type(type->concise_type, type->octet_length) : 0;
 }

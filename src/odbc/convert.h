@@ -97,14 +97,14 @@ int get_length_of_type(int sql_type, int octet_length);
 int get_length(const ColumnDataType* type);
 template <typename Field>
 int get_length_from_field(const Field* field) {
-    return get_length_of_type(field->consise_type, field->octet_length);
+    return get_length_of_type(field->concise_type, field->octet_length);
 }
 
 // The frame of extract_data over the IRD records `fields` (count + 1 of
 // them, record 0 the bookmark): the column look-up (07009 above count), the
 // bookmark value for column 0, the deferred read of a value through the
 // connection's extract_deferred service, then extract_value. Field is the
-// descriptor record type (value, consise_type, precision, scale).
+// descriptor record type (value, concise_type, precision, scale).
 template <typename Field>
 [[nodiscard]] int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_num,
                                  int target_type, int datetime_interval_code, void* target_ptr,
@@ -127,7 +127,7 @@ int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_nu
     } else {
         const Field& f = fields[col_num];
         column.value = f.value;
-        column.sql_type = f.consise_type;
+        column.sql_type = f.concise_type;
         column.precision = f.precision;
         column.scale = f.scale;
     }

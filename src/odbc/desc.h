@@ -29,7 +29,7 @@ struct Desc_Field {
     char* base_table_name;           // SQL_DESC_BASE_TABLE_NAME
     int case_sensitive;              // SQL_DESC_CASE_SENSITIVE
     char* catalog_name;              // SQL_DESC_CATALOG_NAME
-    short consise_type;              // SQL_DESC_CONCISE_TYPE: SQL type (IRD/IPD) or C type (ARD/APD)
+    short concise_type;              // SQL_DESC_CONCISE_TYPE: SQL type (IRD/IPD) or C type (ARD/APD)
     void* data_ptr;                  // SQL_DESC_DATA_PTR; null when unbound
     short datetime_interval_code;    // SQL_DESC_DATETIME_INTERVAL_CODE
     int datetime_interval_precision; // SQL_DESC_DATETIME_INTERVAL_PRECISION
@@ -98,7 +98,7 @@ void set_datetime_interval_code(Desc_Field* record, int code);
 // The reported concise type of a record: the character types as their wide
 // forms (SQL_CHAR -> SQL_WCHAR, SQL_VARCHAR -> SQL_WVARCHAR,
 // SQL_LONGVARCHAR -> SQL_WLONGVARCHAR).
-int reported_concise_type(int consise_type);
+int reported_concise_type(int concise_type);
 // The reported octet length: doubled for SQL_CHAR and SQL_VARCHAR records.
 int reported_octet_length(const Desc_Field* record, int value);
 

@@ -99,7 +99,7 @@ SQLRETURN get_record_field(Handle_Desc* desc, const Desc_Field& f, int field, SQ
     };
     auto text = [&](const char* t) { return put_text(desc, value, buffer_length, string_length, t, is_string); };
     switch (field) {
-    case SQL_DESC_CONCISE_TYPE: return number(Width::Small, reported_concise_type(f.consise_type));
+    case SQL_DESC_CONCISE_TYPE: return number(Width::Small, reported_concise_type(f.concise_type));
     case SQL_DESC_DISPLAY_SIZE: return number(Width::Len, f.display_size);
     case SQL_DESC_UNSIGNED: return number(Width::Small, f.unsig);
     case SQL_DESC_FIXED_PREC_SCALE: return number(Width::Small, f.fixed_prec_scale);
@@ -243,7 +243,7 @@ SQLRETURN _SQLGetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* nam
     SQLRETURN rc = SQL_SUCCESS;
     if (copy_str_buffer(reinterpret_cast<char*>(name), buffer_length, string_length, f.name))
         rc = POST_ERROR(desc->error_header, SQL_ERROR_01004);
-    if (type) *type = static_cast<SQLSMALLINT>(reported_concise_type(f.consise_type));
+    if (type) *type = static_cast<SQLSMALLINT>(reported_concise_type(f.concise_type));
     if (sub_type) *sub_type = f.datetime_interval_code;
     if (length) *length = reported_octet_length(&f, f.octet_length);
     if (precision) *precision = f.precision;

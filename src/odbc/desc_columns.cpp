@@ -100,7 +100,7 @@ SQLRETURN _SQLDescribeCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name,
         rc = POST_ERROR(stmt->error_header, SQL_ERROR_01004);
     SQLULEN size = static_cast<SQLULEN>(f.display_size);
     SQLSMALLINT digits = f.scale;
-    switch (f.consise_type) {
+    switch (f.concise_type) {
     case SQL_NUMERIC: case SQL_DECIMAL:
         size = static_cast<SQLULEN>(f.precision);
         break;
@@ -109,11 +109,11 @@ SQLRETURN _SQLDescribeCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name,
         digits = f.precision;
         break;
     default:
-        if (f.consise_type >= SQL_INTERVAL_YEAR && f.consise_type <= SQL_INTERVAL_MINUTE_TO_SECOND)
+        if (f.concise_type >= SQL_INTERVAL_YEAR && f.concise_type <= SQL_INTERVAL_MINUTE_TO_SECOND)
             size = static_cast<SQLULEN>(f.datetime_interval_precision);
         break;
     }
-    if (data_type) *data_type = static_cast<SQLSMALLINT>(reported_concise_type(f.consise_type));
+    if (data_type) *data_type = static_cast<SQLSMALLINT>(reported_concise_type(f.concise_type));
     if (column_size) *column_size = size;
     if (decimal_digits) *decimal_digits = digits;
     if (nullable) *nullable = f.nullable;
@@ -140,7 +140,7 @@ SQLRETURN _SQLColAttribute(Handle_Stmt* stmt, SQLUSMALLINT column, SQLUSMALLINT 
     switch (field) {
     case SQL_COLUMN_NAME: case SQL_DESC_LABEL: return put_text(f.label);
     case SQL_DESC_NAME: return put_text(f.name);
-    case SQL_DESC_CONCISE_TYPE: return put(reported_concise_type(f.consise_type));
+    case SQL_DESC_CONCISE_TYPE: return put(reported_concise_type(f.concise_type));
     case SQL_DESC_TYPE: return put(f.desc_type);
     case SQL_COLUMN_LENGTH: case SQL_DESC_LENGTH: return put(f.length);
     case SQL_COLUMN_PRECISION: case SQL_DESC_PRECISION: return put(f.precision);

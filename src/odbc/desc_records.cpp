@@ -85,8 +85,8 @@ int create_bookmark_field(Handle_Desc* desc) {
 
 void setup_types(int type, Desc_Field* record, int odbc_version) {
     (void)odbc_version;  // ODBC 2 and 3 date/time codes are typed alike
-    if (type == record->consise_type) return;
-    record->consise_type = static_cast<short>(type);
+    if (type == record->concise_type) return;
+    record->concise_type = static_cast<short>(type);
     record->desc_type = type;
     switch (type) {
     case SQL_CHAR: case SQL_INTEGER: case SQL_SMALLINT: case SQL_DOUBLE: case SQL_VARCHAR:
@@ -138,7 +138,7 @@ void set_verbose_type(int type, Desc_Field* record, int odbc_version) {
     // SQL_INTERVAL shares its number with the ODBC 2 SQL_TIME; as a verbose
     // type it names the interval family, whose member the subcode picks.
     if (type == SQL_INTERVAL) {
-        record->consise_type = static_cast<short>(type);
+        record->concise_type = static_cast<short>(type);
         record->desc_type = SQL_INTERVAL;
         record->datetime_interval_code = 0;
         return;
@@ -149,20 +149,20 @@ void set_verbose_type(int type, Desc_Field* record, int odbc_version) {
 void set_datetime_interval_code(Desc_Field* record, int code) {
     record->datetime_interval_code = static_cast<short>(code);
     if (record->desc_type == SQL_DATETIME && code >= SQL_CODE_DATE && code <= SQL_CODE_TIMESTAMP)
-        record->consise_type = static_cast<short>(SQL_TYPE_DATE - SQL_CODE_DATE + code);
+        record->concise_type = static_cast<short>(SQL_TYPE_DATE - SQL_CODE_DATE + code);
     else if (record->desc_type == SQL_INTERVAL && code >= SQL_CODE_YEAR && code <= SQL_CODE_MINUTE_TO_SECOND)
-        record->consise_type = static_cast<short>(SQL_INTERVAL_YEAR - SQL_CODE_YEAR + code);
+        record->concise_type = static_cast<short>(SQL_INTERVAL_YEAR - SQL_CODE_YEAR + code);
 }
 
-int reported_concise_type(int consise_type) {
-    switch (consise_type) {
+int reported_concise_type(int concise_type) {
+    switch (concise_type) {
     case SQL_CHAR: return SQL_WCHAR;
     case SQL_VARCHAR: return SQL_WVARCHAR;
     case SQL_LONGVARCHAR: return SQL_WLONGVARCHAR;
-    default: return consise_type;
+    default: return concise_type;
     }
 }
 
 int reported_octet_length(const Desc_Field* record, int value) {
-    return record->consise_type == SQL_CHAR || record->consise_type == SQL_VARCHAR ? value * 2 : value;
+    return record->concise_type == SQL_CHAR || record->concise_type == SQL_VARCHAR ? value * 2 : value;
 }

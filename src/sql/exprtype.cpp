@@ -162,7 +162,7 @@ int numbered_function_type(const ScalarFunction* f, TypeContext* ctx) {
 }
 
 int set_function_type(SetFunction* f, TypeContext* ctx) {
-    if (f->function == SQL_SET_COUNT_ASTER) return f->consise_type = SQL_INTEGER;
+    if (f->function == SQL_SET_COUNT_ASTER) return f->concise_type = SQL_INTEGER;
     const void* arg = f->distinct ? static_cast<const void*>(f->column_name) : f->expr;
     int t = expression_type(arg, ctx);
     if (t == TYPE_CONFLICT) return t;
@@ -183,7 +183,7 @@ int set_function_type(SetFunction* f, TypeContext* ctx) {
             break;
         default: break;
     }
-    return f->consise_type = t;
+    return f->concise_type = t;
 }
 
 int case_type(CaseExpression* c, TypeContext* ctx) {
@@ -274,7 +274,7 @@ int expression_type(const void* node, TypeContext* ctx) {
         case T_ColumnName: {
             ColumnDataType d;
             if (ctx->describe_column && ctx->describe_column(ctx->arg, static_cast<const ColumnName*>(node), &d))
-                return d.consise_type;
+                return d.concise_type;
             return fail(ctx, "expression type conflict");
         }
         case T_Value: return value_type(static_cast<const Value*>(node));
@@ -460,7 +460,7 @@ int literal_int(const void* node) {
 }
 
 // Octet length of a string argument, 255 for long text.
-int string_length(const ColumnDataType& d) { return d.consise_type == SQL_LONGVARCHAR ? 255 : d.octet_length; }
+int string_length(const ColumnDataType& d) { return d.concise_type == SQL_LONGVARCHAR ? 255 : d.octet_length; }
 
 void describe_function(const ScalarFunction* f, TypeContext* ctx, ColumnDataType* d) {
     switch (f->function_type) {
@@ -473,7 +473,7 @@ void describe_function(const ScalarFunction* f, TypeContext* ctx, ColumnDataType
             const void* operand = f->expr1;
             if (nodeTag(operand) == T_TrimExpression) operand = static_cast<const TrimExpression*>(operand)->expression;
             extract_extended_type(operand, ctx, d);
-            if (d->consise_type == SQL_LONGVARCHAR) {
+            if (d->concise_type == SQL_LONGVARCHAR) {
                 get_extended_type_info(d, SQL_VARCHAR);
                 d->octet_length = d->display_size = 255;
             }
@@ -505,11 +505,11 @@ void describe_function(const ScalarFunction* f, TypeContext* ctx, ColumnDataType
         get_extended_type_info(d, SQL_VARCHAR);
         int len = 255;
         if (is("CONCAT")) {
-            len = args[0].consise_type == SQL_LONGVARCHAR || args[1].consise_type == SQL_LONGVARCHAR
+            len = args[0].concise_type == SQL_LONGVARCHAR || args[1].concise_type == SQL_LONGVARCHAR
                       ? 255
                       : args[0].octet_length + args[1].octet_length;
         } else if (is("INSERT")) {
-            len = args[0].consise_type == SQL_LONGVARCHAR || args[3].consise_type == SQL_LONGVARCHAR
+            len = args[0].concise_type == SQL_LONGVARCHAR || args[3].concise_type == SQL_LONGVARCHAR
                       ? 255
                       : args[0].octet_length + args[3].octet_length;
         } else if (is("DATABASE") || is("DAYNAME") || is("MONTHNAME") || is("USER")) {
@@ -535,7 +535,7 @@ void describe_function(const ScalarFunction* f, TypeContext* ctx, ColumnDataType
             get_extended_type_info(d, SQL_CHAR);
             break;
         case SQL_FUNC_ARG_NUMERIC:
-            if (matchfirst && (args[0].consise_type == SQL_NUMERIC || args[0].consise_type == SQL_DECIMAL))
+            if (matchfirst && (args[0].concise_type == SQL_NUMERIC || args[0].concise_type == SQL_DECIMAL))
                 get_extended_type_info(d, SQL_NUMERIC);
             else
                 get_extended_type_info(d, SQL_DOUBLE);
@@ -573,13 +573,13 @@ int extract_extended_type(const void* node, TypeContext* ctx, ColumnDataType* ex
             }
             const void* arg = f->column_name ? static_cast<const void*>(f->column_name) : f->expr;
             extract_extended_type(arg, ctx, ex_type);
-            if (f->function == SQL_SET_FUNC_AVG && type_base(ex_type->consise_type) == TYPE_CLASS_NUMBER)
+            if (f->function == SQL_SET_FUNC_AVG && type_base(ex_type->concise_type) == TYPE_CLASS_NUMBER)
                 get_extended_type_info(ex_type, SQL_DOUBLE);
             // A sum is described by its own (widened) type, so that the result
             // column can hold it; exact numerics keep their scale.
-            if (f->function == SQL_SET_FUNC_SUM && type_base(ex_type->consise_type) == TYPE_CLASS_NUMBER) {
-                int t = promote_operation_type(SQL_INTEGER, ex_type->consise_type, OPERATOR_PLUS);
-                if (t != ex_type->consise_type && t != TYPE_CONFLICT) get_extended_type_info(ex_type, t);
+            if (f->function == SQL_SET_FUNC_SUM && type_base(ex_type->concise_type) == TYPE_CLASS_NUMBER) {
+                int t = promote_operation_type(SQL_INTEGER, ex_type->concise_type, OPERATOR_PLUS);
+                if (t != ex_type->concise_type && t != TYPE_CONFLICT) get_extended_type_info(ex_type, t);
             }
             break;
         }
@@ -596,7 +596,7 @@ int extract_extended_type(const void* node, TypeContext* ctx, ColumnDataType* ex
                 memset(&r, 0, sizeof r);
                 extract_extended_type(e->lexpr, ctx, &l);
                 extract_extended_type(e->rexpr, ctx, &r);
-                *ex_type = r.consise_type == SQL_VARCHAR || r.consise_type == SQL_LONGVARCHAR ? r : l;
+                *ex_type = r.concise_type == SQL_VARCHAR || r.concise_type == SQL_LONGVARCHAR ? r : l;
                 ex_type->octet_length = l.octet_length + r.octet_length;
                 ex_type->display_size = l.display_size + r.display_size;
                 break;
@@ -608,8 +608,8 @@ int extract_extended_type(const void* node, TypeContext* ctx, ColumnDataType* ex
                 extract_extended_type(e->lexpr, ctx, &l);
                 extract_extended_type(e->rexpr, ctx, &r);
                 // A marker is described as the operand it stands against.
-                if (l.consise_type == 0) l = r;
-                if (r.consise_type == 0) r = l;
+                if (l.concise_type == 0) l = r;
+                if (r.concise_type == 0) r = l;
                 // The right operand's description is passed first.
                 promote_operation(&r, &l, e->oper_type, ex_type);
             }
@@ -624,10 +624,10 @@ int extract_extended_type(const void* node, TypeContext* ctx, ColumnDataType* ex
             // (INTEGER and DOUBLE, or a NULL first branch), describe that type
             // so that no branch loses its value; text keeps the first branch.
             int target = c->target_sql_type;
-            if (target > 0 && target != TYPE_NULL && target != TYPE_CONDITION && target != ex_type->consise_type &&
-                !(type_base(target) == TYPE_CLASS_STRING && type_base(ex_type->consise_type) == TYPE_CLASS_STRING))
+            if (target > 0 && target != TYPE_NULL && target != TYPE_CONDITION && target != ex_type->concise_type &&
+                !(type_base(target) == TYPE_CLASS_STRING && type_base(ex_type->concise_type) == TYPE_CLASS_STRING))
                 get_extended_type_info(ex_type, target);
-            int t = ex_type->consise_type;
+            int t = ex_type->concise_type;
             if (t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_BINARY || t == SQL_VARBINARY) {
                 int longest = 0;
                 auto consider = [&](const void* branch) {

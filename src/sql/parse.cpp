@@ -369,8 +369,8 @@ void add_view_qualifiers(ParseState* ps, int count, void** vqq) {
         for (int i = 0; i < count; i++) {
             auto* q = static_cast<QueryQualifier*>(vqq[i]);
             if (!q) continue;
-            void* right = q->expr ? q->expr : view_column(ps, prolog, q->column_info2, q->column_id2);
-            Expression* cond = make_op(ps, EXPR_OP, q->operation, view_column(ps, prolog, q->column_info, q->column_id), right);
+            void* right = q->value ? static_cast<void*>(q->value) : view_column(ps, prolog, q->column_info2, q->column_id2);
+            Expression* cond = make_op(ps, EXPR_OP, static_cast<int>(q->operation), view_column(ps, prolog, q->column_info, q->column_id), right);
             all = all ? make_op(ps, BOOL_AND, 0, all, cond) : cond;
         }
         if (all) prolog->where = prolog->where ? make_op(ps, BOOL_AND, 0, prolog->where, all) : all;

@@ -629,7 +629,7 @@ struct SetFunction {
     ColumnName* column_name;
     Expression* expr;
     void* set_value;
-    int consise_type;
+    int concise_type;
 };
 
 struct TrimExpression {

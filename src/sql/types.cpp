@@ -211,7 +211,7 @@ Result promote(int L, int R, int op) {
 }
 
 struct DefaultType {
-    int consise_type;
+    int concise_type;
     const char* type_name;
     const char* local_type_name;
     const char* prefix;
@@ -302,9 +302,9 @@ int promote_operation_type(int ltype, int rtype, int op) { return promote(ltype,
 
 int get_extended_type_info(ColumnDataType* dt, int type) {
     for (const DefaultType& d : default_types) {
-        if (d.consise_type != type) continue;
+        if (d.concise_type != type) continue;
         memset(dt, 0, sizeof *dt);
-        dt->consise_type = d.consise_type;
+        dt->concise_type = d.concise_type;
         dt->interval_code = d.interval_code;
         dt->interval_leading_precision = d.interval_leading_precision;
         dt->display_size = d.display_size;
@@ -331,8 +331,8 @@ int get_extended_type_info(ColumnDataType* dt, int type) {
 }
 
 int promote_operation(const ColumnDataType* lcdt, const ColumnDataType* rcdt, int op, ColumnDataType* cdt) {
-    int L = lcdt ? lcdt->consise_type : TYPE_CONFLICT;
-    int R = rcdt->consise_type;
+    int L = lcdt ? lcdt->concise_type : TYPE_CONFLICT;
+    int R = rcdt->concise_type;
     Result r = promote(L, R, op);
     if (r.type == TYPE_CONFLICT || r.type == TYPE_CONDITION) return r.type;
     if (get_extended_type_info(cdt, r.type) != 0) return r.type;

@@ -364,7 +364,7 @@ private:
             memset(out, 0, sizeof *out);
             int t = expression_type(c->correlation_target, &ctx);
             extract_extended_type(c->correlation_target, &ctx, out);
-            if (out->consise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(out, t);
+            if (out->concise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(out, t);
             return true;
         }
         return false;
@@ -391,7 +391,7 @@ private:
         memset(&d, 0, sizeof d);
         int t = expression_type(node, &ctx);
         extract_extended_type(node, &ctx, &d);
-        if (d.consise_type == 0 && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL) get_extended_type_info(&d, t);
+        if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL) get_extended_type_info(&d, t);
         return d;
     }
 
@@ -472,7 +472,7 @@ private:
                 auto cols = subquery(in->sub_query, scope);
                 if (cols.size() != 1) general("IN ( sub_query ) degree not one");
                 int t = type_of(in->expr);
-                if (!compatible(t, cols[0].type.consise_type)) general("type mismatch across IN predicate");
+                if (!compatible(t, cols[0].type.concise_type)) general("type mismatch across IN predicate");
                 return;
             }
             case T_QuantifiedPredicate: {
@@ -481,7 +481,7 @@ private:
                 auto cols = subquery(q->sub_query, scope);
                 if (cols.size() != 1) general("Quantified predicate, degree not one");
                 int t = type_of(q->expr);
-                if (!compatible(t, cols[0].type.consise_type)) general("type mismatch across Quantified predicate");
+                if (!compatible(t, cols[0].type.concise_type)) general("type mismatch across Quantified predicate");
                 return;
             }
             case T_QuerySpecification:
@@ -674,7 +674,7 @@ private:
             Exec_SelectRef& r = ex->select_array[i];
             r.type = T_Exec_SelectRef;
             r.select_sl = out[i].item;
-            r.data_type = out[i].type.consise_type;
+            r.data_type = out[i].type.concise_type;
             r.data_type_info = out[i].type;
             r.data_type_set = 1;
         }
@@ -733,7 +733,7 @@ private:
                 resolve(item->expr, &scope);
                 int t = type_of(item->expr);
                 ColumnDataType d = describe_expr(item->expr);
-                if (d.consise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(&d, t);
+                if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(&d, t);
                 out.push_back({output_name(item), item->expr, d, item});
             }
             scope.in_select_list = false;
@@ -775,7 +775,7 @@ private:
         auto left = query_expression(q->left_union, parent, &left_head, &left_tail);
         if (left.size() != right.size()) general("select list count differs across UNION");
         for (size_t i = 0; i < left.size(); i++)
-            if (!compatible(left[i].type.consise_type, right[i].type.consise_type))
+            if (!compatible(left[i].type.concise_type, right[i].type.concise_type))
                 general("incompatible types via UNION");
         left_tail->next_union = right_head;
         left_tail->union_all = q->union_all;
@@ -895,7 +895,7 @@ private:
             TypeContext ctx = type_context();
             int vt = expression_type(v, &ctx);
             if (vt == TYPE_CONFLICT) general("Invalid or unknown type in insert value list");
-            if (!storable(t->columns[targets[i]].data_type_info.consise_type, vt))
+            if (!storable(t->columns[targets[i]].data_type_info.concise_type, vt))
                 general("Insert value list type does not match column list");
         }
     }
@@ -910,12 +910,12 @@ private:
             d->def = s->setdefault != 0;
             d->ex = s->setnull || s->setdefault ? nullptr : s->expression;
             append(*values, d);
-            int ctype = t->columns[col].data_type_info.consise_type;
+            int ctype = t->columns[col].data_type_info.concise_type;
             if (s->sub_query) {
                 auto cols = query_specification(s->sub_query, scope);
                 d->query_ex = static_cast<Exec_Select*>(s->sub_query->ex_node);
                 if (cols.size() != 1) distinct(ORIGIN_VALIDATOR, "21S01", "Degree of sub query does not match column list");
-                if (!storable(ctype, cols[0].type.consise_type))
+                if (!storable(ctype, cols[0].type.concise_type))
                     distinct(ORIGIN_VALIDATOR, "HY000", "Insert value list type does not match column list");
             } else if (s->expression) {
                 resolve(s->expression, scope);

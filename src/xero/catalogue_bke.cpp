@@ -108,8 +108,6 @@ int BKEGetTableInfo(void*, void*, const char*, int, const char*, int, const char
     dti->column_count = t->column_count;
     dti->pk_column_count = table_key_count(t);
     dti->concur_length = 0;
-    // Kept for the backend's own use: the description itself.
-    dti->reserved1 = const_cast<table_info*>(t);
     return DAL_SUCCESS;
 }
 
@@ -121,7 +119,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
     auto text = [](char(&field)[64], const char* s) { copy_name(field, s); };
     switch (c.type) {
         case SQL_VARCHAR:
-            d.consise_type = d.type = SQL_VARCHAR;
+            d.concise_type = d.type = SQL_VARCHAR;
             text(d.type_name, "VARCHAR");
             text(d.local_type_name, "VARCHAR");
             d.display_size = d.column_size = d.octet_length = c.length;
@@ -132,7 +130,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_LONGVARCHAR:
-            d.consise_type = d.type = SQL_LONGVARCHAR;
+            d.concise_type = d.type = SQL_LONGVARCHAR;
             text(d.type_name, "LONGVARCHAR");
             text(d.local_type_name, "TEXT");
             d.display_size = d.column_size = d.octet_length = 2147483647;
@@ -142,7 +140,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = 1;
             break;
         case SQL_NUMERIC:
-            d.consise_type = d.type = SQL_NUMERIC;
+            d.concise_type = d.type = SQL_NUMERIC;
             text(d.type_name, "NUMERIC");
             text(d.local_type_name, "NUMERIC");
             d.display_size = d.column_size = d.precision = c.length > 0 ? 21 : 20;
@@ -155,7 +153,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_INTEGER:
-            d.consise_type = d.type = SQL_INTEGER;
+            d.concise_type = d.type = SQL_INTEGER;
             text(d.type_name, "INTEGER");
             text(d.local_type_name, "INTEGER");
             d.display_size = d.column_size = 9;
@@ -164,7 +162,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_DOUBLE:
-            d.consise_type = d.type = SQL_DOUBLE;
+            d.concise_type = d.type = SQL_DOUBLE;
             text(d.type_name, "DOUBLE");
             text(d.local_type_name, "DOUBLE");
             d.display_size = 22;
@@ -175,7 +173,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_TYPE_DATE:
-            d.consise_type = odbc3 ? SQL_TYPE_DATE : SQL_DATE;
+            d.concise_type = odbc3 ? SQL_TYPE_DATE : SQL_DATE;
             d.type = SQL_TYPE_DATE;
             text(d.type_name, "DATE");
             text(d.local_type_name, "DATE");
@@ -188,7 +186,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_TYPE_TIMESTAMP:
-            d.consise_type = odbc3 ? SQL_TYPE_TIMESTAMP : SQL_TIMESTAMP;
+            d.concise_type = odbc3 ? SQL_TYPE_TIMESTAMP : SQL_TIMESTAMP;
             d.type = SQL_TYPE_TIMESTAMP;
             text(d.type_name, "TIMESTAMP");
             text(d.local_type_name, "TIMESTAMP");
@@ -203,7 +201,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_TINYINT:
-            d.consise_type = d.type = SQL_TINYINT;
+            d.concise_type = d.type = SQL_TINYINT;
             text(d.type_name, "TINYINT");
             text(d.local_type_name, "BOOLEAN");
             d.display_size = d.column_size = 3;
@@ -212,7 +210,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
             d.updateable = as_varchar;
             break;
         case SQL_LONGVARBINARY:
-            d.consise_type = d.type = SQL_LONGVARBINARY;
+            d.concise_type = d.type = SQL_LONGVARBINARY;
             text(d.type_name, "LONGVARBINARY");
             text(d.local_type_name, "BINARY");
             d.display_size = d.column_size = d.octet_length = 2147483647;
@@ -259,8 +257,6 @@ int BKEGetColumnInfo(void* sh, void* dh, const char*, int, const char*, int, con
             return DAL_ERROR;
         }
         out.column_id = i + 1;
-        // Kept for the backend's own use: the column's description.
-        out.reserved2 = const_cast<column_info*>(&c);
     }
     if (t->column_info[t->column_count].column_name) {
         post_error(session.helper, sh, 0, "Unexpected extracolumn_info");

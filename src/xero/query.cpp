@@ -531,10 +531,10 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
     const int f = c.flags;
     if (qq->column_info2) return Kind::SKIP;  // column against column
     if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
-    const bool has_value = qq->expr && qq->value && !qq->value->isnull;
+    const bool has_value = qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
-    case 11:  // =
+    case CompareOp::EQ:
         if (f == 0) {
             k = Kind::FILTER;
         } else if (f & FLG_OFFSET) {
@@ -551,11 +551,11 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
             k = Kind::FILTER;
         }
         break;
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
+    case CompareOp::LT:
+    case CompareOp::GT:
+    case CompareOp::GE:
+    case CompareOp::LE:
+    case CompareOp::NE:
         if (f & FLG_JOFFSET) {
             k = Kind::OFFSET;
         } else if (f & FLG_MAFTER) {
@@ -578,9 +578,17 @@ std::string filter_term(const column_info& c, const QueryQualifier* qq) {
     const bool plain = f == 0 || ((f & FLG_TSTAMP) && !(f & (FLG_OFFSET | FLG_RPT_LVL1 | FLG_RPT_LVL2 |
                                                            FLG_REQUIRED)) &&
                                   (f & ~(FLG_TSTAMP | FLG_INDEX)) == 0);
-    if (!plain || !qq->value || qq->value->isnull || !qq->expr) return {};
-    static const char* const OPS[] = {"<", ">", ">=", "<=", "==", "!="};
-    if (qq->operation < 7 || qq->operation > 12) return {};
+    if (!plain || !qq->value || qq->value->isnull) return {};
+    const char* op = nullptr;
+    switch (qq->operation) {
+    case CompareOp::LT: op = "<"; break;
+    case CompareOp::GT: op = ">"; break;
+    case CompareOp::GE: op = ">="; break;
+    case CompareOp::LE: op = "<="; break;
+    case CompareOp::EQ: op = "=="; break;
+    case CompareOp::NE: op = "!="; break;
+    default: return {};
+    }
     std::string lit;
     if (c.type == SQL_TINYINT && !is_text_type(qq->value->data_type)) {
         lit = get_int_from_value(qq->value) ? "true" : "false";
@@ -588,7 +596,7 @@ std::string filter_term(const column_info& c, const QueryQualifier* qq) {
         lit = xero_value_as_text_q(qq->value);
     }
     if (lit == "NULL") return {};
-    return std::string("(") + c.column_xpath + OPS[qq->operation - 7] + lit + ")";
+    return std::string("(") + c.column_xpath + op + lit + ")";
 }
 
 }  // namespace
@@ -607,7 +615,7 @@ int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
     bool has_ep = false, has_guid = false;
     for (int i = 0; i < count; ++i) {
         const QueryQualifier* qq = qualifiers[i];
-        if (!qq || qq->operation != 11 || !qq->expr || !qq->value || qq->value->isnull) continue;
+        if (!qq || qq->operation != CompareOp::EQ || !qq->value || qq->value->isnull) continue;
         const column_info* c = nullptr;
         if (qq->column_info && qq->column_info->column[0]) {
             c = find_column_info(t, qq->column_info->column);
@@ -737,13 +745,13 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
             ids.push_back(xero_value_as_text_key(s, c.qq->value));
             break;
         case Kind::OFFSET:
-            if (c.qq->operation == 9 || c.qq->operation == 11) {
+            if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
                 q->offset = atoi(xero_value_as_text_key(s, c.qq->value).c_str());
                 q->has_offset = 1;
             }
             break;
         case Kind::MAFTER:
-            if (c.qq->operation == 9 || c.qq->operation == 11) {
+            if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
                 const Value* v = c.qq->value;
                 SQL_TIMESTAMP_STRUCT ts{};
                 int bt = get_base_type(v->data_type);

@@ -396,7 +396,7 @@ TEST_F(OtherTargets, UnknownCTypesAreRestricted) {
 // conversion reads it.
 struct FakeField {
     Value* value;
-    short consise_type;
+    short concise_type;
     short precision;
     short scale;
 };
@@ -471,11 +471,11 @@ TEST(ConvertLengths, BufferSizesPerSqlType) {
         SCOPED_TRACE(k.sql_type);
         EXPECT_EQ(get_length_of_type(k.sql_type, k.octet_length), k.bytes);
         ColumnDataType t{};
-        t.consise_type = k.sql_type;
+        t.concise_type = k.sql_type;
         t.octet_length = k.octet_length;
         EXPECT_EQ(get_length(&t), k.bytes);
         struct {
-            int consise_type, octet_length;
+            int concise_type, octet_length;
         } field{k.sql_type, k.octet_length};
         EXPECT_EQ(get_length_from_field(&field), k.bytes);
     }

@@ -96,7 +96,7 @@ TEST(DescRecords, SetupTypesGivesTheVerboseTypeAndSubcode) {
         Desc_Field f{};
         f.datetime_interval_code = 7;  // a stale subcode is replaced
         setup_types(c.type, &f, SQL_OV_ODBC3);
-        EXPECT_EQ(f.consise_type, c.type) << c.type;
+        EXPECT_EQ(f.concise_type, c.type) << c.type;
         EXPECT_EQ(f.desc_type, c.desc_type) << c.type;
         EXPECT_EQ(f.datetime_interval_code, c.code) << c.type;
         EXPECT_EQ(f.length, c.length) << c.type;
@@ -305,7 +305,7 @@ TEST(DescBinding, BindColFillsTheRecordAndTrimsTheCount) {
     ASSERT_EQ(SQLBindCol(h.stmt, 3, SQL_C_TYPE_DATE, buf3, sizeof buf3, &ind3), SQL_SUCCESS);
     EXPECT_EQ(ard->count, 3);
     const Desc_Field& r3 = ard->fields[3];
-    EXPECT_EQ(r3.consise_type, SQL_C_TYPE_DATE);
+    EXPECT_EQ(r3.concise_type, SQL_C_TYPE_DATE);
     EXPECT_EQ(r3.desc_type, SQL_DATETIME);
     EXPECT_EQ(r3.octet_length, 32);
     EXPECT_EQ(r3.data_ptr, buf3);

@@ -278,13 +278,13 @@ TEST(Parser, ViewQualifiersJoinEveryPrologsWhere) {
     literal.x.ival = 5;
     QueryQualifier a{};
     a.column_id = 1;
-    a.operation = OPERATOR_GT;
-    a.expr = &literal;
+    a.operation = static_cast<CompareOp>(OPERATOR_GT);
+    a.value = &literal;
     QueryQualifier b{};
     b.column_id = 2;
     b.column_info2 = &second;
     b.column_id2 = 3;
-    b.operation = OPERATOR_EQ;
+    b.operation = static_cast<CompareOp>(OPERATOR_EQ);
     void* vqq[] = {&a, &b};
     std::string sql = "SELECT t.Total AS amount, Name, 1 FROM t WHERE x = 1";
     ASSERT_EQ(sql92_parse(p, sql.data(), 2, vqq), SQL92_OK) << sql92_geterror(p);

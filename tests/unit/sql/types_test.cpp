@@ -67,7 +67,7 @@ void check_attributes(std::istringstream& rest, const ColumnDataType& d, const s
         auto eq = attr.find('=');
         std::string key = attr.substr(0, eq), value = attr.substr(eq + 1);
         if (key == "dt") {
-            EXPECT_EQ(d.consise_type, code(value)) << where;
+            EXPECT_EQ(d.concise_type, code(value)) << where;
             continue;
         }
         int v = std::stoi(value);
@@ -121,7 +121,7 @@ TEST(TypeRules, DescribedResults) {
         EXPECT_EQ(promote_operation(&lc, &rc, operators.at(op), &out), code(result)) << where;
         if (code(result) != TYPE_CONDITION) {
 
-            EXPECT_EQ(out.consise_type, code(result)) << where;
+            EXPECT_EQ(out.concise_type, code(result)) << where;
 
         }
         check_attributes(in, out, where);
@@ -198,7 +198,7 @@ TEST(TypeRules, ExpressionTypesAndDescriptions) {
             ColumnDataType d{};
             extract_extended_type(item->expr, &ctx, &d);
             if (expected.find("dt=") == std::string::npos && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL) {
-                EXPECT_EQ(d.consise_type, t) << where << " described type";
+                EXPECT_EQ(d.concise_type, t) << where << " described type";
             }
             check_attributes(in, d, where);
         }

@@ -110,7 +110,7 @@ TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
     }
     const ColumnDataType& id = dci[0].data_type_info;
     EXPECT_STREQ(dci[0].column, "InvoiceID");
-    EXPECT_EQ(id.consise_type, SQL_VARCHAR);
+    EXPECT_EQ(id.concise_type, SQL_VARCHAR);
     EXPECT_EQ(id.column_size, 36);
     EXPECT_EQ(id.display_size, 36);
     EXPECT_EQ(id.nullable, SQL_NO_NULLS);
@@ -121,7 +121,7 @@ TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
 
     const ColumnDataType& sub = dci[10].data_type_info;  // SubTotal
     EXPECT_STREQ(dci[10].column, "SubTotal");
-    EXPECT_EQ(sub.consise_type, SQL_NUMERIC);
+    EXPECT_EQ(sub.concise_type, SQL_NUMERIC);
     EXPECT_EQ(sub.display_size, 21);
     EXPECT_EQ(sub.precision, 21);
     EXPECT_EQ(sub.scale, 2);
@@ -131,11 +131,11 @@ TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
     EXPECT_EQ(sub.nullable, SQL_NULLABLE);
 
     const ColumnDataType& count = dci[9].data_type_info;  // LineItemsCount
-    EXPECT_EQ(count.consise_type, SQL_INTEGER);
+    EXPECT_EQ(count.concise_type, SQL_INTEGER);
     EXPECT_EQ(count.updateable, 0);
 
     const ColumnDataType& ts = dci[14].data_type_info;  // UpdatedDateUTC
-    EXPECT_EQ(ts.consise_type, SQL_TYPE_TIMESTAMP);
+    EXPECT_EQ(ts.concise_type, SQL_TYPE_TIMESTAMP);
     EXPECT_EQ(ts.type, SQL_TYPE_TIMESTAMP);
     EXPECT_EQ(ts.scale, 2);
     EXPECT_EQ(ts.minimum_scale, 2);
@@ -143,7 +143,7 @@ TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
     EXPECT_STREQ(ts.literal_prefix, "{ts '");
 
     const ColumnDataType& xml = dci[34].data_type_info;  // LineItems
-    EXPECT_EQ(xml.consise_type, SQL_LONGVARCHAR);
+    EXPECT_EQ(xml.concise_type, SQL_LONGVARCHAR);
     EXPECT_STREQ(xml.local_type_name, "TEXT");
     EXPECT_EQ(xml.searchable, 1);
     EXPECT_EQ(xml.column_size, 2147483647);
@@ -155,8 +155,8 @@ TEST_F(CatalogueBke, ColumnInfoForOdbcTwoApplications) {
     ASSERT_EQ(get_table("Invoices", &dti), DAL_SUCCESS);
     std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(dti.column_count));
     ASSERT_EQ(get_columns("Invoices", dti.column_count, dci.data(), &dti), DAL_SUCCESS);
-    EXPECT_EQ(dci[5].data_type_info.consise_type, SQL_DATE);        // Date
-    EXPECT_EQ(dci[14].data_type_info.consise_type, SQL_TIMESTAMP);  // UpdatedDateUTC
+    EXPECT_EQ(dci[5].data_type_info.concise_type, SQL_DATE);        // Date
+    EXPECT_EQ(dci[14].data_type_info.concise_type, SQL_TIMESTAMP);  // UpdatedDateUTC
     EXPECT_EQ(dci[14].data_type_info.type, SQL_TYPE_TIMESTAMP);
 }
 

@@ -153,13 +153,11 @@ protected:
         cis.assign(conds.size(), DALCOLUMNINFO{});
         qs.assign(conds.size(), QueryQualifier{});
         ptrs.clear();
-        static int marker;
         for (size_t i = 0; i < conds.size(); ++i) {
             snprintf(cis[i].column, sizeof cis[i].column, "%s", conds[i].column.c_str());
             cis[i].data_type_info.searchable = SQL_SEARCHABLE;
             qs[i].column_info = &cis[i];
-            qs[i].operation = conds[i].op;
-            qs[i].expr = &marker;
+            qs[i].operation = static_cast<CompareOp>(conds[i].op);
             qs[i].value = conds[i].value;
             ptrs.push_back(&qs[i]);
         }
@@ -531,11 +529,9 @@ TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
         DALTABLEINFO ti{};
         snprintf(ti.name, sizeof ti.name, "%s", table);
         std::vector<QueryQualifier> k(keys.size(), QueryQualifier{});
-        static int marker;
         for (size_t i = 0; i < keys.size(); ++i) {
             k[i].column_id = keys[i].first;
-            k[i].operation = 11;
-            k[i].expr = &marker;
+            k[i].operation = CompareOp::EQ;
             k[i].value = keys[i].second;
         }
         return BKEFetchRow(it, &ti, nullptr, static_cast<int>(k.size()), k.data(), DAL_LOCK_NONE,
@@ -688,12 +684,10 @@ TEST(QueryThroughLayer, ConditionOnAColumnDescriptionNarrowsTheScan) {
               DAL_SUCCESS);
     Value* v = NewValue(pool);
     ASSERT_EQ(set_value_to_string(v, "VOIDED", SQL_NTS), 0);
-    static int marker;
     QueryQualifier q{};
     q.column_info = &dci[INV_STATUS - 1];
     q.column_id = INV_STATUS;
-    q.operation = 11;
-    q.expr = &marker;
+    q.operation = CompareOp::EQ;
     q.value = v;
     QueryQualifier* qs[] = {&q};
     sandbox().reset_requests();
