@@ -6,7 +6,9 @@
 // inside the exception firewall, return its code.
 #include <cstring>
 
+#include "odbc/desc_results.h"
 #include "odbc/frame.h"
+#include "odbc/statement.h"
 #include "odbc/handles.h"
 #include "odbc/wide.h"
 #include "support/trace.h"
@@ -232,12 +234,16 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
         if (stmt_state_transition(0, stmt, SQL_API_SQLFREESTMT, Option) != 0) return SQL_ERROR;
         switch (Option) {
         case SQL_CLOSE:
-            if (stmt->dbc->engine.release_exec) (void)stmt->dbc->engine.release_exec(stmt);
+            odbc::release_exec(stmt);
             if (stmt_state_transition(1, stmt, SQL_API_SQLFREESTMT, Option) != 0) return SQL_ERROR;
             return SQL_SUCCESS;
         case SQL_UNBIND:
-        case SQL_RESET_PARAMS:
-            return POST_ERROR(stmt->error_header, SQL_ERROR_HYC00);
+        case SQL_RESET_PARAMS: {
+            Handle_Desc* d = Option == SQL_UNBIND ? stmt->cur_app_row : stmt->cur_app_param;
+            if (d && create_pd(d) < 0) return static_cast<SQLRETURN>(SQL_ERROR);
+            if (stmt_state_transition(1, stmt, SQL_API_SQLFREESTMT, Option) != 0) return SQL_ERROR;
+            return SQL_SUCCESS;
+        }
         default:
             return POST_ERROR(stmt->error_header, SQL_ERROR_HY092);
         }

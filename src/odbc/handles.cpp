@@ -15,7 +15,9 @@
 #include "odbc/dal_calls.h"
 #include "odbc/desc.h"
 #include "odbc/frame.h"
+#include "odbc/desc_results.h"
 #include "odbc/handles.h"
+#include "odbc/statement.h"
 #include "support/cursor.h"
 #include "support/settings.h"
 #include "support/trace.h"
@@ -154,7 +156,7 @@ SQLRETURN alloc_stmt(Handle_Dbc* dbc, SQLHANDLE* output) {
             break;
         }
         (void)setup_descriptor_defaults(*d.field, d.desc_type);
-        if (d.desc_type != DESC_TYPE_IRD && dbc->engine.create_pd && dbc->engine.create_pd(*d.field) < 0) {
+        if (d.desc_type != DESC_TYPE_IRD && create_pd(*d.field) < 0) {
             ok = false;
             break;
         }
@@ -185,7 +187,7 @@ SQLRETURN alloc_desc(Handle_Dbc* dbc, SQLHANDLE* output) {
     Handle_Desc* desc = nullptr;
     if (LocalSQLAllocDesc(dbc, nullptr, &desc, 0) != SQL_SUCCESS) return SQL_ERROR;
     (void)setup_descriptor_defaults(desc, DESC_TYPE_APD);
-    if (dbc->engine.create_pd && dbc->engine.create_pd(desc) < 0) {
+    if (create_pd(desc) < 0) {
         (void)LocalFreeDesc(desc);
         return POST_ERROR(dbc->error_header, SQL_ERROR_HY001);
     }
@@ -204,13 +206,11 @@ SQLRETURN free_env(Handle_Env* env) {
 SQLRETURN free_stmt(Handle_Stmt* stmt) {
     join_async_operation(stmt);
     Handle_Dbc* dbc = stmt->dbc;
-    if (dbc->engine.release_exec) (void)dbc->engine.release_exec(stmt);
+    odbc::release_exec(stmt);
     SetupErrorHeader(stmt->error_header, SQL_SUCCESS);
     (void)stmt_state_transition(1, stmt, SQL_API_SQLFREEHANDLE, SQL_HANDLE_STMT);
-    if (dbc->engine.release_pd) {
-        for (Handle_Desc* d : {stmt->app_param, stmt->imp_param, stmt->app_row})
-            if (d) (void)dbc->engine.release_pd(d);
-    }
+    for (Handle_Desc* d : {stmt->app_param, stmt->imp_param, stmt->app_row})
+        if (d) (void)release_pd(d);
     for (Handle_Desc* d : {stmt->app_row, stmt->app_param, stmt->imp_row, stmt->imp_param})
         if (d) (void)LocalFreeDesc(d);
     for (Handle_Stmt** p = &dbc->stmt_list; *p; p = &(*p)->next_stmt) {
@@ -367,10 +367,10 @@ void term_stmt(Handle_Stmt* stmt) {
         (void)remove_cursor_name(&dbc->cursor_list, &dbc->cursor_count, stmt);
         stmt->cursor_name_set = 0;
     }
-    if (stmt->parsehandle && dbc && dbc->engine.sql92_free_handle) dbc->engine.sql92_free_handle(stmt->parsehandle);
-    stmt->parsehandle = nullptr;
-    if (stmt->parse_memhandle) cv_mem_release_handle(stmt->parse_memhandle);
-    stmt->parse_memhandle = nullptr;
+    // The execution first: it reads the parse's exec records.
+    odbc::release_exec(stmt);
+    odbc::discard_parse(stmt);
+    odbc::destroy_statement_runtime(stmt);
     FreeErrorHeader(stmt->error_header);
     stmt->error_header = nullptr;
 }

@@ -156,6 +156,10 @@ struct Handle_Dbc {
     int double_precision;
 };
 
+namespace odbc {
+struct StatementRuntime;
+}
+
 struct Handle_Stmt {
     int type;                   // T_HANDLE_STMT (202)
     MemHandle root_mem_handle;
@@ -231,6 +235,9 @@ struct Handle_Stmt {
     int put_field;
     int repopulate;
     int very_first_row;
+    // The engine side of the statement (statement.cpp); created on the first
+    // statement text, destroyed with the handle.
+    odbc::StatementRuntime* runtime;
 };
 
 struct Handle_Desc {

@@ -16,6 +16,13 @@ public:
 
     virtual void post(const char* component, int native, const char* sqlstate, const char* text) = 0;
 
+    // A diagnostic of the driver itself (engine, evaluator), with its class
+    // origin ("ISO 9075", "ODBC 3.0", "ODBC3.0") and the text as is. The
+    // default posts it as a component diagnostic without a component.
+    virtual void post_origin(const char* /*class_origin*/, const char* sqlstate, int native, const char* text) {
+        post(nullptr, native, sqlstate, text);
+    }
+
     // True once the caller's deadline has passed; the sink has then posted
     // HYT00 itself. Callers without a deadline never time out.
     virtual bool deadline_passed() { return false; }
@@ -39,6 +46,17 @@ public:
             SetReturnCode(header_, 1);
         }
         PostDalError(header_, component, native, sqlstate ? sqlstate : "HY000", text ? text : "");
+    }
+    void post_origin(const char* class_origin, const char* sqlstate, int native, const char* text) override {
+        if (!header_) return;
+        const bool warning = sqlstate && sqlstate[0] == '0' && sqlstate[1] == '1';
+        if (!warning) {
+            SetReturnCode(header_, -1);
+        } else if (GetReturnCode(header_) != -1) {
+            SetReturnCode(header_, 1);
+        }
+        PostError(header_, SQL_ERROR_CLASS_XOPEN, 0, 0, native, 0, class_origin, sqlstate ? sqlstate : "HY000",
+                  "%s", text ? text : "");
     }
     ErrorHeader* header() const { return header_; }
 

@@ -1,0 +1,88 @@
+// The execution driver: steps through a statement's exec nodes, executes
+// the current one, hands out its rows and releases what it built.
+#include "engine/engine.h"
+
+#include "engine/query.h"
+
+namespace engine {
+
+Statement::Statement(StatementHost& host) : host_(host) {}
+
+Statement::~Statement() { release_exec(); }
+
+int Statement::load_first_exec(Exec_Header* header) {
+    release_exec();
+    header_ = header;
+    current_ = header ? ListFirst(header->exec_list) : nullptr;
+    row_count_ = 0;
+    if (!header || !current_) {
+        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null list in load_first_exec()");
+        return -1;
+    }
+    if (!ListData(current_)) {
+        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null data in load_next_exec()");
+        return -1;
+    }
+    return 0;
+}
+
+int Statement::load_next_exec() {
+    if (!current_ || !ListNext(current_)) return 100;
+    release_exec();
+    current_ = ListNext(current_);
+    if (!ListData(current_)) {
+        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null data in load_next_exec()");
+        return -1;
+    }
+    return 0;
+}
+
+void Statement::forget_exec() {
+    release_exec();
+    header_ = nullptr;
+    current_ = nullptr;
+}
+
+int Statement::current_tag() const { return current_ ? nodeTag(ListData(current_)) : 0; }
+
+Exec_Select* Statement::current_query() const {
+    return current_tag() == T_Exec_Select ? static_cast<Exec_Select*>(ListData(current_)) : nullptr;
+}
+
+bool Statement::has_next_exec() const { return current_ && ListNext(current_); }
+
+int Statement::initialise_exec() {
+    release_exec();
+    timestamp_ = time(nullptr);
+    const int timeout = host_.query_timeout();
+    deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
+    Exec_Select* ex = current_query();
+    if (!ex) {
+        // Data-changing and definition statements come with the writes.
+        host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
+        return -1;
+    }
+    auto q = std::make_unique<Query>(*this, ex);
+    int rc = q->setup();
+    if (rc < 0) return -1;
+    query_ = std::move(q);
+    return rc;
+}
+
+int Statement::fetch() {
+    if (!query_) return 100;
+    return query_->fetch();
+}
+
+Value* Statement::column_value(int i) const { return query_ ? query_->result(i) : nullptr; }
+
+int Statement::result_column_count() const {
+    const Exec_Select* ex = current_query();
+    return ex ? ex->select_list_count : 0;
+}
+
+bool Statement::has_cursor() const { return query_ != nullptr; }
+
+void Statement::release_exec() { query_.reset(); }
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+// The execution engine's entry: runs the statements validation turned into
+// exec nodes, one statement handle at a time.
+//
+// The call layer owns one engine::Statement per statement handle and hands
+// it a StatementHost: what the engine needs from the handle (diagnostics,
+// the connection's data access, attributes, parameter values). The engine
+// never calls back into the call layer otherwise.
+//
+// Order of calls:
+//   load_first_exec(header)            after validation (prepare, exec direct)
+//   release_exec() -> initialise_exec() at each execution
+//   fetch() ...                         one result row at a time
+//   release_exec()                      close cursor, free, re-execute
+//   load_next_exec() -> initialise_exec()   SQLMoreResults
+//
+// Results: 0 success, 1 success with a diagnostic, 100 no (more) data, -1
+// error (the diagnostic is on the host's sink).
+#pragma once
+
+#include <ctime>
+#include <memory>
+
+#include "engine/exec_records.h"
+#include "support/diag_sink.h"
+
+class DataAccess;
+
+namespace engine {
+
+// What the engine asks of the statement it runs on.
+class StatementHost {
+public:
+    virtual ~StatementHost() = default;
+
+    // Diagnostics of the statement; its deadline check posts HYT00.
+    virtual DiagSink& diag() = 0;
+    // The connection's data access (null when not connected).
+    virtual DataAccess* data_access() = 0;
+    // Memory for the values of an execution (released with the statement).
+    virtual MemHandle pool() = 0;
+    // SQL_ATTR_QUERY_TIMEOUT in seconds (0: none).
+    virtual int query_timeout() const = 0;
+    // SQL_ATTR_MAX_ROWS (0: no limit).
+    virtual int max_rows() const = 0;
+    // The connection's "UID" attribute, or null.
+    virtual const char* user() const = 0;
+    // The converted value of parameter marker n (1-based); null when the
+    // marker has no bound value.
+    virtual Value* parameter(int n) = 0;
+    // Until the data access layer is typed: its handle and the statement
+    // handle it posts on.
+    virtual void* legacy_dal() = 0;
+    virtual void* legacy_stmt() = 0;
+};
+
+class Query;  // the running execution of one query (query.h)
+
+// The engine's side of one statement handle.
+class Statement {
+public:
+    explicit Statement(StatementHost& host);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Makes the first exec node of header current (after validation).
+    // 0, or -1 with "null list in load_first_exec()".
+    int load_first_exec(Exec_Header* header);
+    // Makes the next exec node current: 0, or 100 when the list is done.
+    int load_next_exec();
+    // Drops the exec list (the parse memory that holds it is going away).
+    void forget_exec();
+
+    // The current exec node's tag (0 without one) and, for a query, its
+    // record.
+    int current_tag() const;
+    Exec_Select* current_query() const;
+    // True when exec nodes follow the current one.
+    bool has_next_exec() const;
+
+    // Executes the current node: 0, 1, 100, -1.
+    int initialise_exec();
+    // The next result row: 0 or 1 with the row in column_value(), 100 at
+    // the end, -1 after an error.
+    int fetch();
+    // Result column i (1-based) of the current row; null before a row.
+    Value* column_value(int i) const;
+    int result_column_count() const;
+    // True while an execution holds a cursor (a query was executed and not
+    // released).
+    bool has_cursor() const;
+    // Rows changed by the last data-changing statement.
+    long row_count() const { return row_count_; }
+    // Releases what the last execution built.
+    void release_exec();
+
+    // Execution time stamp (CURRENT_DATE and kin) and deadline (0: none).
+    time_t timestamp() const { return timestamp_; }
+    time_t deadline() const { return deadline_; }
+    StatementHost& host() { return host_; }
+
+private:
+    StatementHost& host_;
+    Exec_Header* header_ = nullptr;
+    ListCell* current_ = nullptr;  // cell of the current exec node
+    std::unique_ptr<Query> query_;
+    long row_count_ = 0;
+    time_t timestamp_ = 0;
+    time_t deadline_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,544 @@
+// Row production of one query specification (see query.h).
+#include "engine/query.h"
+
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/evaluator.h"
+#include "engine/table_cursor.h"
+#include "sql/parsenodes.h"
+#include "support/datetime.h"
+#include "support/numeric.h"
+#include "support/threads.h"
+
+namespace engine {
+
+// One condition handed to a scan: the column compared, the comparison and
+// the expression whose value (taken when the scan starts) it is compared
+// with.
+struct Condition {
+    int column = 0;  // 0-based column of the table
+    CompareOp op = CompareOp::EQ;
+    const void* expr = nullptr;
+};
+
+// One table of the loop.
+struct Query::Scan {
+    Exec_TableRef* ref = nullptr;
+    std::unique_ptr<TableCursor> cursor;
+    std::vector<Condition> conditions;
+    std::vector<Value*> row;  // one value per column (null when not read)
+    bool eod = false;
+    bool started = false;
+};
+
+namespace {
+
+// The value type a column's values are read into.
+int column_value_type(int sql_type) {
+    switch (sql_type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        return VALUE_TYPE_STRING;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return VALUE_TYPE_NUMERIC;
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_BIT:
+    case SQL_TINYINT:
+        return VALUE_TYPE_INTEGER;
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+        return VALUE_TYPE_DOUBLE;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return VALUE_TYPE_DATE;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return VALUE_TYPE_TIME;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return VALUE_TYPE_TIMESTAMP;
+    case SQL_BIGINT:
+        return VALUE_TYPE_BIGINT;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+        return VALUE_TYPE_BINARY;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return VALUE_TYPE_LONGSTRING;
+    case SQL_LONGVARBINARY:
+        return VALUE_TYPE_LONGBINARY;
+    default:
+        return VALUE_TYPE_STRING;
+    }
+}
+
+CompareOp mirrored(CompareOp op) {
+    switch (op) {
+    case CompareOp::LT: return CompareOp::GT;
+    case CompareOp::GT: return CompareOp::LT;
+    case CompareOp::LE: return CompareOp::GE;
+    case CompareOp::GE: return CompareOp::LE;
+    default: return op;
+    }
+}
+
+bool is_comparison(int oper_type) { return oper_type >= OPERATOR_LT && oper_type <= OPERATOR_NE; }
+
+// The AND terms of a condition, in text order.
+void and_terms(const void* node, std::vector<const void*>& out) {
+    if (nodeTag(node) == T_Expression) {
+        const auto* e = static_cast<const Expression*>(node);
+        if (e->oper == BOOL_AND) {
+            and_terms(e->lexpr, out);
+            and_terms(e->rexpr, out);
+            return;
+        }
+    }
+    if (node) out.push_back(node);
+}
+
+// The OR alternatives of a condition.
+void or_terms(const void* node, std::vector<const void*>& out) {
+    if (nodeTag(node) == T_Expression) {
+        const auto* e = static_cast<const Expression*>(node);
+        if (e->oper == BOOL_OR) {
+            or_terms(e->lexpr, out);
+            or_terms(e->rexpr, out);
+            return;
+        }
+    }
+    if (node) out.push_back(node);
+}
+
+// Calls f for every column reference under node that names a table of this
+// query; false from f stops the walk (and the walk then answers false).
+// Nodes the walk does not know count as referring to everything.
+template <typename F>
+bool walk_columns(const void* node, F&& f) {
+    if (!node) return true;
+    switch (nodeTag(node)) {
+    case T_Value:
+    case T_Parameter:
+        return true;
+    case T_ColumnName:
+        return f(*static_cast<const ColumnName*>(node));
+    case T_Expression: {
+        const auto* e = static_cast<const Expression*>(node);
+        return walk_columns(e->lexpr, f) && walk_columns(e->rexpr, f);
+    }
+    default:
+        return false;
+    }
+}
+
+// A plain column of this query (not an outer reference, not of a derived
+// table's result): its table and column, else false.
+bool own_column(const void* node, int table_count, int* table, int* column) {
+    if (nodeTag(node) != T_ColumnName) return false;
+    const auto* c = static_cast<const ColumnName*>(node);
+    if (c->correlation_ex || c->correlation_target || !c->dal_columninfo) return false;
+    if (c->table_id < 0 || c->table_id >= table_count || c->column_id < 0) return false;
+    *table = c->table_id;
+    *column = c->column_id;
+    return true;
+}
+
+// Converts v to the type of the column it is compared with, so the source
+// sees a value of the column's own type. False when it does not convert (the
+// condition then stays with the engine).
+bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
+    if (v->isnull) return false;
+    const int target = column_value_type(t.concise_type);
+    const int source = get_base_type(v->data_type);
+    const bool text = source == VALUE_TYPE_STRING;
+    switch (target) {
+    case VALUE_TYPE_STRING:
+        return text && copy_value(out, v) == 0;
+    case VALUE_TYPE_INTEGER:
+    case VALUE_TYPE_BIGINT:
+    case VALUE_TYPE_DOUBLE:
+    case VALUE_TYPE_NUMERIC: {
+        if (text) {
+            SQL_NUMERIC_STRUCT n{};
+            if (string_to_numeric(v->x.sval, &n, 38, t.scale > 0 ? t.scale : 0) != 0) return false;
+            set_value_to_numeric(out, &n);
+            out->precision = 38;
+            out->scale = t.scale > 0 ? t.scale : 0;
+            return true;
+        }
+        if (source == VALUE_TYPE_INTEGER || source == VALUE_TYPE_BIGINT || source == VALUE_TYPE_DOUBLE ||
+            source == VALUE_TYPE_NUMERIC || source == VALUE_TYPE_BIT) {
+            return copy_value(out, v) == 0;
+        }
+        return false;
+    }
+    case VALUE_TYPE_DATE:
+    case VALUE_TYPE_TIMESTAMP:
+        if (source == VALUE_TYPE_DATE || source == VALUE_TYPE_TIMESTAMP) return copy_value(out, v) == 0;
+        if (text) {
+            SQL_TIMESTAMP_STRUCT ts{};
+            int n = 0;
+            const char* s = v->x.sval;
+            unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+            n = sscanf(s, "%4u-%2u-%2u %2u:%2u:%2u", &y, &mo, &d, &h, &mi, &sec);
+            if (n != 3 && n != 6) return false;
+            ts.year = static_cast<SQLSMALLINT>(y);
+            ts.month = static_cast<SQLUSMALLINT>(mo);
+            ts.day = static_cast<SQLUSMALLINT>(d);
+            ts.hour = static_cast<SQLUSMALLINT>(h);
+            ts.minute = static_cast<SQLUSMALLINT>(mi);
+            ts.second = static_cast<SQLUSMALLINT>(sec);
+            if (!timestamp_is_valid(&ts)) return false;
+            if (target == VALUE_TYPE_DATE && n == 3) {
+                SQL_DATE_STRUCT dd{ts.year, ts.month, ts.day};
+                set_value_to_date(out, &dd);
+            } else {
+                set_value_to_timestamp(out, &ts);
+            }
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Query::Query(Statement& statement, Exec_Select* ex) : statement_(statement), ex_(ex) {}
+
+Query::~Query() {
+    close_scans();
+    for (Value* v : results_)
+        if (v) release_value(v);
+    if (pool_) cv_mem_release_handle(pool_);
+}
+
+void Query::close_scans() {
+    for (auto& s : scans_) {
+        s->cursor.reset();
+        for (Value*& v : s->row) {
+            if (v) release_value(v);
+            v = nullptr;
+        }
+    }
+    scans_.clear();
+}
+
+Value* Query::result(int i) const {
+    if (i < 1 || i > static_cast<int>(results_.size())) return nullptr;
+    return results_[static_cast<size_t>(i - 1)];
+}
+
+Value* Query::column_value(const ColumnName& c) {
+    if (c.table_id < 0 || c.table_id >= static_cast<int>(scans_.size())) return nullptr;
+    Scan& s = *scans_[static_cast<size_t>(c.table_id)];
+    if (c.column_id < 0 || c.column_id >= static_cast<int>(s.row.size())) return nullptr;
+    return s.row[static_cast<size_t>(c.column_id)];
+}
+
+void Query::plan_conditions() {
+    const int n = ex_->table_count;
+    const SelectProlog* prolog = ex_->query_spec;
+    const void* where = prolog ? prolog->where : nullptr;
+    if (!where || n == 0) return;
+
+    // A comparison of a column of table t with an expression that reads
+    // only tables outside t in the loop (they come first in FROM order).
+    auto as_condition = [&](const void* term, int* table, Condition* out) {
+        if (nodeTag(term) != T_Expression) return false;
+        const auto* e = static_cast<const Expression*>(term);
+        if (e->oper != EXPR_OP || !is_comparison(e->oper_type)) return false;
+        int t = 0, col = 0;
+        const void* other = nullptr;
+        CompareOp op = static_cast<CompareOp>(e->oper_type);
+        if (own_column(e->lexpr, n, &t, &col)) {
+            other = e->rexpr;
+        } else if (own_column(e->rexpr, n, &t, &col)) {
+            other = e->lexpr;
+            op = mirrored(op);
+        } else {
+            return false;
+        }
+        const bool outside = walk_columns(other, [&](const ColumnName& c) {
+            if (c.correlation_ex || c.correlation_target) return false;  // outer query: not yet
+            return c.table_id >= 0 && c.table_id < t;
+        });
+        if (!outside) {
+            // The other side may itself be a column of t: try it as the
+            // column instead (Total = Amount reads t on both sides: local).
+            return false;
+        }
+        *table = t;
+        *out = Condition{col, op, other};
+        return true;
+    };
+
+    std::vector<const void*> terms;
+    and_terms(where, terms);
+    for (const void* term : terms) {
+        int t = 0;
+        Condition c;
+        if (as_condition(term, &t, &c)) scans_[static_cast<size_t>(t)]->conditions.push_back(c);
+    }
+
+    // A one-table query whose WHERE is an OR of conditions: alternatives,
+    // when the source takes them.
+    if (n == 1 && terms.size() == 1) {
+        std::vector<const void*> alts;
+        or_terms(where, alts);
+        if (alts.size() > 1) {
+            std::vector<Condition> conds;
+            for (const void* a : alts) {
+                int t = 0;
+                Condition c;
+                if (!as_condition(a, &t, &c)) return;
+                conds.push_back(c);
+            }
+            Scan& s = *scans_[0];
+            if (s.cursor && s.cursor->can_or(s.ref->dal_tableinfo)) {
+                s.conditions = conds;
+                or_to_source_ = true;
+            }
+        }
+    }
+}
+
+int Query::setup() {
+    pool_ = cv_mem_alloc_handle(statement_.host().pool());
+    if (!pool_) {
+        statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        return -1;
+    }
+    evaluator_ = std::make_unique<Evaluator>(*this);
+    results_.assign(static_cast<size_t>(ex_->select_list_count), nullptr);
+
+    const int mr = statement_.host().max_rows();
+    if (ex_->max_rows > 0 && mr > 0) {
+        row_limit_ = ex_->max_rows < mr ? ex_->max_rows : mr;
+    } else {
+        row_limit_ = ex_->max_rows > 0 ? ex_->max_rows : (mr > 0 ? mr : 0);
+    }
+
+    for (int t = 0; t < ex_->table_count; ++t) {
+        auto s = std::make_unique<Scan>();
+        s->ref = &ex_->table_array[t];
+        const int cols = s->ref->dal_tableinfo.column_count;
+        s->row.assign(static_cast<size_t>(cols), nullptr);
+        for (int c = 0; c < cols; ++c) {
+            const bool needed = (s->ref->column_needed && s->ref->column_needed[c] != COLUMN_NOT_NEEDED) ||
+                                (s->ref->dal_columninfo && s->ref->dal_columninfo[c].col_used);
+            if (!needed) continue;
+            Value* v = NewValue(pool_);
+            if (!v) {
+                statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+                return -1;
+            }
+            s->row[static_cast<size_t>(c)] = v;
+        }
+        if (s->ref->sub_query_info || !s->ref->dal_columninfo) {
+            statement_.host().diag().post_origin("ISO 9075", "HY000", 0,
+                                                 "General error: derived tables are not supported yet");
+            return -1;
+        }
+        s->cursor = TableCursor::open(statement_.host());
+        if (!s->cursor) return -1;
+        scans_.push_back(std::move(s));
+    }
+    plan_conditions();
+    return 0;
+}
+
+int Query::start_table(size_t t) {
+    Scan& s = *scans_[t];
+    s.eod = false;
+    if (s.started) (void)s.cursor->reset();
+    s.started = true;
+    const time_t deadline = statement_.deadline();
+    if (deadline) {
+        const time_t left = deadline - time(nullptr);
+        (void)s.cursor->set_timeout(left > 0 ? static_cast<int>(left) : 1);
+    }
+    DALTABLEINFO& dti = s.ref->dal_tableinfo;
+    if (s.conditions.empty()) {
+        return s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns, 0, nullptr);
+    }
+    std::vector<QueryQualifier> quals;
+    std::vector<Value*> values;
+    quals.reserve(s.conditions.size());
+    int rc = DAL_SUCCESS;
+    for (const Condition& c : s.conditions) {
+        Value* raw = evaluator_->evaluate(c.expr);
+        if (!raw) {
+            rc = -1;
+            break;
+        }
+        Value* v = NewValue(pool_);
+        const bool ok = v && convert_for_column(raw, s.ref->dal_columninfo[c.column].data_type_info, v);
+        release_value(raw);
+        if (!ok) {
+            if (v) release_value(v);
+            if (or_to_source_) {
+                // One alternative the source cannot take: it gets none.
+                for (Value* x : values) release_value(x);
+                values.clear();
+                quals.clear();
+                break;
+            }
+            continue;
+        }
+        values.push_back(v);
+        QueryQualifier q;
+        q.column_info = &s.ref->dal_columninfo[c.column];
+        q.column_id = c.column + 1;
+        q.operation = c.op;
+        q.value = v;
+        quals.push_back(q);
+    }
+    if (rc == DAL_SUCCESS) {
+        std::vector<QueryQualifier*> ptrs;
+        for (QueryQualifier& q : quals) ptrs.push_back(&q);
+        const int count = static_cast<int>(ptrs.size());
+        rc = s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns, or_to_source_ ? -count : count,
+                             ptrs.empty() ? nullptr : ptrs.data());
+    }
+    for (Value* v : values) release_value(v);
+    return rc;
+}
+
+int Query::read_row(Scan& s) {
+    int info = 0;
+    for (size_t c = 0; c < s.row.size(); ++c) {
+        Value* v = s.row[c];
+        if (!v) continue;
+        int rc = s.cursor->read(static_cast<int>(c) + 1, s.ref->dal_columninfo[c], *v);
+        if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
+    }
+    return info;
+}
+
+// DAL codes: DAL_SUCCESS / WITH_INFO with a row, DAL_NO_DATA, DAL_ERROR.
+int Query::fetch_table_row(size_t t) {
+    Scan& s = *scans_[t];
+    if (s.eod) return DAL_NO_DATA;
+    int rc = s.cursor->fetch();
+    if (rc == DAL_NO_DATA) {
+        s.eod = true;
+        return DAL_NO_DATA;
+    }
+    if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return DAL_ERROR;
+    int r = read_row(s);
+    if (r < 0) return DAL_ERROR;
+    return r == 1 ? DAL_SUCCESS_WITH_INFO : rc;
+}
+
+// The next combination of rows in the loop: 0 or 1, 100, -1.
+int Query::next_combination() {
+    const size_t n = scans_.size();
+    if (n == 0) {
+        if (no_from_done_) return 100;
+        no_from_done_ = true;
+        return 0;
+    }
+    int info = 0;
+    if (!positioned_) {
+        positioned_ = true;
+        // From the outermost table inwards: start each scan and read its
+        // first row; the innermost is read below.
+        for (size_t t = 0; t < n; ++t) {
+            int rc = start_table(t);
+            if (rc == DAL_TABLE_NOT_FOUND) {
+                statement_.host().diag().post_origin("ISO 9075", "HY000", 10006,
+                                                     "Base table or view not found (may be part of nested view)");
+                return -1;
+            }
+            if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
+            if (t + 1 == n) break;
+            rc = fetch_table_row(t);
+            if (rc == DAL_ERROR) return -1;
+            if (rc == DAL_NO_DATA) return 100;  // an empty outer table: nothing inside is read
+        }
+    }
+    // Advance the innermost table; when it is exhausted move the next outer
+    // table on and start the inner scans again with the new outer values.
+    size_t t = n - 1;
+    for (;;) {
+        int rc = fetch_table_row(t);
+        if (rc == DAL_ERROR) return -1;
+        if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
+        if (rc != DAL_NO_DATA) {
+            if (t + 1 == n) return info;
+            // An outer table moved: restart every table inside it.
+            ++t;
+            int st = start_table(t);
+            if (st != DAL_SUCCESS && st != DAL_SUCCESS_WITH_INFO) return -1;
+            continue;
+        }
+        if (t == 0) return 100;
+        --t;
+    }
+}
+
+bool Query::qualifies(int* rc) {
+    const SelectProlog* prolog = ex_->query_spec;
+    const void* where = prolog ? prolog->where : nullptr;
+    if (!where) return true;
+    int r = evaluator_->check(where);
+    if (r < 0) {
+        *rc = -1;
+        return false;
+    }
+    return r == 1;
+}
+
+int Query::compute_result() {
+    for (int i = 0; i < ex_->select_list_count; ++i) {
+        const Exec_SelectRef& ref = ex_->select_array[i];
+        Value*& slot = results_[static_cast<size_t>(i)];
+        if (slot) release_value(slot);
+        slot = nullptr;
+        if (ref.set_to_null) {
+            slot = NewValue(pool_);
+            if (!slot) return -1;
+            continue;
+        }
+        slot = evaluator_->evaluate(ref.select_sl ? static_cast<const void*>(ref.select_sl->expr) : nullptr);
+        if (!slot) return -1;
+    }
+    return 0;
+}
+
+int Query::fetch() {
+    if (exhausted_) return 100;
+    if (row_limit_ > 0 && rows_delivered_ >= row_limit_) return 100;
+    if (statement_.host().diag().deadline_passed()) return -1;
+    int info = 0;
+    for (;;) {
+        int rc = next_combination();
+        if (rc == 100) {
+            exhausted_ = true;
+            return 100;
+        }
+        if (rc < 0) return -1;
+        if (rc == 1) info = 1;
+        int err = 0;
+        if (!qualifies(&err)) {
+            if (err) return -1;
+            continue;
+        }
+        if (compute_result() != 0) return -1;
+        ++rows_delivered_;
+        return info;
+    }
+}
+
+}  // namespace engine
