@@ -1082,10 +1082,15 @@ def allocate(ctx, coll, rid, doc, body):
             errors.append("Invoice could not be found.")
             return validation_reply("Allocation", alloc, errors)
         inv = copy.deepcopy(ctx.get("Invoices", inv["InvoiceID"]))
+        # Xero's published form names the amount Amount; with the sandbox set to
+        # the older AppliedAmount form that name is read as well.
+        name = "Amount"
+        if "Amount" not in alloc and ctx.app.sandbox.config["allocation_amount"] in alloc:
+            name = ctx.app.sandbox.config["allocation_amount"]
         try:
-            amount = dec(alloc.get("Amount"))
+            amount = dec(alloc.get(name))
         except ValueError:
-            return validation_reply("Allocation", alloc, ["Amount '%s' is not a number." % alloc.get("Amount")])
+            return validation_reply("Allocation", alloc, ["%s '%s' is not a number." % (name, alloc.get(name))])
         date = parse_date(text(alloc.get("Date")), "Date", errors) or ctx.now.date()
         remaining = dec(doc.get("RemainingCredit"))
         if doc.get("Status") != "AUTHORISED":
