@@ -388,7 +388,7 @@ def detail(app, tenant, coll, rec):
         full = app.store.get(tenant, "Contacts", contact["ContactID"])
         if full:
             rec = dict(rec)
-            rec["Contact"] = {k: v for k, v in full.items() if k not in ("ContactGroups",)}
+            rec["Contact"] = dict(full)
     return rec
 
 

@@ -762,7 +762,8 @@ def prepare_payment(ctx, coll, given, existing, rec, errors):
            "PaymentType": ptype, "Status": "AUTHORISED", "UpdatedDateUTC": ctx.stamp, "HasAccount": "true",
            "IsReconciled": text(rec.get("IsReconciled")) or "false",
            "Account": {"AccountID": acct["AccountID"], "Code": acct["Code"]},
-           doc_key: {idf: doc[idf], numf: doc.get(numf, ""), "Type": kind, "Contact": dict(doc.get("Contact") or {})},
+           doc_key: {idf: doc[idf], numf: doc.get(numf, ""), "Type": kind,
+                     "CurrencyCode": doc.get("CurrencyCode", "NZD"), "Contact": dict(doc.get("Contact") or {})},
            "HasValidationErrors": "false"}
     doc = copy.deepcopy(doc)
     doc.setdefault("Payments", []).append({"PaymentID": pid, "Date": fmt_day(date), "Amount": money(amount),
@@ -1117,7 +1118,7 @@ def allocate(ctx, coll, rid, doc, body):
             if key == "CreditNote":
                 doc["FullyPaidOnDate"] = fmt_day(date)
         doc["UpdatedDateUTC"] = ctx.stamp
-        inv.setdefault(coll.name, []).append({key + "ID": doc[key + "ID"], "ID": doc[key + "ID"],
+        inv.setdefault(coll.name, []).append({key + "ID": doc[key + "ID"],
                                               "AppliedAmount": money(amount), "Date": fmt_day(date),
                                               "Total": doc.get("Total")})
         if key == "CreditNote":
