@@ -2,9 +2,11 @@
 
 tests/xero_samples/ holds XML replies captured from a live Xero demo
 organisation (an open-source Ruby client's test fixtures; MIT, see its
-LICENSE.txt). For every collection with a list or record reply there, the
-same collection (or records of it) is fetched from a running sandbox and the
-two are compared by shape, not values:
+LICENSE.txt). For every collection with a list or record reply there (and the
+trial balance report), the same collection (or records of it) is fetched
+from a running sandbox and the two are compared by shape, not values. Not
+compared: contacts.xml (an empty file) and payment_service.xml
+(PaymentServices, which the sandbox does not serve). The comparison:
 
 - names: every element the captured replies have at a place (a path such as
   Response/Invoices/Invoice/LineItems/LineItem) the sandbox has there too;
@@ -60,6 +62,10 @@ ITEM = {"Organisation": "Organisation", "Currencies": "Currency", "TaxRates": "T
         "TrackingCategories": "TrackingCategory", "RepeatingInvoices": "RepeatingInvoice",
         "Prepayments": "Prepayment", "Employees": "Employee", "Payments": "Payment"}
 WRAPPER = {"Organisation": "Organisations"}
+# Reports (not collections, but list-shaped replies too): request -> samples.
+REPORTS = {"Reports/TrialBalance": ["reports/trial_balance.xml"]}
+# Element name -> its schema in Xero's description, where the two differ.
+SCHEMA_OF = {"Report": "ReportWithRow"}
 RECORDS_PER_KIND = 4        # sandbox records fetched one by one, per (Type, Status)
 
 # "<collection> <list|record>: <kind> <place>[: detail]" -> why it is kept.
@@ -116,7 +122,7 @@ def schema_at(place):
     parts = place.split("/")
     if len(parts) < 3:
         return None
-    kind = "@" + parts[2]
+    kind = "@" + SCHEMA_OF.get(parts[2], parts[2])
     for name in parts[3:]:
         if kind.startswith("["):
             kind = "@" + kind[1:] if len(kind) > 1 else None
@@ -207,6 +213,9 @@ def all_deviations(sb):
             docs = [fetch(sb, "%s/%s" % (coll, rid)) for rid in pick_records(listing, coll, key)]
             for d in deviations(shape_of(load(records)), shape_of(docs)):
                 found.append("%s record: %s" % (coll, d))
+    for path, samples in sorted(REPORTS.items()):
+        for d in deviations(shape_of(load(samples)), shape_of([fetch(sb, path)])):
+            found.append("%s: %s" % (path, d))
     return found
 
 
@@ -223,6 +232,8 @@ class Conformance(unittest.TestCase):
         for coll, (lists, records, _) in GROUPS.items():
             for pattern in lists + records:
                 self.assertTrue(load([pattern]), "no sample %s for %s" % (pattern, coll))
+        for path, samples in REPORTS.items():
+            self.assertTrue(load(samples), "no sample for %s" % path)
 
     def test_shapes_match_captured_replies(self):
         found = all_deviations(self.sb)
