@@ -459,11 +459,7 @@ def token_endpoint(app, method, query, headers, body):
     ctype = (headers.get("Content-Type") or "").split(";")[0].strip().lower()
     if method != "POST" or ctype != FORM_TYPE:
         return json_reply(400, {"error": "invalid_request"})
-    try:
-        params = dict(urllib.parse.parse_qsl(body.decode("utf-8"), keep_blank_values=True,
-                                             strict_parsing=bool(body.strip())))
-    except (UnicodeDecodeError, ValueError):
-        return json_reply(400, {"error": "invalid_request"})
+    params = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True))
     if not app.identity.check_client(headers.get("Authorization")):
         return json_reply(400, {"error": "invalid_client"})
     grant = params.get("grant_type")
