@@ -4,10 +4,11 @@
 // temporary directory>` with fork/exec, reads the one JSON line it prints
 // when ready, and exposes its fields. control() talks to the plain-HTTP
 // control port (/_sandbox/ routes: request log, faults, tokens, browser,
-// config, in-flight count). The sandbox binds port 0 and reports the ports it
-// got in that line, so test programs running side by side never collide. The destructor stops the
-// sandbox with SIGTERM, waits for it and removes the state directory. The child also gets SIGTERM
-// when the test program dies, so no sandbox outlives a crashed test.
+// config, in-flight count). The sandbox binds port 0 and reports the ports
+// it got in that line, so test programs running side by side never collide.
+// The destructor stops the sandbox with SIGTERM, waits for it and removes the
+// state directory. The child also gets SIGTERM when the test program dies, so
+// no sandbox outlives a crashed test.
 //
 // Typical use, one sandbox per test program:
 //   static SandboxProcess& sandbox() { static SandboxProcess sb; return sb; }
