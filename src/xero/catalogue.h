@@ -4,8 +4,10 @@
 // one repeated child list inside each record of a collection, or of a report;
 // every column is a static description (column_info) of one XML element of
 // the replies. Nothing is discovered at run time. The descriptions live in one
-// declarative array, table_names (catalogue_tables.cpp), ended by an entry
-// whose name is null; its order is the order of every catalog listing.
+// array, table_names (catalogue_tables.cpp, composed at compile time from
+// shared column groups), ended by an entry whose name is null; its order is
+// the order of every catalog listing. Flags are typed: TableFlags on a table,
+// ColumnFlags on a column.
 //
 // Interface: find_table_info / find_column_info look names up without regard
 // to case; table_key_count and column_is_key give the primary key, which is

@@ -1326,6 +1326,11 @@ using namespace column_lists;
 // Table flags; they hide the column flags of the same name (FLG_LVL1, FLG_POFFSET).
 using enum TableFlag;
 
+// Every report and special table reads one report element.
+constexpr Collection report(const char* xml) {
+    return {xml, "/Response/Reports/Report"};
+}
+
 // Collections read by more than one table.
 constexpr Collection BANK_TRANSACTIONS{"BankTransactions",
                                        "/Response/BankTransactions/BankTransaction"};
@@ -1410,17 +1415,17 @@ constexpr auto TABLES = join<table_info>(
     children("TrackingCategoryOptions", "TrackingCategoryOptionsAll", TRACKING_CATEGORIES, {}, "Options/Option", TRACKING_CATEGORY_OPTIONS_COLUMNS, TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS),
     table("Users", {"Users", "/Response/Users/User"}, {}, USERS_COLUMNS),
     table("History", {"History", "/Response/HistoryRecords/HistoryRecord"}, {}, HISTORY_COLUMNS),
-    table("TrialBalance", {"Reports/TrialBalance", "/Response/Reports/Report"}, FLG_REPORT, TRIAL_BALANCE_COLUMNS),
-    table("ProfitAndLoss", {"Reports/ProfitAndLoss", "/Response/Reports/Report"}, FLG_REPORT, PROFIT_AND_LOSS_COLUMNS),
-    table("ExecutiveSummary", {"Reports/ExecutiveSummary", "/Response/Reports/Report"}, FLG_REPORT, EXECUTIVE_SUMMARY_COLUMNS),
-    table("BudgetSummary", {"Reports/BudgetSummary", "/Response/Reports/Report"}, FLG_REPORT, BUDGET_SUMMARY_COLUMNS),
-    table("BankSummary", {"Reports/BankSummary", "/Response/Reports/Report"}, FLG_REPORT | FLG_NOHEADER, BANK_SUMMARY_COLUMNS),
-    table("BalanceSheet", {"Reports/BalanceSheet", "/Response/Reports/Report"}, FLG_REPORT, BALANCE_SHEET_COLUMNS),
-    table("AgedPayablesByContact", {"Reports/AgedPayablesByContact", "/Response/Reports/Report"}, FLG_REPORT, AGED_PAYABLES_BY_CONTACT_COLUMNS),
-    table("AgedReceivablesByContact", {"Reports/AgedReceivablesByContact", "/Response/Reports/Report"}, FLG_REPORT, AGED_RECEIVABLES_BY_CONTACT_COLUMNS),
-    table("BankStatement", {"Reports/BankStatement", "/Response/Reports/Report"}, FLG_REPORT | FLG_NOHEADER, BANK_STATEMENT_COLUMNS),
-    table("LastId", {"Reports/LastId", "/Response/Reports/Report"}, FLG_REPORT | FLG_NOHEADER, LAST_ID_COLUMNS),
-    table("API", {"Reports/Api", "/Response/Reports/Report"}, FLG_REPORT | FLG_NOHEADER | FLG_INSERT, API_COLUMNS),
+    table("TrialBalance", report("Reports/TrialBalance"), FLG_REPORT, TRIAL_BALANCE_COLUMNS),
+    table("ProfitAndLoss", report("Reports/ProfitAndLoss"), FLG_REPORT, PROFIT_AND_LOSS_COLUMNS),
+    table("ExecutiveSummary", report("Reports/ExecutiveSummary"), FLG_REPORT, EXECUTIVE_SUMMARY_COLUMNS),
+    table("BudgetSummary", report("Reports/BudgetSummary"), FLG_REPORT, BUDGET_SUMMARY_COLUMNS),
+    table("BankSummary", report("Reports/BankSummary"), FLG_REPORT | FLG_NOHEADER, BANK_SUMMARY_COLUMNS),
+    table("BalanceSheet", report("Reports/BalanceSheet"), FLG_REPORT, BALANCE_SHEET_COLUMNS),
+    table("AgedPayablesByContact", report("Reports/AgedPayablesByContact"), FLG_REPORT, AGED_PAYABLES_BY_CONTACT_COLUMNS),
+    table("AgedReceivablesByContact", report("Reports/AgedReceivablesByContact"), FLG_REPORT, AGED_RECEIVABLES_BY_CONTACT_COLUMNS),
+    table("BankStatement", report("Reports/BankStatement"), FLG_REPORT | FLG_NOHEADER, BANK_STATEMENT_COLUMNS),
+    table("LastId", report("Reports/LastId"), FLG_REPORT | FLG_NOHEADER, LAST_ID_COLUMNS),
+    table("API", report("Reports/Api"), FLG_REPORT | FLG_NOHEADER | FLG_INSERT, API_COLUMNS),
     table_info{});
 // clang-format on
 
