@@ -115,7 +115,7 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
                              ColumnDataType* out) {
     ColumnDataType d{};
     const bool odbc3 = odbc_version == 3;
-    const int as_varchar = (c.flags & FLG_COUNT) ? 0 : 2;  // updatable
+    const int as_varchar = (c.flags & ColumnFlag::FLG_COUNT) ? 0 : 2;  // updatable
     auto text = [](char(&field)[64], const char* s) { copy_name(field, s); };
     switch (c.type) {
         case SQL_VARCHAR:

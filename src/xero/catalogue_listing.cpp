@@ -545,7 +545,7 @@ int catalogue_special_columns(CatalogueListing& out, int identifier_type, const 
     if (identifier_type != SQL_BEST_ROWID) return CATALOGUE_SUCCESS;
     for (int k = 0; k < table_key_count(t); ++k) {
         const column_info& c = t->column_info[table_key_column(t, k)];
-        const bool position = (c.flags & FLG_OFFSET) != 0;
+        const bool position = c.flags.has(ColumnFlag::FLG_OFFSET);
         out.add_row();
         out.set_int(1, SQL_SCOPE_SESSION);
         out.set_text(2, c.column_name);
@@ -570,7 +570,7 @@ int catalogue_statistics(CatalogueListing& out, const char*, int, const char*, i
     out.set_int(7, SQL_TABLE_STAT);
     int position = 0;
     for (int i = 0; i < t->column_count; ++i) {
-        if (!(t->column_info[i].flags & FLG_INDEX)) continue;
+        if (!(t->column_info[i].flags & ColumnFlag::FLG_INDEX)) continue;
         out.add_row();
         out.set_text(1, XERO_CATALOG);
         out.set_text(2, XERO_SCHEMA);

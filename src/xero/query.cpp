@@ -446,7 +446,7 @@ void take_reply(QueryScan* q, QueryReplyPtr reply) {
     q->extended_record = nullptr;
 }
 
-int column_index_of(const table_info* t, int flag) {
+int column_index_of(const table_info* t, ColumnFlag flag) {
     for (int i = 0; i < t->column_count; ++i)
         if (t->column_info[i].flags & flag) return i;
     return -1;
@@ -455,7 +455,7 @@ int column_index_of(const table_info* t, int flag) {
 // The record of the current row: the re-fetched one on FLG_REFETCH tables.
 xmlNodePtr current_record(const QueryScan* q) {
     if (q->current_row < 1 || q->current_row > q->rowcount) return nullptr;
-    if ((q->table->flags & FLG_REFETCH) && q->extended_record) return q->extended_record;
+    if ((q->table->flags & TableFlag::FLG_REFETCH) && q->extended_record) return q->extended_record;
     return q->records[static_cast<size_t>(q->current_row - 1)];
 }
 
@@ -469,7 +469,7 @@ std::string first_text(xmlNodePtr node, const char* path, bool* found) {
 int refetch(QueryScan* q) {
     q->extended_qrep.reset();
     q->extended_record = nullptr;
-    int id_col = column_index_of(q->table, FLG_FILTER);
+    int id_col = column_index_of(q->table, ColumnFlag::FLG_FILTER);
     if (id_col < 0) return DAL_SUCCESS;
     bool found = false;
     std::string id = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
@@ -489,8 +489,8 @@ int refetch(QueryScan* q) {
 
 // After a record is taken: the offset for the next batch of offset tables.
 void note_offset(QueryScan* q) {
-    if (!(q->table->flags & FLG_POFFSET) || q->has_offset) return;
-    int col = column_index_of(q->table, FLG_POFFSET);
+    if (!(q->table->flags & TableFlag::FLG_POFFSET) || q->has_offset) return;
+    int col = column_index_of(q->table, ColumnFlag::FLG_POFFSET);
     if (col < 0) return;
     bool found = false;
     std::string v = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
@@ -502,10 +502,10 @@ void note_offset(QueryScan* q) {
 // DAL_NO_DATA when there is none, DAL_ERROR.
 int next_batch(QueryScan* q) {
     if (!q->has_req || q->rowcount != XERO_PAGE_SIZE) return DAL_NO_DATA;
-    if (q->table->flags & FLG_PAGE) {
+    if (q->table->flags & TableFlag::FLG_PAGE) {
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
-    } else if ((q->table->flags & FLG_POFFSET) && !q->has_offset) {
+    } else if ((q->table->flags & TableFlag::FLG_POFFSET) && !q->has_offset) {
         // A batch that does not move the offset on would be asked for again
         // and again.
         if (q->current_offset <= q->last_offset_sent) return DAL_NO_DATA;
@@ -528,26 +528,28 @@ enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
 // What a condition becomes in the request (the classification of the
 // conditions the engine hands over).
 Kind classify(const column_info& c, const QueryQualifier* qq) {
-    const int f = c.flags;
+    const ColumnFlags f = c.flags;
     if (qq->column_info2) return Kind::SKIP;  // column against column
-    if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
+    if (f & (ColumnFlag::FLG_RPT_LVL1 | ColumnFlag::FLG_RPT_LVL2 | ColumnFlag::FLG_REQUIRED |
+             ColumnFlag::FLG_HIST_EP | ColumnFlag::FLG_HIST_GUID))
+        return Kind::SKIP;
     const bool has_value = qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
     case CompareOp::EQ:
-        if (f == 0) {
+        if (!f) {
             k = Kind::FILTER;
-        } else if (f & FLG_OFFSET) {
+        } else if (f & ColumnFlag::FLG_OFFSET) {
             k = Kind::SKIP;
-        } else if (f & FLG_FILTER) {
+        } else if (f & ColumnFlag::FLG_FILTER) {
             k = Kind::ID;
-        } else if (f & FLG_JOFFSET) {
+        } else if (f & ColumnFlag::FLG_JOFFSET) {
             k = Kind::OFFSET;
-        } else if (f & FLG_MAFTER) {
+        } else if (f & ColumnFlag::FLG_MAFTER) {
             k = Kind::MAFTER;
-        } else if (f & FLG_PARAM) {
+        } else if (f & ColumnFlag::FLG_PARAM) {
             k = Kind::PARAM;
-        } else if (f & FLG_TSTAMP) {
+        } else if (f & ColumnFlag::FLG_TSTAMP) {
             k = Kind::FILTER;
         }
         break;
@@ -556,9 +558,9 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
     case CompareOp::GE:
     case CompareOp::LE:
     case CompareOp::NE:
-        if (f & FLG_JOFFSET) {
+        if (f & ColumnFlag::FLG_JOFFSET) {
             k = Kind::OFFSET;
-        } else if (f & FLG_MAFTER) {
+        } else if (f & ColumnFlag::FLG_MAFTER) {
             k = Kind::MAFTER;
         } else {
             k = Kind::FILTER;
@@ -574,10 +576,11 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
 // The filter term of a condition, or empty when Xero cannot filter on the
 // column (nested elements, ignored columns, counts, pseudo-columns).
 std::string filter_term(const column_info& c, const QueryQualifier* qq) {
-    const int f = c.flags;
-    const bool plain = f == 0 || ((f & FLG_TSTAMP) && !(f & (FLG_OFFSET | FLG_RPT_LVL1 | FLG_RPT_LVL2 |
-                                                           FLG_REQUIRED)) &&
-                                  (f & ~(FLG_TSTAMP | FLG_INDEX)) == 0);
+    const ColumnFlags f = c.flags;
+    const bool plain = !f || ((f & ColumnFlag::FLG_TSTAMP) &&
+                              !(f & (ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_RPT_LVL1 |
+                                     ColumnFlag::FLG_RPT_LVL2 | ColumnFlag::FLG_REQUIRED)) &&
+                              !(f & ~(ColumnFlag::FLG_TSTAMP | ColumnFlag::FLG_INDEX)));
     if (!plain || !qq->value || qq->value->isnull) return {};
     const char* op = nullptr;
     switch (qq->operation) {
@@ -624,14 +627,14 @@ int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
         }
         if (!c) continue;
         std::string key = xero_value_as_text_key(s, qq->value);
-        if (c->flags & FLG_HIST_EP) {
+        if (c->flags & ColumnFlag::FLG_HIST_EP) {
             if (key.size() > 63) {
                 post(q, "Endpoint too long");
                 return DAL_ERROR;
             }
             q->hist_ep = key;
             has_ep = true;
-        } else if (c->flags & FLG_HIST_GUID) {
+        } else if (c->flags & ColumnFlag::FLG_HIST_GUID) {
             if (key.size() > 63) {
                 post(q, "GUID too long");
                 return DAL_ERROR;
@@ -688,14 +691,14 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
         post(q, std::string("Table not found: ") + (dti ? dti->name : ""));
         return DAL_ERROR;
     }
-    if (t->flags & FLG_REPORT) {
+    if (t->flags & TableFlag::FLG_REPORT) {
         post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
         return DAL_ERROR;
     }
     q->table = t;
     const bool ored = qualifier_count < 0;
     const int count = ored ? -qualifier_count : qualifier_count;
-    if (column_index_of(t, FLG_HIST_EP) >= 0) {
+    if (column_index_of(t, ColumnFlag::FLG_HIST_EP) >= 0) {
         return start_history(q, count, qualifiers);
     }
 
@@ -788,7 +791,7 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     if (ids.size() == 1) kr.path += "/" + to_rfc3986(ids[0]);
     if (!where.empty()) kr.set("where", where);
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
-    if (t->flags & FLG_PAGE) kr.set("page", "1");
+    if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
     if (s && s->handle && s->handle->ctx) {
         int active_q = 0, active_f = 0;
         for (const auto& c : conds) {
@@ -818,43 +821,44 @@ namespace {
 
 // The text of a column in the current row; false for SQL NULL.
 bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
-    const int f = c.flags;
+    const ColumnFlags f = c.flags;
     xmlNodePtr rec = current_record(q);
-    if (f & FLG_COUNT) {
+    if (f & ColumnFlag::FLG_COUNT) {
         *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
         return true;
     }
-    if (f & FLG_OFFSET) {
+    if (f & ColumnFlag::FLG_OFFSET) {
         *out = std::to_string(q->level_1_row);
         return true;
     }
-    if (f & FLG_JOFFSET) {
+    if (f & ColumnFlag::FLG_JOFFSET) {
         if (!q->has_offset || q->offset <= 0) return false;
         *out = std::to_string(q->offset);
         return true;
     }
-    if (f & FLG_MAFTER) {
+    if (f & ColumnFlag::FLG_MAFTER) {
         if (!q->has_mafter) return false;
         *out = q->mafter_text;
         return true;
     }
-    if (f & FLG_HIST_EP) {
+    if (f & ColumnFlag::FLG_HIST_EP) {
         *out = q->hist_ep;
         return true;
     }
-    if (f & FLG_HIST_GUID) {
+    if (f & ColumnFlag::FLG_HIST_GUID) {
         *out = q->hist_guid;
         return true;
     }
     xmlNodePtr base = rec;
-    if (f & FLG_LVL1) {
+    if (f & ColumnFlag::FLG_LVL1) {
         if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
         base = q->children[static_cast<size_t>(q->level_1_row - 1)];
     }
     if (!base) return false;
     auto n = nodes_at(base->doc, base, c.column_xpath);
     if (n.empty()) return false;
-    *out = ((f & FLG_XML) && !(f & FLG_STRIP_WRAP)) ? node_xml(n[0]) : node_content(n[0]);
+    *out = ((f & ColumnFlag::FLG_XML) && !(f & ColumnFlag::FLG_STRIP_WRAP)) ? node_xml(n[0])
+                                                                            : node_content(n[0]);
     return true;
 }
 
@@ -872,7 +876,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
     q->statement = statement;
     const table_info* t = dti ? find_table_info(dti->name) : nullptr;
     if (!t) return DAL_TABLE_NOT_FOUND;
-    if ((t->flags & FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
+    if ((t->flags & TableFlag::FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
     q->table = t;
     auto key_column = [&](const QueryQualifier& k) -> const column_info* {
         if (!k.column_info && k.column_id < 0) return nullptr;  // a row number, not a column
@@ -881,14 +885,14 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
     };
     const column_info* first = key_column(keys[0]);
     if (!first || !keys[0].value) return DAL_NO_DATA;
-    const bool child = (t->flags & FLG_LVL1) != 0;
+    const bool child = t->flags.has(TableFlag::FLG_LVL1);
     KeptRequest kr;
     kr.path = t->xml;
     std::string where;
     auto term = [](const column_info& c, const QueryQualifier& k) {
         return std::string("(") + c.column_xpath + "==" + xero_value_as_text_q(k.value) + ")";
     };
-    if (t->column_info[0].flags & FLG_FILTER) {
+    if (t->column_info[0].flags & ColumnFlag::FLG_FILTER) {
         kr.path += "/" + to_rfc3986(xero_value_as_text_key(s, keys[0].value));
     } else {
         where = term(*first, keys[0]);
@@ -897,7 +901,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
     std::string child_id;
     const column_info* second = key_count > 1 ? key_column(keys[1]) : nullptr;
     if (second && keys[1].value) {
-        if (t->column_count > 1 && (t->column_info[1].flags & FLG_OFFSET)) {
+        if (t->column_count > 1 && (t->column_info[1].flags & ColumnFlag::FLG_OFFSET)) {
             child_position = atoi(xero_value_as_text_key(s, keys[1].value).c_str());
         } else if (child) {
             // The child's id is looked for among the record's children;
@@ -908,7 +912,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
         }
     }
     if (!where.empty()) kr.set("where", where);
-    if (t->flags & FLG_PAGE) kr.set("page", "1");
+    if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
 
     QueryReplyPtr reply;
     if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
@@ -920,7 +924,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
         return DAL_NO_DATA;
     }
     q->current_row = 1;
-    if ((t->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
+    if ((t->flags & TableFlag::FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
     if (!child) return DAL_SUCCESS;
     xmlNodePtr rec = current_record(q);
     q->children = rec ? nodes_at(rec->doc, rec, t->level_1_xpath) : std::vector<xmlNodePtr>{};
@@ -948,7 +952,7 @@ int query_fetch(QueryScan* q) {
     q->current_column = -1;
     q->col_offset = 0;
     q->current_binary.clear();
-    const bool child = (q->table->flags & FLG_LVL1) != 0;
+    const bool child = q->table->flags.has(TableFlag::FLG_LVL1);
     for (;;) {
         if (q->eof) return DAL_NO_DATA;
         if (child && q->current_row >= 1 && q->level_1_row < q->level_1_count) {
@@ -959,7 +963,7 @@ int query_fetch(QueryScan* q) {
             ++q->current_row;
             q->extended_qrep.reset();
             q->extended_record = nullptr;
-            if ((q->table->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
+            if ((q->table->flags & TableFlag::FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
                 q->has_req = false;
                 return DAL_ERROR;
             }

@@ -255,7 +255,9 @@ const std::set<std::string>& allowed_childless() {
 
 // Columns the driver does not read from the reply.
 bool not_read(const column_info& col) {
-    return col.flags & (FLG_MAFTER | FLG_JOFFSET | FLG_OFFSET | FLG_PARAM | FLG_HIST_EP | FLG_HIST_GUID);
+    return static_cast<bool>(col.flags & (ColumnFlag::FLG_MAFTER | ColumnFlag::FLG_JOFFSET |
+                                          ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_PARAM |
+                                          ColumnFlag::FLG_HIST_EP | ColumnFlag::FLG_HIST_GUID));
 }
 
 // One collection reply (or, for re-fetching tables, the records fetched
@@ -269,7 +271,7 @@ struct Reply {
 
 std::string first_id_path(const table_info& t) {
     for (const column_info* c = t.column_info; c->column_name; ++c)
-        if (c->flags & FLG_FILTER) return c->column_xpath;
+        if (c->flags & ColumnFlag::FLG_FILTER) return c->column_xpath;
     return "";
 }
 
@@ -294,8 +296,8 @@ void refetch_records(const table_info& t, xmlDoc* doc, const std::vector<xmlNode
 
 const Reply& reply_for(const table_info& t) {
     static std::map<std::string, Reply> cache;
-    bool paged = t.flags & FLG_PAGE;
-    bool refetch = t.flags & FLG_REFETCH;
+    bool paged = t.flags.has(TableFlag::FLG_PAGE);
+    bool refetch = t.flags.has(TableFlag::FLG_REFETCH);
     std::string key = std::string(t.xml) + (paged ? "?page=1" : "") + (refetch ? "#refetch" : "");
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -330,7 +332,7 @@ const Reply& reply_for(const table_info& t) {
 }
 
 bool is_collection_table(const table_info& t) {
-    return !(t.flags & FLG_REPORT) && std::string(t.table_name) != "History";
+    return !(t.flags & TableFlag::FLG_REPORT) && std::string(t.table_name) != "History";
 }
 
 std::vector<const table_info*> tables(bool collections) {
@@ -355,7 +357,7 @@ void check_collection_table(const table_info& t) {
     // The parent's columns of a child table are checked over every record
     // (the same paths as in the parent table); the child's over every child.
     std::vector<Row> records, children;
-    bool child_table = t.flags & FLG_LVL1;
+    bool child_table = t.flags.has(TableFlag::FLG_LVL1);
     for (auto [doc, rec] : r.records) {
         records.push_back({doc, rec, nullptr});
         if (child_table)
@@ -369,7 +371,9 @@ void check_collection_table(const table_info& t) {
     // transfers, journals) carry no UpdatedDateUTC: the timestamp column reads
     // the creation stamp and nothing else may stand in for it.
     for (const column_info* c = t.column_info; c->column_name; ++c) {
-        if (!(c->flags & FLG_TSTAMP) || std::string(c->column_xpath) != "CreatedDateUTC") continue;
+        if (!(c->flags & ColumnFlag::FLG_TSTAMP) ||
+            std::string(c->column_xpath) != "CreatedDateUTC")
+            continue;
         for (const Row& row : records) {
             EXPECT_TRUE(select(row.doc, row.record, "UpdatedDateUTC").empty())
                 << t.table_name << ": a record carries UpdatedDateUTC beside " << c->column_xpath;
@@ -382,20 +386,21 @@ void check_collection_table(const table_info& t) {
         bool found = false;
         int bad = 0, missing_keys = 0;
         // Key columns are not nullable: every row needs its value.
-        bool key = (c->flags & FLG_INDEX) && !(c->flags & FLG_OFFSET) && table_key_count(&t) > 0;
-        const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
+        bool key = (c->flags & ColumnFlag::FLG_INDEX) && !(c->flags & ColumnFlag::FLG_OFFSET) &&
+                   table_key_count(&t) > 0;
+        const std::vector<Row>& rows = (c->flags & ColumnFlag::FLG_LVL1) ? children : records;
         for (const Row& row : rows) {
             xmlNode* from = row.child ? row.child : row.record;
             const auto& nodes = select_cached(row.doc, from, c->column_xpath);
             if (key && (nodes.empty() || text_of(nodes[0]).empty()) && missing_keys++ < 3)
                 ADD_FAILURE() << name << ": key column without a value in a row";
             if (nodes.empty()) continue;
-            if (c->flags & FLG_COUNT) {
+            if (c->flags & ColumnFlag::FLG_COUNT) {
                 found = true;
                 continue;
             }
             std::string text = text_of(nodes[0]);
-            if (c->flags & FLG_XML) {
+            if (c->flags & ColumnFlag::FLG_XML) {
                 found = true;
                 continue;
             }
@@ -404,8 +409,9 @@ void check_collection_table(const table_info& t) {
             if (!why.empty() && bad++ < 3)
                 ADD_FAILURE() << name << " (" << c->column_xpath << ") = \"" << text << "\": " << why;
         }
-        bool optional = (c->flags & FLG_IGNORE) || allowed_absent().count(name) ||
-                        ((c->flags & FLG_LVL1) && allowed_childless().count(t.table_name));
+        bool optional =
+            (c->flags & ColumnFlag::FLG_IGNORE) || allowed_absent().count(name) ||
+            ((c->flags & ColumnFlag::FLG_LVL1) && allowed_childless().count(t.table_name));
         if (!optional) {
             EXPECT_TRUE(found) << name << ": path " << c->column_xpath << " finds no value in "
                                << rows.size() << " rows";
@@ -440,7 +446,7 @@ std::map<std::string, std::string> report_params(const table_info& t) {
     std::map<std::string, std::string> params;
     std::string category = "/Response/TrackingCategories/TrackingCategory";
     for (const column_info* c = t.column_info; c->column_name; ++c) {
-        if (!(c->flags & FLG_PARAM)) continue;
+        if (!(c->flags & ColumnFlag::FLG_PARAM)) continue;
         std::string name = c->column_xpath, lower;
         for (char ch : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(ch)));
         std::string value;
