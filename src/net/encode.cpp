@@ -52,8 +52,8 @@ std::string from_rfc3986(const std::string& in) {
 static const char b64_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string base64_enc(const void* bytes, size_t len) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
+std::string base64_enc(const char* bytes, size_t len) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     std::string out;
     out.reserve((len + 2) / 3 * 4);
     size_t i = 0;

@@ -27,7 +27,7 @@ inline bool xero_string_empty(const WString& s) {
 
 std::string to_rfc3986(const std::string& in);
 std::string from_rfc3986(const std::string& in);
-std::string base64_enc(const void* bytes, size_t len);
+std::string base64_enc(const char* bytes, size_t len);
 std::vector<unsigned char> base64_dec(const std::string& text, bool* ok = nullptr);
 std::string process_xml_string(const std::string& text);
 std::string extract_json_string(const std::string& json, const char* field);

@@ -148,8 +148,8 @@ void xero_request_set_body_json(REQUEST req, const char* text) {
     req->is_json = 1;
 }
 
-void xero_request_set_body_raw(REQUEST req, const void* bytes, size_t len) {
-    req->body.assign(static_cast<const char*>(bytes), len);
+void xero_request_set_body_raw(REQUEST req, const char* bytes, size_t len) {
+    req->body.assign(bytes, len);
     req->body_len = len;
     req->is_png = 1;
 }

@@ -216,7 +216,7 @@ void xero_request_set_uri(REQUEST req, const char* uri);
 void xero_request_set_host(REQUEST req, const char* host);
 void xero_request_set_body(REQUEST req, const char* text);
 void xero_request_set_body_json(REQUEST req, const char* text);
-void xero_request_set_body_raw(REQUEST req, const void* bytes, size_t len);
+void xero_request_set_body_raw(REQUEST req, const char* bytes, size_t len);
 void xero_request_set_basic_auth(REQUEST req, const char* b64);
 void xero_add_param(REQUEST req, const char* name, const char* value, int auth);
 void xero_add_header(REQUEST req, const char* name, const char* value);

@@ -436,7 +436,7 @@ void log_msg(const s_context* ctx, const char* unit, int line, int mode, const c
     emit(ctx, unit, line, mode, mask_secrets(text), nullptr);
 }
 
-void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const void* packet,
+void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const char* packet,
              size_t len, const char* format, ...) {
     if (!ctx || !(ctx->log.flags & LOG_PKT)) return;
     char text[2048];
@@ -444,7 +444,7 @@ void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const v
     va_start(ap, format);
     xero_vsprintf(text, sizeof text, format, ap);
     va_end(ap);
-    std::string data = mask_secrets(std::string_view(static_cast<const char*>(packet), len));
+    std::string data = mask_secrets(std::string_view(packet, len));
     emit(ctx, unit, line, mode, mask_secrets(text), &data);
 }
 

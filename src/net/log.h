@@ -32,7 +32,7 @@ struct LogSettings {
 int xero_vsprintf(char* buffer, size_t size, const char* format, va_list list);
 int xero_sprintf(char* buffer, size_t size, const char* format, ...);
 void log_msg(const s_context* ctx, const char* unit, int line, int mode, const char* format, ...);
-void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const void* packet,
+void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const char* packet,
              size_t len, const char* format, ...);
 void write_log_buf(const s_context* ctx, const char* line);
 void dump_log();

@@ -38,7 +38,7 @@ std::string xero_hmac_sha1_b64(const std::string& key, const std::string& base) 
     unsigned int md_len = 0;
     HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(base.data()), base.size(), md, &md_len);
-    return base64_enc(md, md_len);
+    return base64_enc(reinterpret_cast<const char*>(md), md_len);
 }
 
 static std::string signing_key(const char* consumer_secret, const char* token_secret) {

@@ -360,7 +360,7 @@ int xero_ssl_handshake(XEROCONTEXT ctx, env_info* env) {
     return fail(ctx, holder);
 }
 
-int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len) {
+int xero_ssl_read(XEROCONTEXT ctx, char* buf, int len) {
     if (!ctx->ssl_info || !ctx->ssl_info->ssl) return -1;
     for (;;) {
         errno = 0;
@@ -379,7 +379,7 @@ int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len) {
     }
 }
 
-int xero_ssl_send(XEROCONTEXT ctx, const void* buf, int len) {
+int xero_ssl_send(XEROCONTEXT ctx, const char* buf, int len) {
     if (xero_log_enabled(ctx, LOG_PKT))
         log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, buf, static_cast<size_t>(len),
                 "Send Request");

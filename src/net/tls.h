@@ -34,6 +34,6 @@ TlsEnvPtr xero_ssl_init();
 // Releases the environment (the pointer becomes null); 0.
 int xero_ssl_term(TlsEnvPtr& env);
 [[nodiscard]] int xero_ssl_handshake(XEROCONTEXT ctx, env_info* env);
-int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len);
-int xero_ssl_send(XEROCONTEXT ctx, const void* buf, int len);
+int xero_ssl_read(XEROCONTEXT ctx, char* buf, int len);
+int xero_ssl_send(XEROCONTEXT ctx, const char* buf, int len);
 int xero_ssl_disconnect(XEROCONTEXT ctx);
