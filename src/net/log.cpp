@@ -13,13 +13,10 @@
 // code, secret and password fields in headers, forms, JSON and XML.
 #include "net/log.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
