@@ -573,9 +573,7 @@ std::string masked(const SQLCHAR* text, SQLSMALLINT length) {
     std::string plain = length == SQL_NTS ? std::string(reinterpret_cast<const char*>(text))
                         : length > 0      ? std::string(reinterpret_cast<const char*>(text), size_t(length))
                                           : std::string();
-    std::vector<char> out(plain.size() * 2 + 64);
-    trace_mask_secrets(plain.c_str(), out.data(), out.size());
-    return out.data();
+    return mask_secrets(plain);
 }
 
 template <typename Body>

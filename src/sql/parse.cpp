@@ -1185,31 +1185,3 @@ Value* MakeInterval(int sign, IntervalValue* iv, IntervalQualifier* q, MemHandle
     v->interval_seconds_precision = fp;
     return v;
 }
-
-void numeric_to_text(const SQL_NUMERIC_STRUCT* n, char* out, size_t out_size) {
-    // Repeated division of the 128-bit magnitude by ten.
-    unsigned char mag[16];
-    memcpy(mag, n->val, sizeof mag);
-    std::string digits;
-    bool nonzero = true;
-    while (nonzero) {
-        unsigned rem = 0;
-        nonzero = false;
-        for (int i = 15; i >= 0; i--) {
-            unsigned cur = rem * 256 + mag[i];
-            mag[i] = static_cast<unsigned char>(cur / 10);
-            rem = cur % 10;
-            if (mag[i]) nonzero = true;
-        }
-        digits += static_cast<char>('0' + rem);
-    }
-    size_t scale = n->scale > 0 ? static_cast<size_t>(n->scale) : 0;
-    while (digits.size() <= scale) digits += '0';
-    std::string s;
-    if (n->sign == 0) s += '-';
-    for (size_t i = digits.size(); i-- > 0;) {
-        s += digits[i];
-        if (i == scale && scale > 0) s += '.';
-    }
-    snprintf(out, out_size, "%s", s.c_str());
-}

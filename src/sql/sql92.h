@@ -58,5 +58,3 @@ Value* MakeLiteralWithPrec(int kind, const char* text, int precision, MemHandle 
 Value* MakeInterval(int sign, IntervalValue* value, IntervalQualifier* qualifier, MemHandle mh);
 int ConvertToInteger(const char* text);
 
-// The decimal text of an exact numeric value ("-12.50").
-void numeric_to_text(const SQL_NUMERIC_STRUCT* n, char* out, size_t out_size);

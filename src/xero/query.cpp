@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "net/xero_http.h"
+#include "net/http.h"
+#include "net/xml.h"
 #include "support/numeric.h"
 #include "support/value.h"
 #include "xero/catalogue.h"

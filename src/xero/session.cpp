@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "dal/dal_attrs.h"
-#include "net/xero_socket.h"
+#include "net/socket.h"
+#include "net/xml.h"
 #include "support/settings.h"
 #include "xero/query_cache.h"
 #include "xero/session_settings.h"
@@ -32,16 +33,6 @@ std::string format(const char* fmt, ...) {
 int fail(bke_info* s, const std::string& text, const char* sqlstate = "HY000") {
     CBPostDalError(s, s->parent_dbc, BKE_DRIVER_NAME, 0, sqlstate, text.c_str());
     return DAL_ERROR;
-}
-
-// Transport errors reach the session through the context.
-void transport_error(void* parent, const char* driver_name, int native, const char* sqlstate,
-                     const char* text) {
-    CBPostDalErrorEx(static_cast<bke_info*>(parent), driver_name, native, sqlstate, text);
-}
-
-void server_counts(void* parent, int minute_remaining, int day_remaining) {
-    rate_server_counts(&static_cast<bke_info*>(parent)->rate, minute_remaining, day_remaining);
 }
 
 // The value of a key: the layer's attribute list first, then the data
@@ -69,6 +60,15 @@ void log_line(bke_info* s, const std::string& text) {
 
 // ---------------------------------------------------------------------------
 // Callbacks into the layer.
+
+// Transport errors reach the session through the context's sink.
+void SessionTransportSink::transport_error(int native, const char* sqlstate, const char* text) {
+    CBPostDalErrorEx(session, BKE_DRIVER_NAME, native, sqlstate, text);
+}
+
+void SessionTransportSink::server_counts(int minute_remaining, int day_remaining) {
+    if (session) rate_server_counts(&session->rate, minute_remaining, day_remaining);
+}
 
 void CBPostDalError(bke_info* session, void* handle, const char* driver_name, int native,
                     const char* sqlstate, const char* text) {
@@ -126,7 +126,6 @@ int BKEClose(void* dh) {
     if (s->handle) BKEDisconnect(s.get());
     term_cache(s.get());
     if (s->ssl_handle) xero_ssl_term(s->ssl_handle);
-    s->ssl_handle = nullptr;
     return DAL_SUCCESS;
 }
 
@@ -210,17 +209,19 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     h->client_sec = set.client_secret;
 
     // 5. The HTTP context.
-    h->ctx = xero_new_context2(s, set.client_id.c_str(), set.client_secret.c_str(), refresh.c_str());
+    h->sink.session = s;
+    h->ctx = xero_new_context(&h->sink);
     if (!h->ctx) return fail(s, "Unable to create Xero context");
     XEROCONTEXT ctx = h->ctx.get();
-    ctx->post_error = transport_error;
-    ctx->rate_counts = server_counts;
+    h->auth.consumer_key = set.client_id;
+    h->auth.consumer_secret = set.client_secret;
+    h->auth.refresh_token = refresh;
     xero_set_uri(ctx, set.uri.c_str());
-    ctx->auth_file = set.token_location;
-    ctx->share_auth = set.share_token;
-    if (!set.login_uri.empty()) ctx->login_uri = set.login_uri;
-    if (!set.token_uri.empty()) ctx->token_uri = set.token_uri;
-    if (!set.connections_uri.empty()) ctx->connections_uri = set.connections_uri;
+    h->auth.auth_file = set.token_location;
+    h->auth.share_auth = set.share_token;
+    if (!set.login_uri.empty()) h->auth.login_uri = set.login_uri;
+    if (!set.token_uri.empty()) h->auth.token_uri = set.token_uri;
+    if (!set.connections_uri.empty()) h->auth.connections_uri = set.connections_uri;
     if (!set.proxy.empty()) {
         xero_proxy proxy;
         if (xero_parse_proxy_url(set.proxy.c_str(), proxy)) {
@@ -257,9 +258,9 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s->ssl_handle;
+    os.ssl_handle = s->ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s->org.empty() ? nullptr : s->org.c_str());
     if (rc < 0) {
         std::string text = format("Failed to obtain Xero auth token: '%s'", reason.c_str());
         log_line(s, text);
@@ -269,9 +270,9 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     // output connection string carries the current one, so an application
     // that connects without a data source (where nothing can store it) can
     // connect again. A token kept in a token file stays there alone.
-    if (out_str && max_len > 0 && set.token_location.empty() && !ctx->refresh_token.empty()) {
+    if (out_str && max_len > 0 && set.token_location.empty() && !h->auth.refresh_token.empty()) {
         DalAttrList reported;
-        reported.append("refresh_token", ctx->refresh_token);
+        reported.append("refresh_token", h->auth.refresh_token);
         std::string text = reported.generate();
         if (text.size() <= size_t(max_len)) memcpy(out_str, text.c_str(), text.size() + 1);
     }
@@ -345,7 +346,7 @@ int BKEEndTransaction(void*, void*, int) { return DAL_SUCCESS; }
 int refresh_connection(bke_info* s) {
     if (!s || !s->handle || !s->handle->ctx) return -1;
     XEROCONTEXT ctx = s->handle->ctx.get();
-    if (ctx->oauth_token_timeout > xero_rate_clock()->now()) return 0;
+    if (s->handle->auth.oauth_token_timeout > xero_rate_clock()->now()) return 0;
     ctx->persisting = 0;
     disconnect_if_needed(ctx);
     xero_release_cookies(ctx);
@@ -356,9 +357,9 @@ int refresh_connection(bke_info* s) {
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s->ssl_handle;
+    os.ssl_handle = s->ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s->org.empty() ? nullptr : s->org.c_str());
     if (rc < 0) return -1;
     if (rc == 1) log_line(s, "Updated Refresh_Token entry in odbc.ini");
     if (rc == 2) log_line(s, "Failed to update Refresh_Token entry in odbc.ini");
@@ -424,9 +425,10 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     } else {
         req = xero_new_request_target(ctx, target.c_str());
     }
-    if (strcmp(call.method, "POST") == 0) req->is_post = 1;
-    if (strcmp(call.method, "PUT") == 0) req->is_put = 1;
-    if (strcmp(call.method, "DELETE") == 0) req->is_delete = 1;
+    oauth_authorise(req.get(), h->auth);
+    if (strcmp(call.method, "POST") == 0) req->method = HttpMethod::Post;
+    if (strcmp(call.method, "PUT") == 0) req->method = HttpMethod::Put;
+    if (strcmp(call.method, "DELETE") == 0) req->method = HttpMethod::Delete;
     if (add_to_request) add_to_request(req.get());
 
     ResponsePtr resp;
@@ -440,7 +442,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
                               h->proxy_user.c_str(), h->proxy_pass.c_str()) != XERO_OK) {
             return -1;
         }
-        if (xero_ssl_handshake(ctx, s->ssl_handle) != XERO_OK) {
+        if (xero_ssl_handshake(ctx, s->ssl_handle.get()) != XERO_OK) {
             disconnect_from_socket(ctx);
             return -1;
         }
@@ -462,12 +464,13 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         xero_ssl_disconnect(ctx);
         disconnect_from_socket(ctx);
         log_line(s, "Access token refused as expired; renewing it");
-        ctx->oauth_token_timeout = 0;  // makes the token check renew it now
+        h->auth.oauth_token_timeout = 0;  // makes the token check renew it now
         if (refresh_connection(s) != 0) {
             post("Failed to obtain Xero auth token");
             if (reply) *reply = std::move(resp);
             return -1;
         }
+        oauth_authorise(req.get(), h->auth);
     }
 
     int result = 0;
@@ -530,10 +533,6 @@ int driver_test(dialog_ret* dret, char* errstr, int size) {
         put("Unable to allocate memory");
         return 1;
     }
-    struct SslEnd {
-        void* h;
-        ~SslEnd() { xero_ssl_term(h); }
-    } ssl_end{s.ssl_handle};
     s.handle = std::make_unique<XeroHandle>();
     XeroHandle* h = s.handle.get();
     std::string uri = dret->uri.empty() ? BKE_DEFAULT_URI : dret->uri;
@@ -551,28 +550,30 @@ int driver_test(dialog_ret* dret, char* errstr, int size) {
     h->proxy_user = dret->proxy_user;
     h->proxy_pass = dret->proxy_pass;
     s.org = dret->org;
-    h->ctx = xero_new_context2(&s, dret->client_id.c_str(), dret->client_secret.c_str(),
-                               dret->refresh.c_str());
+    h->ctx = xero_new_context();
     if (!h->ctx) {
         put("unable to create XERO context");
         return 1;
     }
     XEROCONTEXT ctx = h->ctx.get();
+    h->auth.consumer_key = dret->client_id;
+    h->auth.consumer_secret = dret->client_secret;
+    h->auth.refresh_token = dret->refresh;
     xero_set_uri(ctx, uri.c_str());
-    ctx->auth_file = dret->auth_file;
-    ctx->share_auth = dret->share_auth;
+    h->auth.auth_file = dret->auth_file;
+    h->auth.share_auth = dret->share_auth;
     if (!dret->cert.empty()) ctx->cert = xero_create_string_from_cstr(dret->cert.c_str());
-    if (!dret->login_uri.empty()) ctx->login_uri = dret->login_uri;
-    if (!dret->token_uri.empty()) ctx->token_uri = dret->token_uri;
+    if (!dret->login_uri.empty()) h->auth.login_uri = dret->login_uri;
+    if (!dret->token_uri.empty()) h->auth.token_uri = dret->token_uri;
     s_oauth_session os;
     os.dsn = dret->dsn;
     os.proxy_host = h->proxy_host;
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s.ssl_handle;
+    os.ssl_handle = s.ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s.org.empty() ? nullptr : s.org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s.org.empty() ? nullptr : s.org.c_str());
     disconnect_if_needed(ctx);
     if (rc < 0) {
         put(format("Failed to obtain Xero auth token: '%s'", reason.c_str()));

@@ -19,13 +19,23 @@
 
 #include "dal/dal.h"
 #include "xero/bke.h"
-#include "net/xero_http.h"
-#include "net/xero_oauth2.h"
+#include "net/http.h"
+#include "net/tls.h"
+#include "xero/auth.h"
 #include "xero/ratelimit.h"
 
 constexpr const char* BKE_DRIVER_NAME = "Corvane Ledgerlink Driver";
 
-// Connection details and the HTTP context (XeroHandle).
+struct bke_info;
+
+// Transport errors and the server's remaining call counts reach the session.
+struct SessionTransportSink final : TransportSink {
+    bke_info* session = nullptr;
+    void transport_error(int native, const char* sqlstate, const char* text) override;
+    void server_counts(int minute_remaining, int day_remaining) override;
+};
+
+// Connection details, the HTTP context and the OAuth state (XeroHandle).
 struct __xero_handle {
     std::string host;  // API host, from the uri key
     unsigned short port = 443;
@@ -35,6 +45,8 @@ struct __xero_handle {
     std::string proxy_pass;
     std::string client_id;
     std::string client_sec;
+    SessionTransportSink sink;
+    OAuthState auth;
     XeroContextPtr ctx;
 };
 using XeroHandle = __xero_handle;
@@ -52,7 +64,7 @@ struct bke_info {
     std::string org;          // empty: not given
     int disguise_long = 0;
     void* parent_dbc = nullptr;
-    void* ssl_handle = nullptr;  // from xero_ssl_init
+    TlsEnvPtr ssl_handle;   // from xero_ssl_init
     void* cache = nullptr;       // the query cache, owned by the query module
     RateLimiter rate;
     int filter_local = 0;

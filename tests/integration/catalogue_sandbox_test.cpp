@@ -32,8 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "net/xero_oauth2.h"
-#include "net/xero_socket.h"
+#include "net/socket.h"
+#include "net/tls.h"
+#include "xero/auth.h"
 #include "sandbox_fixture.h"
 #include "xero/catalogue.h"
 
@@ -71,11 +72,12 @@ class Api {
         std::string host = xero_extract_host(ctx_->uri.c_str(), &port);
         if (connect_to_socket(ctx_.get(), host.c_str(), port, 1, nullptr, 0, "", "") != XERO_OK)
             return {0, ctx_->last_error};
-        if (xero_ssl_handshake(ctx_.get(), session_.ssl_handle) != XERO_OK) {
+        if (xero_ssl_handshake(ctx_.get(), env_.get()) != XERO_OK) {
             disconnect_from_socket(ctx_.get());
             return {0, ctx_->last_error};
         }
         auto req = xero_new_request_target(ctx_.get(), target.c_str());
+        oauth_authorise(req.get(), auth_);
         for (const auto& [name, value] : params) xero_add_param(req.get(), name.c_str(), value.c_str(), 0);
         ResponsePtr resp = xero_send_and_read(req.get(), xero_request_post_query);
         xero_ssl_disconnect(ctx_.get());
@@ -89,25 +91,30 @@ class Api {
 
     ~Api() {
         ctx_.reset();
-        xero_ssl_term(session_.ssl_handle);
+        env_.reset();
     }
 
   private:
     Api() {
         auto& sb = sandbox();
-        ctx_ = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(),
-                                 sb.new_refresh_token().c_str());
+        ctx_ = xero_new_context();
+        auth_.consumer_key = sb.client_id;
+        auth_.consumer_secret = sb.client_secret;
+        auth_.refresh_token = sb.new_refresh_token();
         ctx_->cert = xero_create_string_from_cstr(sb.ca_file.c_str());
         ctx_->io_timeout_ms = 20000;
-        ctx_->token_uri = sb.base_url + "/connect/token";
-        ctx_->connections_uri = sb.base_url + "/connections";
-        ctx_->login_uri = sb.base_url + "/identity/connect/authorize";
+        auth_.token_uri = sb.base_url + "/connect/token";
+        auth_.connections_uri = sb.base_url + "/connections";
+        auth_.login_uri = sb.base_url + "/identity/connect/authorize";
         xero_set_uri(ctx_.get(), (sb.base_url + "/api.xro/2.0").c_str());
-        session_.ssl_handle = xero_ssl_init();
-        ready_ = get_oauth2(&session_, ctx_.get(), error_, nullptr) >= 0;
+        env_ = xero_ssl_init();
+        session_.ssl_handle = env_.get();
+        ready_ = get_oauth2(session_, ctx_.get(), auth_, error_, nullptr) >= 0;
     }
 
+    TlsEnvPtr env_;
     XeroContextPtr ctx_;
+    OAuthState auth_;
     s_oauth_session session_;
     bool ready_ = false;
     std::string error_;

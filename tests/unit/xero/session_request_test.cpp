@@ -104,7 +104,7 @@ TEST_F(SessionRequest, ConnectObtainsTokenAndTenantAndReportsTheRotatedToken) {
     std::string out;
     ASSERT_EQ(connect(&out), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back().text);
     auto* s = static_cast<bke_info*>(dh);
-    EXPECT_FALSE(s->handle->ctx->tenant_id.empty());
+    EXPECT_FALSE(s->handle->auth.tenant_id.empty());
     EXPECT_EQ(s->rate.minute_count, RATE_MINUTE_CALLS);
     EXPECT_EQ(out.rfind("refresh_token=", 0), 0u) << out;
     EXPECT_EQ(out.find(attrs.get("refresh_token")), std::string::npos);  // rotated

@@ -86,16 +86,16 @@ const char* const kOrg = "/api.xro/2.0/Organisation";
 const char* const kToken = "/connect/token";
 
 TEST_F(SessionTokenRetry, ExpiredTokenIsRenewedOnceAndTheRequestResent) {
-    std::string access = s->handle->ctx->access_token;
-    std::string refresh = s->handle->ctx->refresh_token;
+    std::string access = s->handle->auth.access_token;
+    std::string refresh = s->handle->auth.refresh_token;
     sandbox().fault("expired_token", 1);
     ASSERT_EQ(call(), 0) << (g_posted.empty() ? "" : g_posted.back());
     EXPECT_EQ(sent(), (Sent{{kOrg, 401}, {kToken, 200}, {kOrg, 200}}));
     EXPECT_TRUE(g_posted.empty());
     EXPECT_EQ(s->last_code, 200);
     // The exchange went through the usual token path: both tokens rotated.
-    EXPECT_NE(s->handle->ctx->access_token, access);
-    EXPECT_NE(s->handle->ctx->refresh_token, refresh);
+    EXPECT_NE(s->handle->auth.access_token, access);
+    EXPECT_NE(s->handle->auth.refresh_token, refresh);
 
     // The renewed token serves the next call without another exchange.
     sandbox().reset_requests();
@@ -122,20 +122,20 @@ TEST_F(SessionTokenRetry, SecondRefusalIsAnErrorWithoutALoop) {
 TEST_F(SessionTokenRetry, RefusalsNotAboutExpiryAreNotRetried) {
     struct Case {
         const char* what;
-        void (*spoil)(XEROCONTEXT);
+        void (*spoil)(OAuthState&);
         int status;
         const char* detail;
     } cases[] = {
-        {"unknown access token", [](XEROCONTEXT c) { c->access_token = "not-a-token"; }, 401,
+        {"unknown access token", [](OAuthState& a) { a.access_token = "not-a-token"; }, 401,
          "AuthenticationUnsuccessful"},
         {"unknown tenant",
-         [](XEROCONTEXT c) { c->tenant_id = "00000000-0000-0000-0000-000000000000"; }, 403,
+         [](OAuthState& a) { a.tenant_id = "00000000-0000-0000-0000-000000000000"; }, 403,
          "AuthenticationUnsuccessful"},
     };
     for (const auto& c : cases) {
-        XEROCONTEXT ctx = s->handle->ctx.get();
-        std::string access = ctx->access_token, tenant = ctx->tenant_id;
-        c.spoil(ctx);
+        OAuthState& auth = s->handle->auth;
+        std::string access = auth.access_token, tenant = auth.tenant_id;
+        c.spoil(auth);
         sandbox().reset_requests();
         g_posted.clear();
         EXPECT_EQ(call(), -1) << c.what;
@@ -143,8 +143,8 @@ TEST_F(SessionTokenRetry, RefusalsNotAboutExpiryAreNotRetried) {
         ASSERT_EQ(g_posted.size(), 1u) << c.what;
         EXPECT_NE(g_posted[0].find(std::to_string(c.status)), std::string::npos) << g_posted[0];
         EXPECT_NE(g_posted[0].find(c.detail), std::string::npos) << g_posted[0];
-        ctx->access_token = access;
-        ctx->tenant_id = tenant;
+        auth.access_token = access;
+        auth.tenant_id = tenant;
     }
 }
 

@@ -8,7 +8,7 @@
 // Proxy: connect to the proxy, CONNECT host:port; on 407 answer the Basic or
 // Digest (RFC 2617, MD5) challenge once, on a fresh connection when the proxy
 // closed the first one.
-#include "net/xero_socket.h"
+#include "net/socket.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -22,6 +22,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "net/tls.h"
 
 namespace {
 
@@ -295,8 +297,8 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
         } else if (strcasecmp(scheme.c_str(), "Digest") == 0) {
             std::string err;
             // auth-int covers the body of our request, which a CONNECT has not.
-            header = xero_digest_header(ctx, a.challenge, address, port, proxy_user, proxy_pass,
-                                        "", static_cast<unsigned long>(time(nullptr)), err);
+            header = xero_digest_header(ctx, a.challenge, address, port, proxy_user, proxy_pass, "",
+                                        static_cast<unsigned long>(time(nullptr)), err);
             if (header.empty()) {
                 std::string logged = "connection" + err.substr(strlen("Conection"));
                 return proxy_fail(ctx, err.c_str(), logged.c_str());
@@ -528,6 +530,15 @@ std::string xero_extract_path(const char* endpoint) {
         p += 7;
     const char* slash = strchr(p, '/');
     return slash ? slash : "/";
+}
+
+std::string xero_host_header(const char* url) {
+    unsigned short port = 0;
+    std::string host = xero_extract_host(url, &port);
+    bool https = url && strncmp(url, "https://", 8) == 0;
+    if ((https && port != HTTPS_DEFAULT_PORT) || (!https && port != HTTP_DEFAULT_PORT))
+        host.append(":").append(std::to_string(port));
+    return host;
 }
 
 std::string xero_base64_enc(const char* in) {

@@ -1,12 +1,12 @@
 // String and encoding helpers shared by the transport and the backend:
-// RFC 3986 percent-encoding, base64, XML escaping, name=value lists, counted
-// strings and the JSON field extraction used on token replies.
+// RFC 3986 percent-encoding, base64, XML escaping, counted strings and the
+// JSON field extraction used on token replies.
+#include "net/encode.h"
+
 #include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include "net/xero_http.h"
 
 std::string to_rfc3986(const std::string& in) {
     static const char hex[] = "0123456789ABCDEF";
@@ -52,8 +52,8 @@ std::string from_rfc3986(const std::string& in) {
 static const char b64_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string base64_enc(const void* bytes, size_t len) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
+std::string base64_enc(const char* bytes, size_t len) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     std::string out;
     out.reserve((len + 2) / 3 * 4);
     size_t i = 0;
@@ -129,34 +129,6 @@ std::string process_xml_string(const std::string& text) {
         }
     }
     return out;
-}
-
-PARAM extract_params(const std::string& text) {
-    PARAM list;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t amp = text.find('&', pos);
-        if (amp == std::string::npos) amp = text.size();
-        std::string pair = text.substr(pos, amp - pos);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos)
-            list.insert(list.begin(), s_param{pair.substr(0, eq), pair.substr(eq + 1), 0});
-        pos = amp + 1;
-    }
-    return list;
-}
-
-const s_param* find_param(const PARAM& list, const char* name) {
-    for (const auto& p : list)
-        if (strcasecmp(p.param.c_str(), name) == 0) return &p;
-    return nullptr;
-}
-
-void release_param(PARAM& list) {
-    list.clear();
-}
-void release_header(HEADER& list) {
-    list.clear();
 }
 
 // The first occurrence of the field name, then the next ':', then the text

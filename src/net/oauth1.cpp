@@ -1,7 +1,7 @@
 // OAuth 1.0a signing. The nonce counter is process-wide; it is guarded so
 // that two connections signing in the same second on different threads
 // still get different nonces.
-#include "net/xero_oauth1.h"
+#include "net/oauth1.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -38,7 +38,7 @@ std::string xero_hmac_sha1_b64(const std::string& key, const std::string& base) 
     unsigned int md_len = 0;
     HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(base.data()), base.size(), md, &md_len);
-    return base64_enc(md, md_len);
+    return base64_enc(reinterpret_cast<const char*>(md), md_len);
 }
 
 static std::string signing_key(const char* consumer_secret, const char* token_secret) {
@@ -48,15 +48,15 @@ static std::string signing_key(const char* consumer_secret, const char* token_se
 }
 
 std::string xero_oauth1_sign_request(REQUEST req, const char* method) {
-    XEROCONTEXT ctx = req->ctx;
+    const Oauth1Credentials& c = req->auth.oauth1;
     time_t now;
     std::string nonce = generate_nonce(&now);
     std::string ts = std::to_string(static_cast<unsigned long>(now));
-    xero_add_param(req, "oauth_consumer_key", ctx->consumer_key.c_str(), 1);
+    xero_add_param(req, "oauth_consumer_key", c.consumer_key.c_str(), 1);
     xero_add_param(req, "oauth_nonce", nonce.c_str(), 1);
     xero_add_param(req, "oauth_signature_method", "HMAC-SHA1", 1);
     xero_add_param(req, "oauth_timestamp", ts.c_str(), 1);
-    if (!ctx->oauth_token.empty()) xero_add_param(req, "oauth_token", ctx->oauth_token.c_str(), 1);
+    if (!c.token.empty()) xero_add_param(req, "oauth_token", c.token.c_str(), 1);
     xero_add_param(req, "oauth_version", "1.0", 1);
 
     std::vector<const s_param*> all;
@@ -70,14 +70,14 @@ std::string xero_oauth1_sign_request(REQUEST req, const char* method) {
         params += to_rfc3986(p->param) + "=" + to_rfc3986(p->value);
     }
     std::string base = std::string(method) + "&" + to_rfc3986(req->uri) + "&" + to_rfc3986(params);
-    std::string sig = xero_hmac_sha1_b64(
-        signing_key(ctx->consumer_secret.c_str(), ctx->oauth_token_secret.c_str()), base);
-    std::string h = "OAuth oauth_consumer_key=\"" + to_rfc3986(ctx->consumer_key) + "\", ";
+    std::string sig =
+        xero_hmac_sha1_b64(signing_key(c.consumer_secret.c_str(), c.token_secret.c_str()), base);
+    std::string h = "OAuth oauth_consumer_key=\"" + to_rfc3986(c.consumer_key) + "\", ";
     h += "oauth_signature_method=\"" + to_rfc3986("HMAC-SHA1") + "\", ";
     h += "oauth_signature=\"" + to_rfc3986(sig) + "\", ";
     h += "oauth_timestamp=\"" + to_rfc3986(ts) + "\", ";
     h += "oauth_nonce=\"" + to_rfc3986(nonce) + "\", ";
-    if (!ctx->oauth_token.empty()) h += "oauth_token=\"" + to_rfc3986(ctx->oauth_token) + "\", ";
+    if (!c.token.empty()) h += "oauth_token=\"" + to_rfc3986(c.token) + "\", ";
     h += "oauth_version=\"1.0\"";
     return h;
 }
@@ -120,16 +120,19 @@ std::string header_string(const char* callback, const char* consumer_key, const 
     return h;
 }
 
-std::string create_oauth_info(XEROCONTEXT, const char* uri, const char* callback,
-                              const char* consumer_key, const char* consumer_secret,
-                              const char* token, const char* verifier, const char* token_secret) {
+std::string create_oauth_info(const Oauth1Credentials& c, const char* uri) {
+    const char* callback = c.callback.c_str();
+    const char* consumer_key = c.consumer_key.c_str();
+    const char* token = c.token.c_str();
+    const char* verifier = c.verifier.c_str();
     time_t now;
     std::string nonce = generate_nonce(&now);
     std::string ts = std::to_string(static_cast<unsigned long>(now));
     std::string params = parameter_string(callback, consumer_key, nonce.c_str(), ts.c_str(), token,
                                           verifier, nullptr);
     std::string base = "GET&" + to_rfc3986(uri ? uri : "") + "&" + to_rfc3986(params);
-    std::string sig = xero_hmac_sha1_b64(signing_key(consumer_secret, token_secret), base);
+    std::string sig =
+        xero_hmac_sha1_b64(signing_key(c.consumer_secret.c_str(), c.token_secret.c_str()), base);
     return header_string(callback, consumer_key, nonce.c_str(), ts.c_str(), token, verifier,
                          sig.c_str());
 }

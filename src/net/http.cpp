@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/xero_oauth1.h"
-#include "net/xero_socket.h"
+#include "net/oauth1.h"
+#include "net/socket.h"
+#include "net/tls.h"
+#include "support/trace.h"
 
 const error_info _error_description[2] = {
     {"08001", "Client unable to establish connection"},
@@ -20,9 +22,7 @@ const error_info _error_description[2] = {
 
 // ---------------------------------------------------------------- context
 
-s_context::s_context() {
-    _generic.handle_type = XERO_CONTEXT_HANDLE;
-}
+s_context::s_context() = default;
 
 s_context::~s_context() {
     persisting = 0;
@@ -30,35 +30,26 @@ s_context::~s_context() {
     disconnect_from_socket(this);
 }
 
-XeroContextPtr xero_new_context2(void* parent_data, const char* consumer_key,
-                                 const char* consumer_secret, const char* refresh_token) {
+XeroContextPtr xero_new_context(TransportSink* sink) {
     auto ctx = std::make_unique<s_context>();
-    ctx->parent_data = parent_data;
-    ctx->consumer_key = consumer_key ? consumer_key : "";
-    ctx->consumer_secret = consumer_secret ? consumer_secret : "";
-    if (refresh_token) ctx->refresh_token = refresh_token;
+    ctx->sink = sink;
     return ctx;
 }
 
 int xero_logging_state(XEROCONTEXT ctx, int state) {
-    int old = ctx->_generic.log_flag;
-    ctx->_generic.log_flag = state;
+    int old = ctx->log.flags;
+    ctx->log.flags = state;
     return old;
 }
 
 void xero_logging_file(XEROCONTEXT ctx, const char* path) {
-    snprintf(ctx->log_name, sizeof ctx->log_name, "%s", path ? path : "");
+    ctx->log.file = path ? path : "";
+    if (ctx->log.file.size() > 255) ctx->log.file.resize(255);
 }
 
 void xero_set_uri(XEROCONTEXT ctx, const char* uri) {
     ctx->uri = uri ? uri : "";
     while (!ctx->uri.empty() && ctx->uri.back() == '/') ctx->uri.pop_back();
-}
-void xero_set_token(XEROCONTEXT ctx, const char* token) {
-    ctx->oauth_token = token ? token : "";
-}
-void xero_set_token_secret(XEROCONTEXT ctx, const char* secret) {
-    ctx->oauth_token_secret = secret ? secret : "";
 }
 void xero_release_cookies(XEROCONTEXT ctx) {
     ctx->cookies.clear();
@@ -67,18 +58,7 @@ void xero_release_context(XeroContextPtr& ctx) {
     ctx.reset();
 }
 
-XEROCONTEXT xero_extract_context(const void* handle) {
-    if (!handle) return nullptr;
-    const auto* gen = static_cast<const s_gen*>(handle);
-    if (gen->handle_type == XERO_CONTEXT_HANDLE)
-        return const_cast<XEROCONTEXT>(static_cast<const s_context*>(handle));
-    if (gen->handle_type == XERO_REQUEST_HANDLE) return static_cast<const s_request*>(handle)->ctx;
-    if (gen->handle_type == XERO_RESPONSE_HANDLE)
-        return static_cast<const s_response*>(handle)->ctx;
-    return nullptr;
-}
-
-void post_xero_error(const void* handle, int info, int native, const char* format, ...) {
+void post_xero_error(XEROCONTEXT ctx, int info, int native, const char* format, ...) {
     char text[1024] = "";
     if (format) {
         va_list ap;
@@ -86,16 +66,14 @@ void post_xero_error(const void* handle, int info, int native, const char* forma
         xero_vsprintf(text, sizeof text, format, ap);
         va_end(ap);
     }
-    XEROCONTEXT ctx = xero_extract_context(handle);
     if (!ctx) return;
     snprintf(ctx->last_error, sizeof ctx->last_error, "%s", text);
-    if (ctx->post_error)
-        ctx->post_error(ctx->parent_data, XERO_DRIVER_NAME, native,
-                        _error_description[info == ERROR_HY001 ? 1 : 0].state, text);
+    if (ctx->sink)
+        ctx->sink->transport_error(native, _error_description[info == ERROR_HY001 ? 1 : 0].state,
+                                   text);
 }
 
-const char* last_xero_error(const void* handle) {
-    XEROCONTEXT ctx = xero_extract_context(handle);
+const char* last_xero_error(const s_context* ctx) {
     return ctx ? ctx->last_error : "";
 }
 
@@ -103,7 +81,6 @@ const char* last_xero_error(const void* handle) {
 
 RequestPtr xero_new_request(XEROCONTEXT ctx) {
     auto req = std::make_unique<s_request>();
-    req->_generic.handle_type = XERO_REQUEST_HANDLE;
     req->ctx = ctx;
     return req;
 }
@@ -112,19 +89,18 @@ RequestPtr xero_new_query(XEROCONTEXT ctx, const char* uri, const char* host) {
     auto req = xero_new_request(ctx);
     req->uri = uri ? uri : "";
     req->host = host ? host : "";
-    req->is_query = 1;
     return req;
 }
 
 RequestPtr xero_new_post(XEROCONTEXT ctx, const char* uri, const char* host) {
     auto req = xero_new_query(ctx, uri, host);
-    req->is_post = 1;
+    req->method = HttpMethod::Post;
     return req;
 }
 
 RequestPtr xero_new_put(XEROCONTEXT ctx, const char* uri, const char* host) {
     auto req = xero_new_query(ctx, uri, host);
-    req->is_put = 1;
+    req->method = HttpMethod::Put;
     return req;
 }
 
@@ -138,19 +114,19 @@ RequestPtr xero_new_request_target(XEROCONTEXT ctx, const char* target) {
 
 RequestPtr xero_new_post_target(XEROCONTEXT ctx, const char* target) {
     auto req = xero_new_request_target(ctx, target);
-    req->is_post = 1;
+    req->method = HttpMethod::Post;
     return req;
 }
 
 RequestPtr xero_new_put_target(XEROCONTEXT ctx, const char* target) {
     auto req = xero_new_request_target(ctx, target);
-    req->is_put = 1;
+    req->method = HttpMethod::Put;
     return req;
 }
 
 RequestPtr xero_new_delete_target(XEROCONTEXT ctx, const char* target) {
     auto req = xero_new_request_target(ctx, target);
-    req->is_delete = 1;
+    req->method = HttpMethod::Delete;
     return req;
 }
 
@@ -172,8 +148,8 @@ void xero_request_set_body_json(REQUEST req, const char* text) {
     req->is_json = 1;
 }
 
-void xero_request_set_body_raw(REQUEST req, const void* bytes, size_t len) {
-    req->body.assign(static_cast<const char*>(bytes), len);
+void xero_request_set_body_raw(REQUEST req, const char* bytes, size_t len) {
+    req->body.assign(bytes, len);
     req->body_len = len;
     req->is_png = 1;
 }
@@ -205,6 +181,48 @@ void xero_add_header(REQUEST req, const char* name, const char* value) {
 
 void xero_release_request(RequestPtr& req) {
     req.reset();
+}
+
+const char* http_method_name(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::Post:
+            return "POST";
+        case HttpMethod::Put:
+            return "PUT";
+        case HttpMethod::Delete:
+            return "DELETE";
+        case HttpMethod::Get:
+            break;
+    }
+    return "GET";
+}
+
+PARAM extract_params(const std::string& text) {
+    PARAM list;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t amp = text.find('&', pos);
+        if (amp == std::string::npos) amp = text.size();
+        std::string pair = text.substr(pos, amp - pos);
+        size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            list.insert(list.begin(), s_param{pair.substr(0, eq), pair.substr(eq + 1), 0});
+        pos = amp + 1;
+    }
+    return list;
+}
+
+const s_param* find_param(const PARAM& list, const char* name) {
+    for (const auto& p : list)
+        if (strcasecmp(p.param.c_str(), name) == 0) return &p;
+    return nullptr;
+}
+
+void release_param(PARAM& list) {
+    list.clear();
+}
+void release_header(HEADER& list) {
+    list.clear();
 }
 
 // ---------------------------------------------------------------- senders
@@ -265,13 +283,6 @@ static std::string target_safe(const std::string& t) {
     return out;
 }
 
-static const char* method_word(const s_request* req) {
-    if (req->is_post) return "POST";
-    if (req->is_delete) return "DELETE";
-    if (req->is_put) return "PUT";
-    return "GET";
-}
-
 static std::string cookie_line(const s_context* ctx) {
     std::string line = "Cookie:";
     bool first = true;
@@ -287,16 +298,16 @@ static std::string cookie_line(const s_context* ctx) {
 // parameters when neither a token nor Basic credentials authorise it.
 static std::string build_post_query(REQUEST req, bool sign, int* query_len, std::string* line_out) {
     XEROCONTEXT ctx = req->ctx;
-    const char* method = method_word(req);
+    const char* method = http_method_name(req->method);
     std::string oauth1_header;
-    if (sign && ctx->access_token.empty() && req->basic_auth.empty())
+    if (sign && req->auth.bearer.empty() && req->basic_auth.empty())
         oauth1_header = xero_oauth1_sign_request(req, method);
     auto params = sorted_params(req);
     std::string auth;
     if (!req->basic_auth.empty())
         auth = "Basic " + req->basic_auth;
-    else if (!ctx->access_token.empty())
-        auth = "Bearer " + ctx->access_token;
+    else if (!req->auth.bearer.empty())
+        auth = "Bearer " + req->auth.bearer;
     else
         auth = oauth1_header;
     if (auth.size() > 4095) auth.resize(4095);
@@ -309,8 +320,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
         has_body = !body.empty();
     }
     if (query_len) *query_len = static_cast<int>(query.size());
-    std::string target = target_safe(
-        (req->is_post || req->is_put || req->is_delete) ? req->uri : uri_path(req->uri));
+    std::string target =
+        target_safe(req->method != HttpMethod::Get ? req->uri : uri_path(req->uri));
     std::string line = std::string(method) + " " + target;
     if (!query.empty()) line += "?" + query;
     line += " HTTP/1.1";
@@ -331,7 +342,7 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
         m += "Accept: application/xml\r\n";
         if (req->is_png)
             m += "Content-Type: application/octet-stream\r\n";
-        else if (req->is_post || req->is_delete)
+        else if (req->method == HttpMethod::Post || req->method == HttpMethod::Delete)
             m += req->is_json ? "Content-Type: application/json; charset=utf-8\r\n"
                               : "Content-Type: application/xml; charset=utf-8\r\n";
         else
@@ -339,7 +350,8 @@ static std::string build_post_query(REQUEST req, bool sign, int* query_len, std:
                               : "Content-Type: text/xml; charset=utf-8\r\n";
     }
     m += "Authorization: " + header_safe(auth) + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
+    if (!req->auth.tenant_id.empty())
+        m += "Xero-tenant-id: " + header_safe(req->auth.tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     m += body;
@@ -371,13 +383,10 @@ int xero_request_post(REQUEST req) {
     std::string auth;
     if (!req->basic_auth.empty())
         auth = "Basic " + req->basic_auth;
-    else if (!ctx->access_token.empty())
-        auth = "Bearer " + ctx->access_token;
+    else if (!req->auth.bearer.empty())
+        auth = "Bearer " + req->auth.bearer;
     else
-        auth = create_oauth_info(ctx, req->uri.c_str(), ctx->app_address.c_str(),
-                                 ctx->consumer_key.c_str(), ctx->consumer_secret.c_str(),
-                                 ctx->oauth_token.c_str(), ctx->oauth_verifier.c_str(),
-                                 ctx->oauth_token_secret.c_str());
+        auth = create_oauth_info(req->auth.oauth1, req->uri.c_str());
     std::string m = line + "\r\n";
     m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
@@ -388,14 +397,14 @@ int xero_request_post(REQUEST req) {
     m += "Accept: application/xml\r\n";
     m += "Content-Type: text/xml; charset=utf-8\r\n";
     m += "Authorization: " + header_safe(auth) + "\r\n";
-    if (!ctx->tenant_id.empty()) m += "Xero-tenant-id: " + header_safe(ctx->tenant_id) + "\r\n";
+    if (!req->auth.tenant_id.empty())
+        m += "Xero-tenant-id: " + header_safe(req->auth.tenant_id) + "\r\n";
     if (!ctx->persisting) m += "Connection: close\r\n";
     m += "\r\n";
     return send_message(req, m);
 }
 
 int xero_request_get_query(REQUEST req) {
-    XEROCONTEXT ctx = req->ctx;
     std::string query;
     // Parameters in the order they were added (the list is newest first).
     for (auto it = req->first_param.rbegin(); it != req->first_param.rend(); ++it) {
@@ -409,8 +418,8 @@ int xero_request_get_query(REQUEST req) {
     m += "Host: " + header_safe(req->host) + "\r\n";
     m += "Content-Length: " + std::to_string(req->body.size()) + "\r\n";
     m += "User-Agent: cvHttp/1.0\r\n";
-    if (!req->token_type.empty() && !ctx->access_token.empty())
-        m += "Authorization: " + header_safe(req->token_type + " " + ctx->access_token) + "\r\n";
+    if (!req->token_type.empty() && !req->auth.bearer.empty())
+        m += "Authorization: " + header_safe(req->token_type + " " + req->auth.bearer) + "\r\n";
     m += "\r\n";
     m += req->body;
     return send_message(req, m);
@@ -422,7 +431,7 @@ int xero_auth_request_post_query_noa(REQUEST req) {
     std::string query = query_string(params);
     std::string body = req->body;
     std::string line;
-    if (req->is_post) {
+    if (req->method == HttpMethod::Post) {
         if (!req->basic_auth.empty()) {
             if (body.empty()) body = query;
             line = "POST " + target_safe(uri_path(req->uri)) + " HTTP/1.1";
@@ -440,8 +449,8 @@ int xero_auth_request_post_query_noa(REQUEST req) {
     m += "Host: " + header_safe(req->host) + "\r\n";
     m += "User-Agent: cvhttp/1.0\r\n";
     if (!ctx->cookies.empty()) m += cookie_line(ctx);
-    m += req->is_post ? "Content-Type: application/x-www-form-urlencoded\r\n"
-                      : "Content-Type: text/xml; charset=utf-8\r\n";
+    m += req->method == HttpMethod::Post ? "Content-Type: application/x-www-form-urlencoded\r\n"
+                                         : "Content-Type: text/xml; charset=utf-8\r\n";
     if (!req->basic_auth.empty())
         m += "Authorization: Basic " + header_safe(req->basic_auth) + "\r\n";
     m += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -461,7 +470,6 @@ int xero_auth_request_post_query_noa(REQUEST req) {
 
 ResponsePtr xero_new_response(XEROCONTEXT ctx) {
     auto resp = std::make_unique<s_response>();
-    resp->_generic.handle_type = XERO_RESPONSE_HANDLE;
     resp->ctx = ctx;
     return resp;
 }
@@ -616,14 +624,13 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
         if (xero_read_line(ctx, line, sizeof line, &len) < 0) break;
         if (len >= 2) {
             seen = true;
-            XLOG(ctx, LOG_ADDITIONAL, "%s", xero_mask_secrets(line).c_str());
+            XLOG(ctx, LOG_ADDITIONAL, "%s", mask_secrets(line).c_str());
             parse_header(ctx, resp.get(), line, &min_left, &day_left, &http10);
         } else if (seen) {
             break;
         }
     }
-    if ((min_left >= 0 || day_left >= 0) && ctx->rate_counts)
-        ctx->rate_counts(ctx->parent_data, min_left, day_left);
+    if ((min_left >= 0 || day_left >= 0) && ctx->sink) ctx->sink->server_counts(min_left, day_left);
 
     bool complete = true;
     int code = resp->reply_code;

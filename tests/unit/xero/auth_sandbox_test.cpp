@@ -1,5 +1,5 @@
-// The transport against the local Xero sandbox over TLS: refresh-token
-// exchange and rotation into odbc.ini and the token file, tenant choice,
+// The backend's auth part and the transport against the local Xero sandbox
+// over TLS: refresh-token exchange and rotation into odbc.ini and the token file, tenant choice,
 // certificate checks, the proxy tunnel, misbehaving replies, the interactive
 // sign-in and a full trace that must hold no secret.
 #if __has_include("support/sandbox_fixture.h")
@@ -10,15 +10,17 @@
 #include <fstream>
 #include <thread>
 
-#include "net/xero_oauth2.h"
-#include "net/xero_socket.h"
+#include "net/socket.h"
+#include "net/tls.h"
+#include "net/xml.h"
 #include "support/sandbox_fixture.h"
-#include "test_servers.h"
+#include "unit/net/test_servers.h"
+#include "xero/auth.h"
 
 namespace {
 
 SandboxProcess& sandbox() {
-    setenv("CV_SOURCE_DIR", CV_NET_SOURCE_DIR, 0);
+    setenv("CV_SOURCE_DIR", CV_XERO_SOURCE_DIR, 0);
     setenv("PYTHON", "/usr/bin/python3", 0);
     static SandboxProcess sb;
     return sb;
@@ -55,31 +57,36 @@ std::string dumped_bytes(const std::string& trace) {
     return out;
 }
 
-// A context and session aimed at the sandbox.
-struct Client {
+// A context, OAuth state and session aimed at the sandbox.
+struct Client : TransportSink {
+    TlsEnvPtr env;
     XeroContextPtr ctx;
+    OAuthState auth;
     s_oauth_session session;
     std::vector<std::string> posted;
 
     explicit Client(const std::string& refresh, const std::string& dsn = "") {
         auto& sb = sandbox();
-        ctx = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(),
-                                refresh.c_str());
-        ctx->post_error = [](void* self, const char*, int, const char*, const char* text) {
-            static_cast<Client*>(self)->posted.push_back(text);
-        };
+        env = xero_ssl_init();
+        ctx = xero_new_context(this);
+        auth.consumer_key = sb.client_id;
+        auth.consumer_secret = sb.client_secret;
+        auth.refresh_token = refresh;
         ctx->cert = xero_create_string_from_cstr(sb.ca_file.c_str());
         ctx->io_timeout_ms = 20000;
-        ctx->token_uri = sb.base_url + "/connect/token";
-        ctx->connections_uri = sb.base_url + "/connections";
-        ctx->login_uri = sb.base_url + "/identity/connect/authorize";
+        auth.token_uri = sb.base_url + "/connect/token";
+        auth.connections_uri = sb.base_url + "/connections";
+        auth.login_uri = sb.base_url + "/identity/connect/authorize";
         xero_set_uri(ctx.get(), (sb.base_url + "/api.xro/2.0").c_str());
         session.dsn = dsn;
-        session.ssl_handle = xero_ssl_init();
+        session.ssl_handle = env.get();
     }
-    ~Client() {
-        ctx.reset();
-        xero_ssl_term(session.ssl_handle);
+    void transport_error(int, const char*, const char* text) override { posted.push_back(text); }
+    void server_counts(int, int) override {}
+
+    // The token exchange (and tenant choice) into auth.
+    int exchange(std::string& err, const char* org) {
+        return get_oauth2(session, ctx.get(), auth, err, org);
     }
 
     // One API GET on the context's connection settings.
@@ -95,6 +102,7 @@ struct Client {
             return nullptr;
         }
         auto req = xero_new_request_target(ctx.get(), target);
+        oauth_authorise(req.get(), auth);
         ResponsePtr resp = xero_send_and_read(req.get(), xero_request_post_query);
         xero_ssl_disconnect(ctx.get());
         disconnect_from_socket(ctx.get());
@@ -129,19 +137,19 @@ TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
     // stored one is read again before the exchange.
     Client c("stale-token", "XeroA");
     std::string err;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
-    EXPECT_FALSE(c.ctx->access_token.empty());
-    EXPECT_EQ(c.ctx->token_type, "Bearer");
-    EXPECT_EQ(c.ctx->tenant_id, sb.tenant_id);
-    EXPECT_NE(c.ctx->refresh_token, valid);
-    EXPECT_GT(c.ctx->oauth_token_timeout, time(nullptr) + 60);
-    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.ctx->refresh_token);
+    ASSERT_EQ(c.exchange(err, nullptr), 1) << err;
+    EXPECT_FALSE(c.auth.access_token.empty());
+    EXPECT_EQ(c.auth.token_type, "Bearer");
+    EXPECT_EQ(c.auth.tenant_id, sb.tenant_id);
+    EXPECT_NE(c.auth.refresh_token, valid);
+    EXPECT_GT(c.auth.oauth_token_timeout, time(nullptr) + 60);
+    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.auth.refresh_token);
     EXPECT_EQ(xero_profile_get("XeroB", "Refresh_Token"), "keep-me");
     // Later exchanges keep the tenant and rotate again.
-    std::string first = c.ctx->refresh_token;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
-    EXPECT_NE(c.ctx->refresh_token, first);
-    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.ctx->refresh_token);
+    std::string first = c.auth.refresh_token;
+    ASSERT_EQ(c.exchange(err, nullptr), 1) << err;
+    EXPECT_NE(c.auth.refresh_token, first);
+    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.auth.refresh_token);
     // The API answers with the token and tenant obtained.
     auto resp = c.api("Organisation");
     ASSERT_TRUE(resp) << c.ctx->last_error;
@@ -154,13 +162,13 @@ TEST(Sandbox, SystemDataSourceKeepsItsTokenInTheSystemFile) {
     PrivateOdbcIni ini("[Other]\nDriver = x\n",
                        "[XeroSys]\nDriver = x\nRefresh_Token = " + valid + "\n");
     Client c("", "XeroSys");
-    c.ctx->refresh_token = "from-the-connection-string";
+    c.auth.refresh_token = "from-the-connection-string";
     std::string err;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
-    EXPECT_EQ(xero_profile_get("XeroSys", "Refresh_Token"), c.ctx->refresh_token);
+    ASSERT_EQ(c.exchange(err, nullptr), 1) << err;
+    EXPECT_EQ(xero_profile_get("XeroSys", "Refresh_Token"), c.auth.refresh_token);
     std::string user = slurp(ini.path), system = slurp(ini.dir.path + "/sys/odbc.ini");
     EXPECT_EQ(user.find("XeroSys"), std::string::npos) << user;
-    EXPECT_NE(system.find(c.ctx->refresh_token), std::string::npos) << system;
+    EXPECT_NE(system.find(c.auth.refresh_token), std::string::npos) << system;
 }
 
 TEST(Sandbox, ExchangeRotatesIntoTokenFile) {
@@ -174,29 +182,29 @@ TEST(Sandbox, ExchangeRotatesIntoTokenFile) {
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "", file.c_str(), shared_before, 1));
 
     Client a("", "A");
-    a.ctx->refresh_token = "whatever-the-key-said";
-    a.ctx->auth_file = file;
+    a.auth.refresh_token = "whatever-the-key-said";
+    a.auth.auth_file = file;
     std::string err;
-    ASSERT_EQ(get_oauth2(&a.session, a.ctx.get(), err, nullptr), 1) << err;
+    ASSERT_EQ(a.exchange(err, nullptr), 1) << err;
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "A", file.c_str(), a_after, 0));
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "B", file.c_str(), b_after, 0));
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "", file.c_str(), shared_after, 1));
-    EXPECT_EQ(a_after, a.ctx->refresh_token);
+    EXPECT_EQ(a_after, a.auth.refresh_token);
     EXPECT_EQ(b_after, "token-of-b");
     EXPECT_EQ(shared_after, shared_before);
 
     // Two data sources sharing the shared entry take turns with it.
     Client s1("x", "S1"), s2("y", "S2");
     for (Client* c : {&s1, &s2}) {
-        c->ctx->auth_file = file;
-        c->ctx->share_auth = 1;
+        c->auth.auth_file = file;
+        c->auth.share_auth = 1;
     }
-    ASSERT_EQ(get_oauth2(&s1.session, s1.ctx.get(), err, nullptr), 1) << err;
-    ASSERT_EQ(get_oauth2(&s2.session, s2.ctx.get(), err, nullptr), 1) << err;
+    ASSERT_EQ(s1.exchange(err, nullptr), 1) << err;
+    ASSERT_EQ(s2.exchange(err, nullptr), 1) << err;
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "", file.c_str(), shared_after, 1));
-    EXPECT_EQ(shared_after, s2.ctx->refresh_token);
+    EXPECT_EQ(shared_after, s2.auth.refresh_token);
     ASSERT_TRUE(update_refresh_from_reg_file(nullptr, "A", file.c_str(), a_after, 0));
-    EXPECT_EQ(a_after, a.ctx->refresh_token);
+    EXPECT_EQ(a_after, a.auth.refresh_token);
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -207,30 +215,30 @@ TEST(Sandbox, OrganisationChoiceAndRefusals) {
     std::string err;
     {
         Client c(sb.new_refresh_token());
-        ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, "harbour view holdings"), 0) << err;
-        EXPECT_FALSE(c.ctx->tenant_id.empty());
-        EXPECT_NE(c.ctx->tenant_id, sb.tenant_id);
+        ASSERT_EQ(c.exchange(err, "harbour view holdings"), 0) << err;
+        EXPECT_FALSE(c.auth.tenant_id.empty());
+        EXPECT_NE(c.auth.tenant_id, sb.tenant_id);
     }
     {
         Client c(sb.new_refresh_token());
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, sb.tenant_name.c_str()), 0) << err;
-        EXPECT_EQ(c.ctx->tenant_id, sb.tenant_id);
+        EXPECT_EQ(c.exchange(err, sb.tenant_name.c_str()), 0) << err;
+        EXPECT_EQ(c.auth.tenant_id, sb.tenant_id);
     }
     {
         Client c(sb.new_refresh_token());
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, "No Such Company"), -1);
+        EXPECT_EQ(c.exchange(err, "No Such Company"), -1);
         EXPECT_EQ(err, "Failed to find matching Organisation");
     }
     {
         Client c("never-issued");
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
+        EXPECT_EQ(c.exchange(err, nullptr), -1);
         EXPECT_EQ(err.rfind("fails to query <code:400 [", 0), 0u) << err;
         EXPECT_NE(err.find("invalid_grant"), std::string::npos) << err;
         EXPECT_EQ(c.ctx->socket, -1);
     }
     {
         Client c("");
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
+        EXPECT_EQ(c.exchange(err, nullptr), -1);
     }
 }
 
@@ -242,7 +250,7 @@ TEST(Sandbox, UntrustedServerCertificate) {
     {
         Client c(sb.new_refresh_token());
         c.ctx->cert = xero_create_string_from_cstr(other.cert_file.c_str());
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
+        EXPECT_EQ(c.exchange(err, nullptr), -1);
         ASSERT_FALSE(c.posted.empty());
         EXPECT_EQ(c.posted[0], "SSL Provider: unable to get local issuer certificate");
         EXPECT_NE(err.find("SSL Provider: unable to get local issuer certificate"),
@@ -256,7 +264,7 @@ TEST(Sandbox, UntrustedServerCertificate) {
         std::string log = d.path + "/trace.log";
         xero_logging_file(c.ctx.get(), log.c_str());
         xero_logging_state(c.ctx.get(), LOG_DETAIL | LOG_ERROR);
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+        EXPECT_EQ(c.exchange(err, nullptr), 0) << err;
         EXPECT_TRUE(c.posted.empty());
         EXPECT_NE(
             slurp(log).find("Connection was encrypted but unable to get local issuer certificate "
@@ -276,11 +284,11 @@ TEST(Sandbox, ExchangeThroughAuthenticatingProxy) {
         c.session.proxy_user = "puser";
         c.session.proxy_pass = "ppass";
         std::string err;
-        ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
-        EXPECT_EQ(c.ctx->tenant_id, sb.tenant_id);
+        ASSERT_EQ(c.exchange(err, nullptr), 0) << err;
+        EXPECT_EQ(c.auth.tenant_id, sb.tenant_id);
         EXPECT_GE(proxy.heads().size(), 4u);  // two tunnels, each challenged once
         c.session.proxy_pass = "wrong";
-        EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), -1);
+        EXPECT_EQ(c.exchange(err, nullptr), -1);
         EXPECT_NE(err.find("Conection to proxy failed 407 (proxy credentials refused)"),
                   std::string::npos)
             << err;
@@ -291,7 +299,7 @@ TEST(Sandbox, MisbehavingReplies) {
     auto& sb = sandbox();
     Client c(sb.new_refresh_token());
     std::string err;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    ASSERT_EQ(c.exchange(err, nullptr), 0) << err;
     auto ok = c.api("Accounts");
     ASSERT_TRUE(ok);
     ASSERT_EQ(ok->reply_code, 200);
@@ -345,7 +353,7 @@ TEST(Sandbox, KeptConnectionClosedByServerIsReopened) {
     auto& sb = sandbox();
     Client c(sb.new_refresh_token());
     std::string err;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    ASSERT_EQ(c.exchange(err, nullptr), 0) << err;
     // Within the window the kept connection and its TLS session are reused.
     TempDir d;
     std::string log = d.path + "/keep.log";
@@ -410,7 +418,7 @@ TEST(Sandbox, InteractiveSignIn) {
     // The new refresh token works.
     Client c(out);
     std::string err;
-    EXPECT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 0) << err;
+    EXPECT_EQ(c.exchange(err, nullptr), 0) << err;
 }
 
 TEST(Sandbox, InteractiveSignInRefusals) {
@@ -477,7 +485,7 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
     xero_logging_file(c.ctx.get(), log.c_str());
     xero_logging_state(c.ctx.get(), 0x107F & ~LOG_MEMTILLERR & ~LOG_PROCESS);
     std::string err;
-    ASSERT_EQ(get_oauth2(&c.session, c.ctx.get(), err, nullptr), 1) << err;
+    ASSERT_EQ(c.exchange(err, nullptr), 1) << err;
     auto resp = c.api("Organisation");
     ASSERT_TRUE(resp);
     std::string text = slurp(log);
@@ -486,9 +494,9 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
     std::string proxy_creds = "puser:proxy-pass-123";
     const std::string secrets[] = {
         refresh,
-        c.ctx->refresh_token,
-        c.ctx->access_token.substr(0, 40),
-        c.ctx->access_token.substr(c.ctx->access_token.size() - 40),
+        c.auth.refresh_token,
+        c.auth.access_token.substr(0, 40),
+        c.auth.access_token.substr(c.auth.access_token.size() - 40),
         sb.client_secret,
         xero_base64_enc(creds.c_str()),
         "proxy-pass-123",
@@ -500,7 +508,7 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
     xero_logging_file(bad.ctx.get(), ring_log.c_str());
     xero_logging_state(bad.ctx.get(), 95);
     dump_log();
-    ASSERT_EQ(get_oauth2(&bad.session, bad.ctx.get(), err, nullptr), -1);
+    ASSERT_EQ(bad.exchange(err, nullptr), -1);
     std::string ring = slurp(ring_log);
     ASSERT_NE(ring.find("Start of log dump"), std::string::npos);
     ASSERT_NE(ring.find("CVSQLODBC:"), std::string::npos);

@@ -1,5 +1,7 @@
 // The refresh-token file: entries per data source and shared, creation with
 // owner-only permissions, atomic rewrite and the advisory lock.
+#include "xero/token_store.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -9,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "net/xero_oauth2.h"
+#include "xero/auth.h"
 
 namespace {
 
@@ -115,7 +117,4 @@ TEST(TokenStore, SharedFlagWords) {
     for (const char* no : {"", "0", "no", "on", "2"}) EXPECT_EQ(xero_shared_flag(no), 0) << no;
     EXPECT_EQ(xero_make_state().size(), 32u);
     EXPECT_NE(xero_make_state(), xero_make_state());
-    EXPECT_EQ(xero_host_header("https://h/x"), "h");
-    EXPECT_EQ(xero_host_header("https://h:8443/x"), "h:8443");
-    EXPECT_EQ(xero_host_header("http://h:80"), "h");
 }

@@ -8,22 +8,22 @@
 // logged or after SIGUSR1 (the handler only sets a flag; the dump happens at
 // the next log call, outside the signal handler).
 //
-// Secrets never reach the trace: every message and packet goes through
-// xero_mask_secrets, which hides Authorization values, token, code, secret
-// and password fields in headers, forms, JSON and XML.
-#include <fcntl.h>
+// Secrets never reach the trace: every message and packet goes through the
+// support library's mask_secrets, which hides Authorization values, token,
+// code, secret and password fields in headers, forms, JSON and XML.
+#include "net/log.h"
+
 #include <signal.h>
-#include <strings.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include "net/xero_http.h"
+#include "net/http.h"
+#include "support/trace.h"
 
 // ---------------------------------------------------------------- formatter
 
@@ -232,111 +232,6 @@ int xero_sprintf(char* buffer, size_t size, const char* format, ...) {
     return n;
 }
 
-// ---------------------------------------------------------------- masking
-
-namespace {
-
-constexpr const char* MASK = "********";
-
-struct SecretName {
-    const char* name;
-    bool any_case;   // also matched in other letter cases
-    bool only_form;  // only as name=value (the word is common in XML replies)
-};
-
-const SecretName secret_names[] = {
-    {"refresh_token", true, false}, {"access_token", true, false},    {"id_token", true, false},
-    {"client_secret", true, false}, {"password", true, false},        {"proxy_pass", true, false},
-    {"code", false, true},          {"oauth_signature", true, false},
-};
-
-bool word_char(char c) {
-    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
-
-// Masks the value that follows a secret name at text[pos] (just past the
-// name). Returns the position after the masked value.
-size_t mask_value(std::string& t, size_t pos, bool only_form) {
-    size_t p = pos;
-    if (p < t.size() && t[p] == '"') p++;  // closing quote of a JSON name
-    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) p++;
-    if (p >= t.size()) return pos;
-    char sep = t[p];
-    if (sep == '=') {
-        size_t s = p + 1, e = s;
-        while (e < t.size() && !strchr("&\r\n \t;\",'<", t[e])) e++;
-        if (e == s) return e;
-        t.replace(s, e - s, MASK);
-        return s + strlen(MASK);
-    }
-    if (only_form) return pos;
-    if (sep == ':') {
-        size_t s = p + 1;
-        while (s < t.size() && (t[s] == ' ' || t[s] == '\t')) s++;
-        if (s < t.size() && t[s] == '"') {
-            size_t e = t.find('"', s + 1);
-            if (e == std::string::npos) e = t.size();
-            t.replace(s + 1, e - s - 1, MASK);
-            return s + 1 + strlen(MASK);
-        }
-        size_t e = s;
-        while (e < t.size() && !strchr(",}\r\n", t[e])) e++;
-        if (e == s) return e;
-        t.replace(s, e - s, MASK);
-        return s + strlen(MASK);
-    }
-    if (sep == '>') {
-        size_t s = p + 1;
-        size_t e = t.find('<', s);
-        if (e == std::string::npos) e = t.size();
-        if (e == s) return e;
-        t.replace(s, e - s, MASK);
-        return s + strlen(MASK);
-    }
-    return pos;
-}
-
-size_t find_name(const std::string& t, const char* name, bool any_case, size_t from,
-                 bool header = false) {
-    size_t n = strlen(name);
-    for (size_t i = from; i + n <= t.size(); i++) {
-        bool eq = any_case ? strncasecmp(t.data() + i, name, n) == 0 : t.compare(i, n, name) == 0;
-        if (!eq) continue;
-        if (i > 0 && word_char(t[i - 1]) && !(header && t[i - 1] == '-')) continue;
-        if (i + n < t.size() && word_char(t[i + n])) continue;
-        return i;
-    }
-    return std::string::npos;
-}
-
-}  // namespace
-
-std::string xero_mask_secrets(const std::string& text) {
-    std::string t = text;
-    // Authorization and Proxy-Authorization header values: keep the scheme.
-    for (size_t at = 0;
-         (at = find_name(t, "authorization", true, at, true)) != std::string::npos;) {
-        size_t p = at + strlen("authorization");
-        if (p >= t.size() || t[p] != ':') {
-            at = p;
-            continue;
-        }
-        p++;
-        while (p < t.size() && t[p] == ' ') p++;
-        while (p < t.size() && t[p] != ' ' && t[p] != '\r' && t[p] != '\n') p++;  // scheme
-        while (p < t.size() && t[p] == ' ') p++;
-        size_t e = p;
-        while (e < t.size() && t[e] != '\r' && t[e] != '\n') e++;
-        if (e > p) t.replace(p, e - p, MASK);
-        at = p + strlen(MASK);
-    }
-    for (const auto& s : secret_names) {
-        for (size_t at = 0; (at = find_name(t, s.name, s.any_case, at)) != std::string::npos;)
-            at = mask_value(t, at + strlen(s.name), s.only_form);
-    }
-    return t;
-}
-
 // ---------------------------------------------------------------- output
 
 namespace {
@@ -372,21 +267,9 @@ std::string file_name(const char* name, int flag) {
     return buf;
 }
 
-// Opens the log file for appending, readable by its owner only when new.
-FILE* open_log(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "a");
-    if (!f) close(fd);
-    return f;
-}
-
-void write_out(const char* log_name, int flag, const std::string& text) {
-    if (log_name && *log_name) {
-        FILE* f = open_log(file_name(log_name, flag));
-        if (!f) return;
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
+void write_out(const std::string& log_name, int flag, const std::string& text) {
+    if (!log_name.empty()) {
+        (void)append_log_text(file_name(log_name.c_str(), flag).c_str(), text);
     } else {
         fwrite(text.data(), 1, text.size(), stderr);
         fflush(stderr);
@@ -427,7 +310,7 @@ void dump_locked() {
     }
     out += stars + "\n" + framed("*") + framed("*   End of log dump") + framed("*") + stars + "\n";
     ring_oldest = ring_write = 0;
-    write_out(ring_log_name.c_str(), ring_log_flag, out);
+    write_out(ring_log_name, ring_log_flag, out);
     install_handler();
 }
 
@@ -455,24 +338,22 @@ const char* mode_word(int mode) {
     }
 }
 
-std::string header(const void* handle, const char* unit, int line, int mode, bool memory,
+std::string header(const s_context* ctx, const char* unit, int line, int mode, bool memory,
                    bool packet) {
     if (mode == LOG_ADDITIONAL) return "\t\t+\t ";
     struct timeval tv;
     gettimeofday(&tv, nullptr);
-    const auto* gen = static_cast<const s_gen*>(handle);
-    bool is_ctx = gen && gen->handle_type == XERO_CONTEXT_HANDLE;
     char buf[512];
     if (memory)
         snprintf(buf, sizeof buf, "%s[TID=%X][TIME=%ld.%03d][%s:%d][%p%s]\n\t\t%s ",
                  packet ? "CVSQLODBC:" : "CVQZODBC:", static_cast<unsigned>(xero_getpid()),
                  static_cast<long>(tv.tv_sec), static_cast<int>(tv.tv_usec / 1000), unit, line,
-                 handle, is_ctx ? "(XEROCONTEXT)" : "", mode_word(mode));
+                 static_cast<const void*>(ctx), "(XEROCONTEXT)", mode_word(mode));
     else
         snprintf(buf, sizeof buf, "CVQZODBC:[TID=%X][TIME=%ld.%06ld][%s:%d][%p%s]\n\t\t%s ",
                  static_cast<unsigned>(xero_getpid()), static_cast<long>(tv.tv_sec),
-                 static_cast<long>(tv.tv_usec), unit, line, handle, is_ctx ? "(XEROCONTEXT)" : "",
-                 mode_word(mode));
+                 static_cast<long>(tv.tv_usec), unit, line, static_cast<const void*>(ctx),
+                 "(XEROCONTEXT)", mode_word(mode));
     return buf;
 }
 
@@ -499,21 +380,20 @@ std::vector<std::string> dump_lines(const std::string& data) {
     return lines;
 }
 
-void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int mode,
-          const std::string& text, const std::string* packet) {
+void emit(const s_context* ctx, const char* unit, int line, int mode, const std::string& text,
+          const std::string* packet) {
     std::lock_guard<std::mutex> lock(log_mutex);
     check_dump_request_locked();
-    bool memory = ctx->_generic.log_flag & LOG_MEMTILLERR;
+    bool memory = ctx->log.flags & LOG_MEMTILLERR;
     // Packet dumps are marked as such whatever level asked for them.
-    std::string head =
-        header(handle, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
+    std::string head = header(ctx, unit, line, packet ? LOG_PKT : mode, memory, packet != nullptr);
     std::string msg = head + text;
     if (msg.size() > 2047) msg.resize(2047);
     if (memory) {
         if (!ring || ring_write == ring_oldest) {
             // The context whose message starts the (empty) ring names the dump.
-            ring_log_name = ctx->log_name;
-            ring_log_flag = ctx->_generic.log_flag;
+            ring_log_name = ctx->log.file;
+            ring_log_flag = ctx->log.flags;
         }
         store_line_locked(msg);
         if (packet && !packet->empty()) {
@@ -531,50 +411,47 @@ void emit(XEROCONTEXT ctx, const void* handle, const char* unit, int line, int m
         if (packet->size() % 16) out += "\n";
     }
     out += "\n";
-    write_out(ctx->log_name, ctx->_generic.log_flag, out);
+    write_out(ctx->log.file, ctx->log.flags, out);
 }
 
 }  // namespace
 
-bool xero_log_enabled(const void* handle, int mode) {
-    XEROCONTEXT ctx = xero_extract_context(handle);
+bool xero_log_enabled(const s_context* ctx, int mode) {
     if (!ctx) return false;
-    int flag = ctx->_generic.log_flag;
+    int flag = ctx->log.flags;
     if (mode == LOG_ADDITIONAL) return flag & LOG_DETAIL;
     return flag & mode;
 }
 
-void log_msg(const void* handle, const char* unit, int line, int mode, const char* format, ...) {
-    XEROCONTEXT ctx = xero_extract_context(handle);
-    if (!ctx || !xero_log_enabled(handle, mode)) return;
+void log_msg(const s_context* ctx, const char* unit, int line, int mode, const char* format, ...) {
+    if (!ctx || !xero_log_enabled(ctx, mode)) return;
     char text[2048];
     va_list ap;
     va_start(ap, format);
     xero_vsprintf(text, sizeof text, format, ap);
     va_end(ap);
-    emit(ctx, handle, unit, line, mode, xero_mask_secrets(text), nullptr);
+    emit(ctx, unit, line, mode, mask_secrets(text), nullptr);
 }
 
-void log_pkt(const void* handle, const char* unit, int line, int mode, const void* packet,
+void log_pkt(const s_context* ctx, const char* unit, int line, int mode, const char* packet,
              size_t len, const char* format, ...) {
-    XEROCONTEXT ctx = xero_extract_context(handle);
-    if (!ctx || !(ctx->_generic.log_flag & LOG_PKT)) return;
+    if (!ctx || !(ctx->log.flags & LOG_PKT)) return;
     char text[2048];
     va_list ap;
     va_start(ap, format);
     xero_vsprintf(text, sizeof text, format, ap);
     va_end(ap);
-    std::string data = xero_mask_secrets(std::string(static_cast<const char*>(packet), len));
-    emit(ctx, handle, unit, line, mode, xero_mask_secrets(text), &data);
+    std::string data = mask_secrets(std::string_view(packet, len));
+    emit(ctx, unit, line, mode, mask_secrets(text), &data);
 }
 
-void write_log_buf(XEROCONTEXT ctx, const char* line) {
+void write_log_buf(const s_context* ctx, const char* line) {
     std::lock_guard<std::mutex> lock(log_mutex);
     if ((!ring || ring_write == ring_oldest) && ctx) {
-        ring_log_name = ctx->log_name;
-        ring_log_flag = ctx->_generic.log_flag;
+        ring_log_name = ctx->log.file;
+        ring_log_flag = ctx->log.flags;
     }
-    store_line_locked(xero_mask_secrets(line ? line : ""));
+    store_line_locked(mask_secrets(line ? line : ""));
 }
 
 void dump_log() {

@@ -5,20 +5,19 @@
 #include <ctime>
 #include <string>
 
-#include "net/xero_http.h"
+#include "net/http.h"
 
 // Nonce: the seconds as 16 lower-case hex digits and a per-second counter as
 // 8; the counter restarts at 0 in each new second.
 std::string generate_nonce(time_t* when);
 
-// Adds the protocol parameters to req (auth flag 1) and returns the
-// "OAuth ..." Authorization value for method over req's URI and parameters.
+// Adds the protocol parameters of req->auth.oauth1 to req (auth flag 1) and
+// returns the "OAuth ..." Authorization value for method over req's URI and
+// parameters.
 std::string xero_oauth1_sign_request(REQUEST req, const char* method);
 
 // Authorization value for a GET of uri (the plain GET sender).
-std::string create_oauth_info(XEROCONTEXT ctx, const char* uri, const char* callback,
-                              const char* consumer_key, const char* consumer_secret,
-                              const char* token, const char* verifier, const char* token_secret);
+std::string create_oauth_info(const Oauth1Credentials& credentials, const char* uri);
 
 std::string parameter_string(const char* callback, const char* consumer_key, const char* nonce,
                              const char* timestamp, const char* token, const char* verifier,

@@ -1,38 +1,22 @@
 // Byte transport under the HTTP client: TCP connections, directly or through
-// an HTTP proxy's CONNECT tunnel (Basic or Digest proxy authentication), the
-// TLS session over them, keep-alive, URL host/port splitting and the one-shot
+// an HTTP proxy's CONNECT tunnel (Basic or Digest proxy authentication),
+// keep-alive, URL host/port splitting and the one-shot
 // loopback listener that receives the browser's OAuth 2 redirect.
 //
-// Order of calls: xero_ssl_init (once per owner) -> connect_to_socket ->
-// xero_ssl_handshake -> xero_ssl_send / xero_ssl_read ... ->
-// xero_ssl_disconnect -> disconnect_from_socket; xero_ssl_term at the end.
-// Failures post their text through post_xero_error (SQLSTATE 08001) and
-// return XERO_ERR_SOCKET (connection, proxy) or XERO_ERR_PROTOCOL (TLS).
+// Order of calls: connect_to_socket -> xero_ssl_handshake (tls.h) -> ... ->
+// disconnect_from_socket. Failures post their text through post_xero_error
+// (SQLSTATE 08001) and return XERO_ERR_SOCKET.
 #pragma once
 
 #include <string>
 
-#include "net/xero_http.h"
-
-struct ssl_st;
-struct ssl_ctx_st;
-struct ssl_method_st;
-
-// TLS environment: method and library context, one per owner.
-struct env_info {
-    const ssl_method_st* ssl_mth = nullptr;
-    ssl_ctx_st* ssl_ctx = nullptr;
-    ~env_info();
-};
-// TLS session of an open connection.
-struct ctx_info {
-    ssl_st* ssl = nullptr;
-    ~ctx_info();
-};
+#include "net/http.h"
 
 constexpr int XERO_PERSIST_SECONDS = 360;
 constexpr int XERO_LISTEN_SECONDS = 60;
 constexpr int MAXMSG = 4095;
+// Default port of the loopback redirect listener.
+constexpr int XERO_REDIRECT_PORT = 9998;
 
 [[nodiscard]] int connect_to_socket(XEROCONTEXT ctx, const char* address, unsigned short port,
                                     int persist, const char* proxy_address,
@@ -41,17 +25,12 @@ constexpr int MAXMSG = 4095;
 void disconnect_from_socket(XEROCONTEXT ctx);
 void disconnect_if_needed(XEROCONTEXT ctx);
 
-void* xero_ssl_init();
-int xero_ssl_term(void* handle);
-[[nodiscard]] int xero_ssl_handshake(XEROCONTEXT ctx, void* env);
-int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len);
-int xero_ssl_send(XEROCONTEXT ctx, const void* buf, int len);
-int xero_ssl_disconnect(XEROCONTEXT ctx);
-
 // Host of an http(s) URL (empty result: not such a URL) and its port.
 std::string xero_extract_host(const char* endpoint, unsigned short* port);
 // Path part of an http(s) URL ("/" when none).
 std::string xero_extract_path(const char* endpoint);
+// Host header value for a URL: the host, with ":port" when not the default.
+std::string xero_host_header(const char* url);
 std::string xero_base64_enc(const char* in);
 
 // Proxy settings as a URL "http://[user[:pass]@]host[:port][/...]".

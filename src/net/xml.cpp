@@ -1,12 +1,12 @@
 // Decoding of Xero's XML replies into documents (queryReply) and of error
 // replies into code, message and detail (faultReply).
+#include "net/xml.h"
+
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 #include <strings.h>
 
 #include <cstring>
-
-#include "net/xero_http.h"
 
 s_query_reply::~s_query_reply() {
     if (doc) xmlFreeDoc(doc);

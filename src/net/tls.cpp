@@ -6,6 +6,8 @@
 // handshake with the message of its code; with dont_verify_ssl it is only
 // logged. Writes block SIGPIPE for their duration so that a connection closed
 // by the server gives an error result instead of killing the application.
+#include "net/tls.h"
+
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -20,7 +22,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "net/xero_socket.h"
+#include "net/socket.h"
 
 env_info::~env_info() {
     if (ssl_ctx) SSL_CTX_free(ssl_ctx);
@@ -153,7 +155,7 @@ bool is_ip_address(const std::string& host) {
 
 }  // namespace
 
-void* xero_ssl_init() {
+TlsEnvPtr xero_ssl_init() {
     static std::once_flag once;
     std::call_once(once, [] {
         OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
@@ -168,23 +170,22 @@ void* xero_ssl_init() {
     SSL_CTX_set_min_proto_version(env->ssl_ctx, TLS1_2_VERSION);
     SSL_CTX_set_quiet_shutdown(env->ssl_ctx, 1);
     SSL_CTX_set_default_verify_paths(env->ssl_ctx);
-    return env.release();
+    return env;
 }
 
-int xero_ssl_term(void* handle) {
-    std::unique_ptr<env_info> env(static_cast<env_info*>(handle));
+int xero_ssl_term(TlsEnvPtr& env) {
+    env.reset();
     return 0;
 }
 
-int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
-    auto* env = static_cast<env_info*>(handle);
+int xero_ssl_handshake(XEROCONTEXT ctx, env_info* env) {
     XLOG(ctx, LOG_ENTRY, "xero_ssl_handshake");
     if (ctx->persisting && ctx->ssl_setup) {
         XLOG(ctx, LOG_DETAIL, "Skip SSL handshake (Persistent)");
         return XERO_OK;
     }
     XLOG(ctx, LOG_DETAIL, "Starting SSL handshake");
-    ctx->conn.ssl_env = handle;
+    ctx->conn.ssl_env = env;
     if (!env || !env->ssl_ctx) {
         post_xero_error(ctx, ERROR_08001, 0, "Required SSL (no ssl_info)");
         XLOG(ctx, LOG_ERROR, "Required SSL (no ssl_info)");
@@ -359,7 +360,7 @@ int xero_ssl_handshake(XEROCONTEXT ctx, void* handle) {
     return fail(ctx, holder);
 }
 
-int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len) {
+int xero_ssl_read(XEROCONTEXT ctx, char* buf, int len) {
     if (!ctx->ssl_info || !ctx->ssl_info->ssl) return -1;
     for (;;) {
         errno = 0;
@@ -378,7 +379,7 @@ int xero_ssl_read(XEROCONTEXT ctx, void* buf, int len) {
     }
 }
 
-int xero_ssl_send(XEROCONTEXT ctx, const void* buf, int len) {
+int xero_ssl_send(XEROCONTEXT ctx, const char* buf, int len) {
     if (xero_log_enabled(ctx, LOG_PKT))
         log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, buf, static_cast<size_t>(len),
                 "Send Request");
