@@ -232,7 +232,6 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
         if (stmt_state_transition(0, stmt, SQL_API_SQLFREESTMT, Option) != 0) return SQL_ERROR;
         switch (Option) {
         case SQL_CLOSE:
-            if (stmt->dbc->engine.release_exec) (void)stmt->dbc->engine.release_exec(stmt);
             if (stmt_state_transition(1, stmt, SQL_API_SQLFREESTMT, Option) != 0) return SQL_ERROR;
             return SQL_SUCCESS;
         case SQL_UNBIND:

@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "dal/dal.h"
+#include "dal/records.h"
+#include "odbc/dal_calls.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 #include "odbc/wide.h"
@@ -185,14 +186,6 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
     return text;
 }
 
-int dal_connect(Handle_Dbc* dbc, ConStr* cs, SQLHWND hwnd) {
-    if (!dbc->dalhandle) {
-        PostStandard(dbc->error_header, SQL_ERROR_HY001);
-        return DAL_ERROR;
-    }
-    return DALConnect(static_cast<DALHANDLE>(dbc->dalhandle), cs, hwnd);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -232,7 +225,7 @@ SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQ
         return SQL_NO_DATA;
     }
 
-    int rc = dal_connect(dbc, cs, hwnd);
+    int rc = dal_connect(dbc, cs);
     if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) {
         SetReturnCode(dbc->error_header, SQL_ERROR);
         return SQL_ERROR;
@@ -307,7 +300,7 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
     if (!has_uid) requests += "UID:UserID=?;";
 
     if (has_pwd && has_uid && has_bke) {
-        int rc = dal_connect(dbc, acc, nullptr);
+        int rc = dal_connect(dbc, acc);
         if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) {
             (void)dbc_state_transition(1, dbc, SQL_API_SQLBROWSECONNECT, -1);
             SetReturnCode(dbc->error_header, SQL_ERROR);
@@ -358,7 +351,7 @@ SQLRETURN _SQLDisconnect(Handle_Dbc* dbc) {
     while (dbc->stmt_list) {
         if (_SQLFreeHandle(SQL_HANDLE_STMT, dbc->stmt_list) != SQL_SUCCESS) break;
     }
-    if (dbc->dalhandle) DALDisconnect(static_cast<DALHANDLE>(dbc->dalhandle));
+    dal_disconnect(dbc);
     if (dbc_state_transition(1, dbc, SQL_API_SQLDISCONNECT) != 0) return SQL_ERROR;
     return SQL_SUCCESS;
 }
