@@ -423,7 +423,7 @@ ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle) {
 
 // --- Internal forms ------------------------------------------------------------
 
-SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output) {
+SQLRETURN odbc::SQLAllocHandle_(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output) {
     switch (handle_type) {
     case SQL_HANDLE_ENV:
         return alloc_env(output);
@@ -451,7 +451,7 @@ SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* o
     }
 }
 
-SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle) {
+SQLRETURN odbc::SQLFreeHandle_(SQLSMALLINT handle_type, SQLHANDLE handle) {
     switch (handle_type) {
     case SQL_HANDLE_ENV:
         if (Handle_Env* env = as_env(handle)) return free_env(env);
@@ -470,7 +470,7 @@ SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle) {
     }
 }
 
-SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+SQLRETURN odbc::SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
     if (env_state_transition(1, env, SQL_API_SQLSETENVATTR, attribute) != 0) return SQL_ERROR;
     auto number = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
     switch (attribute) {
@@ -488,7 +488,7 @@ SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value
     }
 }
 
-SQLRETURN _SQLGetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN odbc::SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
     if (env_state_transition(1, env, SQL_API_SQLGETENVATTR, attribute) != 0) return SQL_ERROR;
     SQLINTEGER answer;
     switch (attribute) {

@@ -113,7 +113,6 @@ struct Handle_Dbc {
     LIST cursor_list;
     int cursor_count;
     ConStr con_str;             // attribute list: the connection string completed from the data source
-    int current_identity;
     GetIniFunction get_ini_str;     // the installer library's SQLGetPrivateProfileString
     WriteIniFunction write_ini_str; // the installer library's SQLWritePrivateProfileString
     Handle_Stmt* default_stmt;  // connection-level statement-attribute defaults
@@ -290,19 +289,24 @@ SQLRETURN sql_error_walk(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt, SQLCHAR* st
 const char* map32_sql_state(const char* odbc3_state);
 
 // --- Internal forms shared by the narrow, wide and ODBC 2 entry points ------
-SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output);
-SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle);
-SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length);
-SQLRETURN _SQLGetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER buffer_length,
+namespace odbc {
+
+SQLRETURN SQLAllocHandle_(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output);
+SQLRETURN SQLFreeHandle_(SQLSMALLINT handle_type, SQLHANDLE handle);
+SQLRETURN SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length);
+SQLRETURN SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER buffer_length,
                          SQLINTEGER* string_length);
-SQLRETURN _SQLGetDiagRec(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
+SQLRETURN SQLGetDiagRec_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
                          SQLINTEGER* native_error, SQLCHAR* message_text, SQLSMALLINT buffer_length,
                          SQLSMALLINT* text_length);
-SQLRETURN _SQLGetDiagField(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
+SQLRETURN SQLGetDiagField_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
                            SQLSMALLINT diag_identifier, SQLPOINTER diag_info, SQLSMALLINT buffer_length,
                            SQLSMALLINT* string_length);
-SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
+SQLRETURN SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
                       SQLSMALLINT* string_length, int* is_string);
+SQLRETURN SQLGetFunctions_(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported);
+
+}  // namespace odbc
 
 // The diagnostic header of any handle, or null for an invalid one.
 ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle);
