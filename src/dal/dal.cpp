@@ -682,11 +682,12 @@ int DataAccessIterator::foreign_keys(CatalogArg pk_catalog, CatalogArg pk_schema
     });
 }
 
-int DataAccessIterator::procedures(CatalogArg catalog, CatalogArg, CatalogArg) {
-    return catalog_fan_out(-1, catalog, [](Cursor&, CatalogArg) { return int(DAL_ERROR); }) ==
-                   DAL_ERROR
-               ? DAL_ERROR
-               : DAL_SUCCESS;
+// No source lists procedures: every target is left out of the result.
+int DataAccessIterator::procedures(CatalogArg, CatalogArg, CatalogArg) {
+    if (!activate_all()) return DAL_ERROR;
+    start_catalog(-1);
+    skip_all();
+    return DAL_SUCCESS;
 }
 
 int DataAccessIterator::procedure_columns(CatalogArg catalog, CatalogArg schema, CatalogArg name,

@@ -237,6 +237,12 @@ TEST_F(DalTest, CatalogRowsComeFromEveryTargetInOrderAndFailingTargetsAreLeftOut
     fake.target(1).catalog_result = DAL_SUCCESS_WITH_INFO;
     EXPECT_EQ(it->columns({}, {}, {}, {}), DAL_SUCCESS_WITH_INFO);
     EXPECT_EQ(catalog_column(1).size(), 5u);
+
+    // No target lists procedures: an empty result, whatever rows they hold.
+    EXPECT_EQ(it->procedures({}, {}, {}), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    EXPECT_EQ(it->procedure_columns({}, {}, {}, {}), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
 }
 
 TEST_F(DalTest, LinkNamePrefixesBackendCatalogValuesAndRestrictsCatalogCalls) {
