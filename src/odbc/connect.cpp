@@ -3,7 +3,7 @@
 // SQLConnect, SQLDriverConnect and the iterative SQLBrowseConnect gather the
 // connection's attribute list (con_str: the input connection string completed
 // from the data source's settings) and hand it to the data access layer
-// (DALConnect), which connects the Xero backend; SQLDisconnect undoes it;
+// (DataAccess::connect), which connects the Xero backend; SQLDisconnect undoes it;
 // SQLEndTran/SQLTransact end transactions through the state machine. The
 // attribute calls keep the connection's attributes and the connection-level
 // defaults of statement attributes (the default statement). The setup entry
@@ -11,7 +11,7 @@
 // driver manager's editor.
 //
 // Order of a connect: state check -> list from the input string -> keys
-// completed from the data source -> DALConnect -> connection flags -> output
+// completed from the data source -> DataAccess::connect -> connection flags -> output
 // connection string -> state transition.
 #include "odbc/connect.h"
 

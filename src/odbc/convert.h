@@ -3,7 +3,7 @@
 // Every column value that reaches the application goes through extract_data:
 // SQLGetData calls it for one column, the rowset calls it for every bound
 // column of a fetched row, and the information schema reads internal
-// statements through it (engine service table). extract_string is the text
+// statements through it. extract_string is the text
 // formatter shared with CAST to character.
 //
 // Interface:
