@@ -1,7 +1,7 @@
 // Validation against the real Xero table catalogue, reached through a
 // connection to the sandbox: the driver's own entry points (no driver
-// manager) connect, and the statement's data access layer answers the
-// validator's table and column look-ups. Each statement of
+// manager) connect, and the connection's data access layer answers the
+// validator's table and column look-ups, posting on the statement. Each statement of
 // validate/xero_cases.txt validates or gives its SQLSTATE and message.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "odbc/dal_calls.h"
 #include "odbc/handles.h"
 #include "sandbox_fixture.h"
 #include "sql/validate.h"
@@ -73,7 +74,7 @@ protected:
         if (sql92_parse(p, sql.data(), 0, nullptr) != SQL92_OK) {
             outcome = std::string("parse error: ") + sql92_geterror(p);
         } else {
-            ValidateCatalog catalog = dal_validate_catalog(stmt, static_cast<DALHANDLE>(stmt->dbc->dalhandle));
+            DalValidateCatalog catalog(*stmt->dbc->data_access, *stmt->diag);
             ValidateResult result;
             if (sql92_validate_parse(p, catalog, stmt->error_header, 3, &result) == 0) {
                 outcome = "ok";
