@@ -31,7 +31,7 @@ inline constexpr int CATALOGUE_NO_DATA = 2;
 inline constexpr int CATALOGUE_ERROR = 3;
 inline constexpr int CATALOGUE_TABLE_NOT_FOUND = 4;
 
-// Kinds of backend iterator results (an iterator that runs a query is kind 3).
+// Kinds of backend cursor results (a cursor that runs a query is kind 3).
 inline constexpr int BKE_ITER_TYPE_TABLES = 1;
 inline constexpr int BKE_ITER_TYPE_COLUMNS = 2;
 inline constexpr int BKE_ITER_TYPE_QUERY = 3;

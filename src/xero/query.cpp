@@ -6,7 +6,6 @@
 #include <libxml/xpath.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -201,7 +200,6 @@ struct QueryScan {
     int has_offset = 0;
     int has_mafter = 0;
     int last_offset_sent = 0;  // offset of the batch in hand (offset tables)
-    SQL_TIMESTAMP_STRUCT mafter{};
     std::string mafter_text;
     bool has_req = false;
     KeptRequest req;
@@ -741,7 +739,6 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
                     ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
                     ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
                 }
-                q->mafter = ts;
                 q->mafter_text = fmt("%04d-%02d-%02dT%02d:%02d:%02d", ts.year, ts.month, ts.day,
                                      ts.hour, ts.minute, ts.second);
                 q->has_mafter = 1;
@@ -999,10 +996,10 @@ int query_get_data(QueryScan* q, int col_num, Value& out) {
     if (!present) return put_null(out);
     switch (c.type) {
         case SQL_INTEGER: {
+            // The leading decimal number.
             char* end = nullptr;
-            errno = 0;
             const long long n = strtoll(text.c_str(), &end, 10);
-            if (end == text.c_str() || errno == ERANGE) return put_null(out);
+            if (end == text.c_str()) return put_null(out);
             if (n >= INT32_MIN && n <= INT32_MAX) {
                 set_value_to_int(&out, static_cast<int>(n));
             } else {
@@ -1011,12 +1008,13 @@ int query_get_data(QueryScan* q, int col_num, Value& out) {
             return DAL_SUCCESS;
         }
         case SQL_TINYINT:
-            // Xero's booleans.
+            // Xero's booleans; any other text reads as -1, as it always has.
             if (text == "true" || text == "false") {
                 set_trivalue_in_value(&out, text == "true" ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE);
-                return DAL_SUCCESS;
+            } else {
+                set_value_to_int(&out, -1);
             }
-            return put_null(out);
+            return DAL_SUCCESS;
         case SQL_DOUBLE: {
             char* end = nullptr;
             const double d = strtod(text.c_str(), &end);

@@ -1,4 +1,4 @@
-// Scans of Xero tables: one per backend iterator while it serves a query.
+// Scans of Xero tables: one per backend cursor while it serves a query.
 //
 // Order: query_start (the table and the conditions the engine hands over)
 // -> query_fetch / query_get_data ... -> query_reset. The cursor's
@@ -55,10 +55,11 @@ int query_fetch_row(QueryScan* scan, bke_info& session, DiagSink& diag, const BK
 // DAL_SUCCESS, DAL_NO_DATA or DAL_ERROR.
 int query_fetch(QueryScan* scan);
 // Column col_num (from 1) of the current row into out, in the column's own
-// value type: integer (a bigint beyond 32 bits), double, numeric at the
-// column's precision and scale, date, timestamp, bit (Xero's true/false),
-// text, binary (decoded from base64). A missing element, or a text that is
-// not of the column's type, is NULL. Long text and binary columns go into
+// value type: integer (the leading decimal number; a bigint beyond 32 bits),
+// double, numeric at the column's precision and scale, date, timestamp, bit
+// (Xero's true/false; other text in a boolean column is the integer -1),
+// text, binary (decoded from base64). A missing element, or a text with no
+// number or date in it, is NULL. Long text and binary columns go into
 // out.long_buffer when out has one, else arrive as text or binary.
 // DAL_SUCCESS; DAL_ERROR without a current row, for a column number out of
 // range, or when the value cannot be stored (out of memory, a long buffer
