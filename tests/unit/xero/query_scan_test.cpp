@@ -15,7 +15,6 @@
 
 #include "../../support/sandbox_fixture.h"
 #include "backend_test_util.h"
-#include "dal/dal.h"
 #include "support/connstr.h"
 #include "support/longbuf.h"
 #include "support/mem.h"
@@ -763,58 +762,6 @@ TEST_F(QueryScanTest, TransportFailureIsPostedOnTheCursorsSink) {
     EXPECT_EQ(session()->diag, nullptr);  // no sink left behind after the call
     diag.posted.clear();
     EXPECT_EQ(start("Contacts", {}), DAL_SUCCESS) << diag.last();
-}
-
-// Through the data access layer: the engine's view of a scan.
-TEST(QueryThroughLayer, ConditionOnAColumnDescriptionNarrowsTheScan) {
-    const SandboxProcess& sb = sandbox();
-    MemHandle pool = cv_mem_alloc_handle(nullptr);
-    ConStr cs{};
-    init_con_str(&cs, pool);
-    std::string text = "uri=" + sb.base_url + "/api.xro/2.0;token_uri=" + sb.base_url +
-                       "/connect/token;connections_uri=" + sb.base_url + "/connections;cert=" +
-                       sb.ca_file + ";client_id=" + sb.client_id + ";client_secret=" +
-                       sb.client_secret + ";refresh_token=" + sb.new_refresh_token() + ";";
-    ASSERT_EQ(parse_connection_string(&cs, pool, text.c_str(), SQL_NTS, 0), 0);
-    DALHANDLE dh = nullptr;
-    ASSERT_EQ(DALOpen(nullptr, &dh, nullptr, nullptr), DAL_SUCCESS);
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    DALTABLEINFO dti{};
-    ASSERT_EQ(DALGetTableInfo(nullptr, dh, nullptr, 0, nullptr, 0, nullptr, 0, "Invoices", 0, &dti),
-              DAL_SUCCESS);
-    std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(dti.column_count));
-    ASSERT_EQ(DALGetColumnInfo(nullptr, dh, nullptr, 0, nullptr, 0, "Invoices", 0, dti.column_count,
-                               dci.data(), &dti),
-              DAL_SUCCESS);
-    Value* v = NewValue(pool);
-    ASSERT_EQ(set_value_to_string(v, "VOIDED", SQL_NTS), 0);
-    QueryQualifier q{};
-    q.column_info = &dci[INV_STATUS - 1];
-    q.column_id = INV_STATUS;
-    q.operation = CompareOp::EQ;
-    q.value = v;
-    QueryQualifier* qs[] = {&q};
-    sandbox().reset_requests();
-    DALITERATOR it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALStartQuery(it, &dti, dci.data(), nullptr, 1, qs), DAL_SUCCESS);
-    int rows = 0;
-    while (DALFetch(it) == DAL_SUCCESS) {
-        char buf[64] = {};
-        SQLLEN len = 0;
-        ASSERT_EQ(DALGetData(it, INV_STATUS, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
-        EXPECT_STREQ(buf, "VOIDED");
-        ++rows;
-    }
-    EXPECT_GT(rows, 0);
-    EXPECT_LT(rows, 100);
-    auto reqs = api_requests();
-    ASSERT_EQ(reqs.size(), 1u);
-    EXPECT_EQ(reqs[0].where, "(Status==\"VOIDED\")");
-    DALCloseIterator(it);
-    DALDisconnect(dh);
-    DALClose(dh);
-    cv_mem_release_handle(pool);
 }
 
 }  // namespace

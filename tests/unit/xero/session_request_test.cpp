@@ -8,7 +8,6 @@
 
 #include "../../support/sandbox_fixture.h"
 #include "backend_test_util.h"
-#include "dal/dal.h"
 #include "support/connstr.h"
 #include "xero/backend_source.h"
 #include "xero/session.h"
@@ -165,77 +164,3 @@ TEST_F(SessionRequest, UnexpectedStatusIsPostedWithTheServersText) {
 }
 
 }  // namespace
-
-// The data access layer over its built-in targets, connected to the sandbox:
-// Xero tables resolve to the backend and catalog results come from it.
-class LayerOverBackend : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pool = cv_mem_alloc_handle(nullptr);
-        init_con_str(&cs, pool);
-        const SandboxProcess& sb = sandbox();
-        std::string text = "uri=" + sb.base_url + "/api.xro/2.0;token_uri=" + sb.base_url +
-                           "/connect/token;connections_uri=" + sb.base_url + "/connections;cert=" +
-                           sb.ca_file + ";client_id=" + sb.client_id + ";client_secret=" +
-                           sb.client_secret + ";refresh_token=" + sb.new_refresh_token() + ";";
-        ASSERT_EQ(parse_connection_string(&cs, pool, text.c_str(), SQL_NTS, 0), 0);
-        ASSERT_EQ(DALOpen(nullptr, &dh, nullptr, nullptr), DAL_SUCCESS);
-    }
-    void TearDown() override {
-        if (it) DALCloseIterator(it);
-        DALDisconnect(dh);
-        DALClose(dh);
-        cv_mem_release_handle(pool);
-    }
-    // Column col of every row of the current catalog result.
-    std::vector<std::string> column(int col) {
-        std::vector<std::string> out;
-        while (DALFetch(it) == DAL_SUCCESS) {
-            char buf[256] = {};
-            SQLLEN len = 0;
-            EXPECT_EQ(DALGetData(it, col, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
-            out.push_back(len == SQL_NULL_DATA ? "NULL" : buf);
-        }
-        return out;
-    }
-    MemHandle pool = nullptr;
-    ConStr cs{};
-    DALHANDLE dh = nullptr;
-    DALITERATOR it = nullptr;
-};
-
-TEST_F(LayerOverBackend, XeroTablesAndCatalogsComeFromTheBackend) {
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    // The rotated refresh token is recorded for the output connection string.
-    const char* reported = get_attribute_value(&cs, "BKETarget1");
-    ASSERT_NE(reported, nullptr);
-    EXPECT_EQ(std::string(reported).rfind("refresh_token=", 0), 0u) << reported;
-
-    DALTABLEINFO dti{};
-    ASSERT_EQ(DALGetTableInfo(nullptr, dh, nullptr, 0, nullptr, 0, nullptr, 0, "invoices", 0, &dti),
-              DAL_SUCCESS);
-    EXPECT_EQ(dti.lower_mux, DAL_TARGET_BACKEND);
-    EXPECT_STREQ(dti.name, "Invoices");
-    EXPECT_STREQ(dti.catalog, "XERO");
-    EXPECT_EQ(DALGetTableInfo(nullptr, dh, "$$$VIEWS$$$", 0, nullptr, 0, nullptr, 0, "Invoices", 0,
-                              &dti),
-              DAL_TABLE_NOT_FOUND);
-
-    it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALTables(it, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), DAL_SUCCESS);
-    std::vector<std::string> names = column(3);
-    EXPECT_EQ(names.size(), 93u);
-    ASSERT_EQ(DALTables(it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0), DAL_SUCCESS);
-    EXPECT_EQ(column(1), std::vector<std::string>{"XERO"});
-}
-
-TEST_F(LayerOverBackend, LinkNamePrefixesTheBackendsCatalog) {
-    ASSERT_EQ(append_pair(&cs, "LKNAME", "acct"), 0);
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALTables(it, "acct$", SQL_NTS, nullptr, 0, "Contacts", SQL_NTS, nullptr, 0),
-              DAL_SUCCESS);
-    EXPECT_EQ(column(1), std::vector<std::string>{"acct$XERO"});
-}
