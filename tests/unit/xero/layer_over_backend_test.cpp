@@ -163,6 +163,16 @@ TEST(QueryThroughLayer, ConditionOnAColumnDescriptionNarrowsTheScan) {
         SQLLEN len = 0;
         ASSERT_EQ(DALGetData(it, INV_STATUS, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
         EXPECT_STREQ(buf, "VOIDED");
+        // Text read again in pieces into a small buffer.
+        char small[4] = {};
+        ASSERT_EQ(DALGetData(it, INV_STATUS, SQL_C_CHAR, small, sizeof small, &len),
+                  DAL_SUCCESS_WITH_INFO);
+        EXPECT_EQ(len, 6);
+        std::string pieces = small;
+        ASSERT_EQ(DALGetData(it, INV_STATUS, SQL_C_CHAR, small, sizeof small, &len), DAL_SUCCESS);
+        EXPECT_EQ(len, 3);
+        pieces += small;
+        EXPECT_EQ(pieces, "VOIDED");
         ++rows;
     }
     EXPECT_GT(rows, 0);
