@@ -946,7 +946,7 @@ namespace {
 // the buffer and becomes a long value of its type (NULL when isnull).
 int put_long(Value& out, int type, const std::string& data, bool isnull) {
     LongBuffer* lb = out.long_buffer;
-    if (long_buffer_begin_capture(lb, nullptr) != 0) return DAL_ERROR;
+    if (truncate_long_buffer(lb) != 0) return DAL_ERROR;  // the caller's di stays
     if (!isnull && !data.empty() &&
         append_to_long_buffer(lb, data.data(), static_cast<int>(data.size())) != 0) {
         return DAL_ERROR;

@@ -78,11 +78,11 @@ void hit_rate_limit(bke_info* session);
 // API base URL ("Invoices", "Organisation"), or an absolute path when it
 // begins with "/". The request is built by make_request (which adds its
 // parameters, headers and body) and sent with the sender; 503 minute-limit
-// replies (and 429 with resend_on_429) are resent after the pause. Errors are
-// posted on diag (the statement's or the connection's sink; null posts
-// nothing). Returns 0 with the reply in
-// *reply when its status is expected_status; -1 otherwise (*reply still holds
-// any reply, so callers can read the status).
+// replies (and 429 with resend_on_429) are resent after the pause. Errors,
+// the transport's included, are posted on diag (the statement's or the
+// connection's sink; null posts nothing). Returns 0 with the reply in *reply
+// when its status is expected_status; -1 otherwise (*reply still holds any
+// reply, so callers can read the status).
 struct XeroCall {
     DiagSink* diag = nullptr;
     const char* method = "GET";  // GET, POST, PUT, DELETE
