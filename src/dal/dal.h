@@ -245,5 +245,3 @@ int read_deferred(Value& value);
 
 }  // namespace dal
 
-// The old backend's slot table, until the backend is a dal::DataSource.
-#include "dal/legacy_ops.h"
