@@ -31,12 +31,24 @@ file(GENERATE OUTPUT ${CV_TEST_WRAPPER} CONTENT "${wrapper}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 
 # cv_gtest(<name> <libs...>): one GoogleTest program from every .cpp in the
-# calling folder, each test case registered with CTest.
+# calling folder, each test case registered with CTest. A test links the
+# module it tests, which brings the modules below it in layer order. The
+# modules form no cycle, so a link group ("$<LINK_GROUP:RESCAN,...>") some
+# folder may still name is linked as its plain list of libraries.
 function(cv_gtest name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(libs "")
+  foreach(lib ${ARGN})
+    if(lib MATCHES "^\\$<LINK_GROUP:RESCAN,(.*)>$")
+      string(REPLACE "," ";" group "${CMAKE_MATCH_1}")
+      list(APPEND libs ${group})
+    else()
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main Threads::Threads)
   # Discovered tests lose all but the first item of a list-valued
   # ENVIRONMENT, so they run through a wrapper that exports the whole set.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CV_TEST_WRAPPER})

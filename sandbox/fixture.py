@@ -9,6 +9,7 @@
         status, headers, body = sb.api("GET", "Invoices?page=1")
         sb.requests()                      # the request log
         sb.fault("503", count=2)
+        sb.wait_in_flight(2)               # until two API calls are in progress
 
 Keyword arguments of Sandbox(): size, seed, token_expiry, minute_limit,
 faults (list of "NAME[:COUNT]"), state_dir (default: a fresh temporary
@@ -101,7 +102,7 @@ class Sandbox:
 
     # Control path (plain HTTP on control_port).
     def control(self, method, path, body=None):
-        conn = http.client.HTTPConnection("127.0.0.1", self.control_port, timeout=30)
+        conn = http.client.HTTPConnection("127.0.0.1", self.control_port, timeout=120)
         try:
             data = json.dumps(body).encode() if body is not None else None
             conn.request(method, "/_sandbox/" + path.lstrip("/"), body=data,
@@ -134,6 +135,15 @@ class Sandbox:
 
     def config(self, **kw):
         return self.control("POST", "config", kw)
+
+    def in_flight(self):
+        """API calls in progress now."""
+        return self.control("GET", "inflight")["in_flight"]
+
+    def wait_in_flight(self, at_least, timeout=30):
+        """Wait (in the sandbox, no polling) until at least this many API calls
+        are in progress; True when reached within the timeout."""
+        return self.control("GET", "inflight?at_least=%d&timeout=%g" % (at_least, timeout))["reached"]
 
     # Client helpers for tests of the sandbox itself.
     def ssl_context(self):

@@ -13,8 +13,6 @@
 // XERO_CLIENT_SECRET; XERO_LOGIN_URI and XERO_TOKEN_URI override the two
 // server addresses, SSL_CERT_FILE the trust store, HTTP_PROXY (else
 // http_proxy) names a proxy as http://[user[:password]@]host[:port].
-#include "net/xero_oauth2.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,8 +20,10 @@
 #include <cstring>
 #include <string>
 
-#include "net/xero_http.h"
-#include "net/xero_socket.h"
+#include "net/http.h"
+#include "net/socket.h"
+#include "net/tls.h"
+#include "xero/auth.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Run {
     std::string client_id, client_secret, app_address, login_uri, token_uri;
     int app_port = XERO_REDIRECT_PORT;
     xero_proxy proxy;
-    void* env = nullptr;
+    TlsEnvPtr env;
 };
 
 bool open_connection(Run& run, XEROCONTEXT ctx, const std::string& url) {
@@ -50,7 +50,7 @@ bool open_connection(Run& run, XEROCONTEXT ctx, const std::string& url) {
         if (ctx->last_error[0]) fprintf(stderr, "%s\n", ctx->last_error);
         return false;
     }
-    if (xero_ssl_handshake(ctx, run.env) != XERO_OK) {
+    if (xero_ssl_handshake(ctx, run.env.get()) != XERO_OK) {
         fprintf(stderr, "%s\n", ctx->last_error);
         disconnect_from_socket(ctx);
         return false;
@@ -69,9 +69,8 @@ void unexpected(const s_response* resp) {
 }
 
 int flow(Run& run) {
-    auto ctx =
-        xero_new_context2(nullptr, run.client_id.c_str(), run.client_secret.c_str(), nullptr);
-    auto listener = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
+    auto listener = xero_new_context();
     std::string state = xero_make_state();
     if (state.empty()) {
         fprintf(stderr, "no source of random numbers for the state value\n");
@@ -185,7 +184,5 @@ int main(int argc, char** argv) {
     run.app_address = app_address.empty() ? "http://localhost:" + std::to_string(run.app_port) + "/"
                                           : app_address;
     run.env = xero_ssl_init();
-    int rc = flow(run);
-    if (run.env) xero_ssl_term(run.env);
-    return rc;
+    return flow(run);
 }

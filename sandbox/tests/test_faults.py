@@ -177,13 +177,16 @@ class Faults(unittest.TestCase):
         sb = self.sb
         sb.config(concurrent_limit=1)
         try:
-            sb.fault("slow", seconds=0.6)
+            sb.fault("slow", seconds=3)
+            self.assertEqual(sb.in_flight(), 0)
             first = []
             t = threading.Thread(target=lambda: first.append(sb.api("GET", "Currencies")[0]))
             t.start()
-            time.sleep(0.2)
+            self.assertTrue(sb.wait_in_flight(1))     # the slow call is in progress
+            self.assertEqual(sb.in_flight(), 1)
             status, h, _ = sb.api("GET", "Currencies")
             t.join()
+            self.assertEqual(sb.in_flight(), 0)
             self.assertEqual(first, [200])
             self.assertEqual((status, h.get("x-rate-limit-problem")), (429, "concurrent"))
             self.assertEqual(sb.api("GET", "Currencies")[0], 200)

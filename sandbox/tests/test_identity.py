@@ -1,4 +1,5 @@
 """Start/stop, identity endpoints, control path and request log."""
+import base64
 import http.server
 import json
 import os
@@ -74,6 +75,26 @@ class StartStop(unittest.TestCase):
         finally:
             shutil.rmtree(d)
 
+    def test_bare_run_uses_a_temporary_state_dir_and_removes_it(self):
+        proc = subprocess.Popen([PYTHON, os.path.join(HERE, "run")], stdout=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL)
+        try:
+            info = json.loads(proc.stdout.readline().decode("utf-8"))
+            state_dir = info["state_dir"]
+            self.assertTrue(os.path.isfile(os.path.join(state_dir, "xero.sqlite")))
+            self.assertEqual(os.path.dirname(info["ca_file"]), state_dir)
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(timeout=30), 0)
+            proc.stdout.close()
+        self.assertFalse(os.path.exists(state_dir))
+
+    def test_help_shows_an_example(self):
+        out = subprocess.run([PYTHON, os.path.join(HERE, "run"), "--help"], capture_output=True,
+                             text=True, timeout=30).stdout
+        examples = [line for line in out.splitlines() if line.startswith("example: sandbox/run")]
+        self.assertEqual(len(examples), 1, out)
+
     def test_bad_arguments_exit_nonzero(self):
         r = subprocess.run([PYTHON, os.path.join(HERE, "run"), "--state-dir", "/nonexistent/x/y",
                             "--fault", "nope"], capture_output=True)
@@ -131,6 +152,46 @@ class Identity(unittest.TestCase):
         self.assertEqual((status, reply["error"]), (400, "unsupported_grant_type"))
         status, reply = sb.token("not-a-token")
         self.assertEqual((status, reply["error"]), (400, "invalid_grant"))
+
+    def test_token_parameters_only_from_a_form_body(self):
+        """Xero's identity server reads grant parameters only from an
+        application/x-www-form-urlencoded POST body; the query string never."""
+        sb = self.sb
+        basic = base64.b64encode(("%s:%s" % (sb.client_id, sb.client_secret)).encode()).decode()
+        form_type = "application/x-www-form-urlencoded"
+        refresh = sb.new_refresh_token()
+        form = urllib.parse.urlencode({"grant_type": "refresh_token", "refresh_token": refresh})
+        as_json = json.dumps({"grant_type": "refresh_token", "refresh_token": refresh})
+        # (method, query, content type, body, status, error)
+        cases = [
+            ("GET", form, None, "", 400, "invalid_request"),
+            ("GET", form, form_type, "", 400, "invalid_request"),
+            ("PUT", "", form_type, form, 400, "invalid_request"),
+            ("POST", form, None, "", 400, "invalid_request"),
+            ("POST", "", None, form, 400, "invalid_request"),
+            ("POST", "", "text/plain", form, 400, "invalid_request"),
+            ("POST", "", "application/json", as_json, 400, "invalid_request"),
+            ("POST", "", "multipart/form-data; boundary=x", form, 400, "invalid_request"),
+            # A form content type with the parameters in the query string only:
+            # the body has no grant type.
+            ("POST", form, form_type, "", 400, "unsupported_grant_type"),
+            ("POST", "", form_type, "grant_type=refresh_token", 400, "invalid_request"),
+        ]
+        for method, query, ctype, body, want_status, want_error in cases:
+            with self.subTest(method=method, query=bool(query), ctype=ctype):
+                headers = {"Authorization": "Basic " + basic}
+                if ctype:
+                    headers["Content-Type"] = ctype
+                status, _, reply = sb.request(method, "/connect/token" + ("?" + query if query else ""),
+                                              body, headers)
+                self.assertEqual((status, json.loads(reply)), (want_status, {"error": want_error}))
+        # None of these used the refresh token; a proper form body (with a
+        # charset parameter) still exchanges it.
+        status, _, reply = sb.request("POST", "/connect/token", form,
+                                      {"Authorization": "Basic " + basic,
+                                       "Content-Type": form_type + "; charset=UTF-8"})
+        self.assertEqual(status, 200, reply)
+        self.assertIn("access_token", json.loads(reply))
 
     def test_authorization_code_flow_through_loopback_listener(self):
         sb = self.sb

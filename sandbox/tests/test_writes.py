@@ -265,6 +265,61 @@ class Writes(unittest.TestCase):
         self.assertEqual((cn.findtext("Status"), cn.findtext("RemainingCredit")), ("PAID", "0.00"))
         self.assertEqual(cn.findtext("Allocations/Allocation/Invoice/InvoiceID"), iid)
 
+    def test_allocation_amount_element_name_is_switchable(self):
+        """Allocations carry Amount (Xero's published form) unless the sandbox
+        is set to the AppliedAmount form of older XML replies."""
+        sb = self.sb
+        inv = self.create_invoice(contact="Allocation Form Ltd")
+        iid = inv.findtext("InvoiceID")
+        cn = self.call("PUT", "CreditNotes", (
+            "<CreditNote><Type>ACCRECCREDIT</Type><Contact><Name>Allocation Form Ltd</Name></Contact>"
+            "<Date>2025-05-05</Date><Status>AUTHORISED</Status><LineItems><LineItem><Description>Refund"
+            "</Description><Quantity>1</Quantity><UnitAmount>10</UnitAmount><AccountCode>200</AccountCode>"
+            "<TaxType>OUTPUT2</TaxType></LineItem></LineItems></CreditNote>")).find("CreditNotes/CreditNote")
+        cnid = cn.findtext("CreditNoteID")
+        alloc = "<Allocations><Allocation><Invoice><InvoiceID>%s</InvoiceID></Invoice><{0}>%s</{0}>" \
+                "<Date>2025-05-06</Date></Allocation></Allocations>"
+        # The published form does not know AppliedAmount on input: no amount given.
+        err = self.call("PUT", "CreditNotes/%s/Allocations" % cnid,
+                        alloc.format("AppliedAmount") % (iid, "1.00"), want=400)
+        self.assertEqual(err.findtext(".//ValidationError/Message"),
+                         "Allocation amount must be greater than zero.")
+        self.call("PUT", "CreditNotes/%s/Allocations" % cnid, alloc.format("Amount") % (iid, "1.00"))
+
+        def names():
+            doc = self.call("GET", "CreditNotes/" + cnid)
+            allocs = doc.findall("CreditNotes/CreditNote/Allocations/Allocation")
+            self.assertTrue(allocs)
+            return [[c.tag for c in a] for a in allocs]
+        published = names()
+        self.assertIn("Amount", published[0])
+        self.assertNotIn("AppliedAmount", published[0])
+        sb.config(allocation_amount="AppliedAmount")
+        try:
+            older = names()
+            self.assertEqual(older, [[("AppliedAmount" if t == "Amount" else t) for t in a]
+                                     for a in published])
+            # The invoice's own CreditNotes list is unchanged (AppliedAmount in both forms).
+            inv = self.call("GET", "Invoices/" + iid).find("Invoices/Invoice")
+            self.assertEqual(inv.findtext("CreditNotes/CreditNote/AppliedAmount"), "1.00")
+            # In that form AppliedAmount is read on input, and the reply uses it too.
+            reply = self.call("PUT", "CreditNotes/%s/Allocations" % cnid,
+                              alloc.format("AppliedAmount") % (iid, "2.00"))
+            self.assertEqual(reply.findtext("Allocations/Allocation/AppliedAmount"), "2.00")
+            self.assertIsNone(reply.find("Allocations/Allocation/Amount"))
+            # JSON replies follow the same switch.
+            status, _, body = sb.api("GET", "CreditNotes/" + cnid, headers={"Accept": "application/json"})
+            import json
+            allocs = json.loads(body)["CreditNotes"][0]["Allocations"]
+            self.assertEqual(sorted(a["AppliedAmount"] for a in allocs), [1.0, 2.0])
+            with self.assertRaises(Exception):
+                sb.config(allocation_amount="Nonsense")
+        finally:
+            sb.config(allocation_amount="Amount")
+        self.assertEqual(len(names()), 2)
+        self.assertEqual(self.call("GET", "CreditNotes/" + cnid).findtext(
+            "CreditNotes/CreditNote/RemainingCredit"), "8.50")
+
     def test_contact_group_members_and_tracking_options(self):
         gid = self.call("PUT", "ContactGroups", "<ContactGroup><Name>VIP &amp; friends</Name></ContactGroup>"
                         ).findtext("ContactGroups/ContactGroup/ContactGroupID")

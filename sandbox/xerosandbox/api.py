@@ -219,11 +219,7 @@ def list_records(app, tenant, coll, params, headers):
                    if (xfilter.parse_datetime(r.get(coll.modified) or "") or datetime.datetime.min) >= since]
     where = param(params, "where")
     if where and where.strip():
-        node = xfilter.compile_filter(where)
-        for name in xfilter.paths_of(node):
-            if name not in known:
-                raise xfilter.FilterError("No property or field '%s' exists in type '%s'"
-                                          % (name, coll.item))
+        node = xfilter.compile_filter(where, coll.item)
         records = [r for r in records if xfilter.matches(node, r)]
     order = param(params, "order")
     if order:
@@ -392,7 +388,7 @@ def detail(app, tenant, coll, rec):
         full = app.store.get(tenant, "Contacts", contact["ContactID"])
         if full:
             rec = dict(rec)
-            rec["Contact"] = {k: v for k, v in full.items() if k not in ("ContactGroups",)}
+            rec["Contact"] = dict(full)
     return rec
 
 

@@ -11,15 +11,25 @@ Grammar (keywords case-insensitive):
     path    := Name ("." Name)*        e.g. Contact.ContactID
     method  := Contains | StartsWith | EndsWith | ToLower | ToUpper | HasValue | Value
 
-Record values are text; each comparison converts the record's text to the
-type of the other side (number, date, boolean, GUID). Text comparisons and
-the string methods ignore case, as Xero's do. A property that no record of
-the collection has is an error, as in Xero ("No property or field 'X' exists
-in type 'Invoice'"); an absent optional element is null.
+The filter is typed, as Xero's is (it is a .NET expression over the record
+type): every property has the type Xero's published description gives it
+(property_types.py, generated from xero_accounting.yaml) and each comparison
+must compare like with like. A text literal compared with a Decimal,
+DateTime, Guid or Boolean property is refused ("Operator '==' incompatible
+with operand types 'Guid' and 'String'"), hence Guid("...") and
+DateTime(y,m,d); numbers compare with Decimal and Int32 properties, true and
+false with Boolean ones, null with anything. An unknown property, at any
+level of a dotted path, is refused ("No property or field 'X' exists in
+type 'Contact'"), and so is a string method on a property that is not text.
+Record values are text; each is read as its property's type when compared.
+Text comparisons and the string methods ignore case, as Xero's do; an absent
+optional element is null.
 """
 import datetime
 import re
 from decimal import Decimal, InvalidOperation
+
+from .property_types import SCHEMAS
 
 
 class FilterError(Exception):
@@ -205,11 +215,19 @@ class Parser:
             raise FilterError("Invalid DateTime: %s" % e)
 
 
-def compile_filter(text):
+def compile_filter(text, type_name):
+    """The checked, typed tree of a filter over records of schema type_name
+    (Invoice, Contact ...); raises FilterError as Xero answers 400."""
+    if type_name not in SCHEMAS:
+        raise FilterError("No filter is possible on type '%s'" % type_name)
     try:
-        return Parser(text).parse()
+        node = Parser(text).parse()
+        node, kind = Checker(type_name).check(node)
     except RecursionError:
         raise FilterError("The expression is nested too deeply")
+    if kind != "bool":
+        raise FilterError("Expression of type 'Boolean' expected")
+    return node
 
 
 def matches(node, record):
@@ -219,18 +237,118 @@ def matches(node, record):
         raise FilterError("The expression is nested too deeply")
 
 
-def paths_of(node, out=None):
-    """Top-level property names a filter uses (for unknown-property errors)."""
-    out = [] if out is None else out
-    if isinstance(node, tuple):
-        if node[0] == "path":
-            out.append(node[1][0])
-        else:
-            for x in node[1:]:
-                if isinstance(x, (tuple, list)):
-                    for y in (x if isinstance(x, list) else [x]):
-                        paths_of(y, out)
-    return out
+NUMERIC = {"decimal", "integer", "number"}
+VALUE_KINDS = {"guid", "date", "decimal", "integer", "bool"}     # .NET value types
+ORDERED = {"text", "guid", "date", "decimal", "integer", "number"}
+TEXT_METHODS = {"contains", "startswith", "endswith"}
+CASE_METHODS = {"tolower", "toupper", "trim"}
+
+
+def dotnet_name(kind, node=None):
+    """The .NET type name Xero's messages use for a kind."""
+    if kind == "number":
+        lit = node[1].value if node is not None and node[0] == "lit" else Decimal(0)
+        return "Int32" if lit == lit.to_integral_value() and "." not in str(lit) else "Double"
+    if kind.startswith("@"):
+        return kind[1:]
+    if kind.startswith("["):
+        return "List`1"
+    return {"text": "String", "guid": "Guid", "date": "DateTime", "decimal": "Decimal",
+            "integer": "Int32", "bool": "Boolean", "null": "Object"}[kind]
+
+
+class Checker:
+    """Resolves each path against the schema and gives every node its kind."""
+
+    def __init__(self, type_name):
+        self.type_name = type_name
+
+    def resolve(self, path):
+        schema, kind = self.type_name, "@" + self.type_name
+        for name in path:
+            if not kind.startswith("@"):
+                raise FilterError("No property or field '%s' exists in type '%s'"
+                                  % (name, dotnet_name(kind)))
+            schema = kind[1:]
+            kind = SCHEMAS.get(schema, {}).get(name)
+            if kind is None:
+                raise FilterError("No property or field '%s' exists in type '%s'" % (name, schema))
+        return kind
+
+    def check(self, node):
+        tag = node[0]
+        if tag in ("or", "and"):
+            a, ka = self.check(node[1])
+            b, kb = self.check(node[2])
+            for k in (ka, kb):
+                if k != "bool":
+                    raise FilterError("Operator '%s' incompatible with operand types '%s' and '%s'"
+                                      % ("||" if tag == "or" else "&&", dotnet_name(ka, a),
+                                         dotnet_name(kb, b)))
+            return (tag, a, b), "bool"
+        if tag == "not":
+            a, ka = self.check(node[1])
+            if ka != "bool":
+                raise FilterError("Operator '!' incompatible with operand type '%s'" % dotnet_name(ka, a))
+            return ("not", a), "bool"
+        if tag == "truth":
+            a, ka = self.check(node[1])
+            if ka != "bool":
+                raise FilterError("Expression of type 'Boolean' expected")
+            return ("truth", a), "bool"
+        if tag == "cmp":
+            op = node[1]
+            a, ka = self.check(node[2])
+            b, kb = self.check(node[3])
+            if not self.comparable(op, ka, kb):
+                raise FilterError("Operator '%s' incompatible with operand types '%s' and '%s'"
+                                  % (op, dotnet_name(ka, a), dotnet_name(kb, b)))
+            return ("cmp", op, a, b), "bool"
+        if tag == "lit":
+            return node, node[1].kind
+        if tag == "path":
+            kind = self.resolve(node[1])
+            return ("path", node[1], kind), kind
+        if tag == "call":
+            return self.check_call(node)
+        raise FilterError("Expression expected")
+
+    @staticmethod
+    def comparable(op, ka, kb):
+        if ka == "null" or kb == "null":
+            return op in ("==", "!=")
+        if ka in NUMERIC and kb in NUMERIC:
+            return True
+        if ka != kb:
+            return False
+        return op in ("==", "!=") or ka in ORDERED
+
+    def check_call(self, node):
+        name, target, args = node[1], node[2], node[3]
+        target, kt = self.check(target)
+        checked = [self.check(a) for a in args]
+        nodes = [a for a, _ in checked]
+        kinds = [k for _, k in checked]
+        where = dotnet_name(kt, target)
+        if name in ("hasvalue", "value"):
+            if kt not in VALUE_KINDS or args:
+                raise FilterError("No property or field '%s' exists in type '%s'"
+                                  % ("HasValue" if name == "hasvalue" else "Value", where))
+            return ("call", name, target, nodes), ("bool" if name == "hasvalue" else kt)
+        if kt != "text":
+            raise FilterError("No applicable method '%s' exists in type '%s'" % (METHOD_NAMES[name], where))
+        if name in CASE_METHODS:
+            if args:
+                raise FilterError("No applicable method '%s' exists in type 'String'" % METHOD_NAMES[name])
+            return ("call", name, target, nodes), "text"
+        if kinds != ["text"]:
+            raise FilterError("No applicable method '%s' exists in type 'String'" % METHOD_NAMES[name])
+        return ("call", name, target, nodes), "bool"
+
+
+METHOD_NAMES = {"contains": "Contains", "startswith": "StartsWith", "endswith": "EndsWith",
+                "tolower": "ToLower", "toupper": "ToUpper", "trim": "Trim", "hasvalue": "HasValue",
+                "value": "Value"}
 
 
 def parse_datetime(text):
@@ -240,11 +358,16 @@ def parse_datetime(text):
         return None
 
 
-def _coerce(raw, kind):
-    """Record text -> value comparable with a literal of this kind (or None)."""
-    if raw is None or isinstance(raw, (dict, list)):
+def _read(raw, kind):
+    """A record's text as a value of its property's kind (None when absent,
+    empty or unreadable)."""
+    if raw is None or raw == "":
         return None
-    if kind == "number":
+    if kind.startswith("@") or kind.startswith("["):
+        return raw
+    if isinstance(raw, (dict, list)):
+        return None
+    if kind in NUMERIC:
         try:
             return Decimal(raw)
         except InvalidOperation:
@@ -253,7 +376,7 @@ def _coerce(raw, kind):
         return parse_datetime(raw)
     if kind == "bool":
         return {"true": True, "false": False}.get(raw.lower())
-    return raw.lower()
+    return raw.lower()                       # text and guid: compared without regard to case
 
 
 def _resolve(record, path):
@@ -266,66 +389,45 @@ def _resolve(record, path):
 
 
 def _value(node, record):
-    """('raw', text) for record values, ('lit', Typed) for literals."""
+    """The node's value, of its checked kind (text in lower case)."""
     tag = node[0]
     if tag == "lit":
-        return node[1]
+        lit = node[1]
+        return lit.value.lower() if lit.kind in ("text", "guid") else lit.value
     if tag == "path":
-        v = _resolve(record, node[1])
-        return Typed("raw", v)
+        return _read(_resolve(record, node[1]), node[2])
     if tag == "call":
-        name, target, args = node[1], _value(node[2], record), [_value(a, record) for a in node[3]]
-        text = target.value if target.kind in ("raw", "text") else None
+        name, target = node[1], node[2]
         if name == "hasvalue":
-            return Typed("bool", text not in (None, ""))
+            return _value(target, record) is not None
         if name == "value":
-            return target
-        if name in ("tolower", "toupper", "trim"):
-            if text is None:
-                return Typed("null", None)
-            return Typed("text", {"tolower": text.lower, "toupper": text.upper, "trim": text.strip}[name]())
-        if len(args) != 1:
-            raise FilterError("Method '%s' takes one argument" % name)
-        arg = args[0]
-        needle = arg.value if arg.kind in ("text", "raw") else None
-        if text is None or needle is None or isinstance(text, (dict, list)):
-            return Typed("bool", False)
-        text, needle = text.lower(), needle.lower()
-        return Typed("bool", {"contains": needle in text, "startswith": text.startswith(needle),
-                              "endswith": text.endswith(needle)}[name])
-    return Typed("bool", _truth(node, record))
-
-
-def _compare(op, a, b):
-    if a.kind == "raw" and b.kind == "raw":
-        x = a.value.lower() if isinstance(a.value, str) else a.value
-        y = b.value.lower() if isinstance(b.value, str) else b.value
-    elif a.kind == "raw" or b.kind == "raw":
-        raw, lit = (a, b) if a.kind == "raw" else (b, a)
-        if lit.kind == "null":
-            x, y = raw.value if raw.value not in ("",) else None, None
+            return _value(target, record)
+        if target[0] == "path":
+            raw = _resolve(record, target[1])
+            text = raw if isinstance(raw, str) and raw != "" else None
         else:
-            lv = lit.value
-            if lit.kind == "text":
-                lv = lv.lower()
-            rv = _coerce(raw.value, lit.kind if lit.kind != "guid" else "text")
-            x, y = (rv, lv) if a.kind == "raw" else (lv, rv)
-    else:
-        x, y = a.value, b.value
-        if a.kind == "text":
-            x = x.lower()
-        if b.kind == "text" and isinstance(y, str):
-            y = y.lower()
+            text = _value(target, record)
+        if name in CASE_METHODS:
+            if text is None:
+                return None
+            return {"tolower": text.lower, "toupper": text.upper, "trim": text.strip}[name]().lower()
+        needle = _value(node[3][0], record)
+        if text is None or needle is None:
+            return False
+        text = text.lower()
+        return {"contains": needle in text, "startswith": text.startswith(needle),
+                "endswith": text.endswith(needle)}[name]
+    return _truth(node, record)
+
+
+def _compare(op, x, y):
     if op == "==":
         return x == y
     if op == "!=":
         return x != y
     if x is None or y is None:
         return False
-    try:
-        return {"<": x < y, ">": x > y, "<=": x <= y, ">=": x >= y}[op]
-    except TypeError:
-        raise FilterError("Operator '%s' incompatible with operand types" % op)
+    return {"<": x < y, ">": x > y, "<=": x <= y, ">=": x >= y}[op]
 
 
 def _truth(node, record):
@@ -339,11 +441,5 @@ def _truth(node, record):
     if tag == "cmp":
         return _compare(node[1], _value(node[2], record), _value(node[3], record))
     if tag == "truth":
-        v = _value(node[1], record)
-        if v.kind == "bool":
-            return v.value
-        if v.kind == "raw" and isinstance(v.value, str) and v.value.lower() in ("true", "false"):
-            return v.value.lower() == "true"
-        raise FilterError("Expression of type 'Boolean' expected")
+        return _value(node[1], record) is True
     raise FilterError("Expression of type 'Boolean' expected")
-

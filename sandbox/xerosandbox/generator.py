@@ -156,13 +156,10 @@ class Gen:
         for name, opts in (("Region", ["North", "South", "\u014ctautahi East", "West & Coast"]),
                            ("Department", ["Sales", "Operations", "R&D"])):
             tid = self.uid()
-            options = [{"TrackingOptionID": self.uid(), "Name": o, "Status": "ACTIVE",
-                        "HasValidationErrors": "false", "IsDeleted": "false",
-                        "IsArchived": "false", "IsActive": "true"} for o in opts]
+            options = [{"TrackingOptionID": self.uid(), "Name": o, "Status": "ACTIVE"} for o in opts]
             if name == "Region":
                 options.append({"TrackingOptionID": self.uid(), "Name": "Old Region",
-                                "Status": "ARCHIVED", "HasValidationErrors": "false",
-                                "IsDeleted": "false", "IsArchived": "true", "IsActive": "false"})
+                                "Status": "ARCHIVED"})
             self.tracking.append((name, [(o["Name"], o["TrackingOptionID"]) for o in options
                                          if o["Status"] == "ACTIVE"], tid))
             self.add("TrackingCategories", tid, {"Name": name, "Status": "ACTIVE",
@@ -270,6 +267,7 @@ class Gen:
                                  {"AddressType": "STREET",
                                   "AddressLine1": "%d %s Road" % (i + 1, self.r.choice(LAST)),
                                   "AddressLine2": "Unit %d" % (i % 9 + 1) if i % 4 == 0 else "",
+                                  "AddressLine3": "Gate %d" % (i % 5 + 1) if i % 8 == 0 else None,
                                   "City": city, "Region": region, "PostalCode": pc,
                                   "Country": "New Zealand"}],
                    "Phones": [{"PhoneType": t, "PhoneNumber": "%07d" % self.r.randint(2000000, 9999999) if t != "FAX" or i % 5 == 0 else "",
@@ -289,6 +287,8 @@ class Gen:
             if i % 6 == 0:
                 rec["Website"] = "https://c%d.example.com" % i
                 rec["PaymentTerms"] = {"Sales": {"Day": "20", "Type": "OFFOLLOWINGMONTH"}}
+            if i % 6 == 1:
+                rec["PaymentTerms"] = {"Bills": {"Day": "15", "Type": "OFFOLLOWINGMONTH"}}
             if i % 10 == 3:
                 rec["SalesDefaultAccountCode"] = "200"
                 rec["PurchasesDefaultAccountCode"] = "429"
@@ -381,7 +381,7 @@ class Gen:
                "HasAccount": "true", "IsReconciled": "true" if self.r.random() < 0.7 else "false",
                "Account": {"AccountID": acct["AccountID"], "Code": bank_code},
                doc_key: {idkey: inv[idkey], doc_key + "Number": inv.get(doc_key + "Number", ""),
-                         "Type": inv["Type"],
+                         "Type": inv["Type"], "CurrencyCode": inv.get("CurrencyCode", "NZD"),
                          "Contact": dict(inv["Contact"])},
                "HasValidationErrors": "false"}
         self.add("Payments", pid, pay)
@@ -497,7 +497,8 @@ class Gen:
                    "Type": kind, "Reference": self.r.choice(["", "Returned goods", "Refund & credit"]),
                    "RemainingCredit": "0.00", "Allocations": [], "HasAttachments": "false",
                    "Contact": {"ContactID": contact["ContactID"], "Name": contact["Name"]},
-                   "Date": fmt_date(date), "Status": status, "LineAmountTypes": "Exclusive",
+                   "Date": fmt_date(date), "DueDate": fmt_date(date), "Status": status,
+                   "LineAmountTypes": "Exclusive",
                    "LineItems": self.line_items(inv_kind == "ACCREC", 1),
                    "SubTotal": "0", "TotalTax": "0", "Total": "0",
                    "UpdatedDateUTC": self.stamp(date, 10), "CurrencyCode": "NZD",
@@ -520,7 +521,7 @@ class Gen:
                                                    "HasErrors": "false", "IsDiscounted": "false",
                                                    "LineItems": []}, "IsDeleted": "false"}]
                 target["CreditNotes"].append({"CreditNoteID": cid, "CreditNoteNumber": rec["CreditNoteNumber"],
-                                              "ID": cid, "AppliedAmount": money(total),
+                                              "AppliedAmount": money(total),
                                               "Date": fmt_date(date), "Total": money(total)})
                 target["AmountCredited"] = money(dec(target["AmountCredited"]) + total)
                 target["AmountDue"] = money(dec(target["AmountDue"]) - total)
@@ -573,7 +574,7 @@ class Gen:
                                                "Invoice": {"InvoiceID": target["InvoiceID"],
                                                            "InvoiceNumber": target["InvoiceNumber"]}}]
                         rec["RemainingCredit"] = money(total - amt)
-                        target[coll].append({key + "ID": pid, "ID": pid, "Date": fmt_date(date),
+                        target[coll].append({key + "ID": pid, "Date": fmt_date(date),
                                              "AppliedAmount": money(amt), "Total": money(total)})
                         target["AmountDue"] = money(dec(target["AmountDue"]) - amt)
                 self.add(coll, pid, rec)
@@ -645,6 +646,11 @@ class Gen:
                      {"LineAmount": money(-amount), "AccountCode": credit,
                       "Description": "Contra \"%d\"" % i, "TaxType": "NONE", "TaxAmount": "0.00",
                       "IsBlank": "false", "Tracking": []}]
+            if i % 3 == 0:     # some lines tracked (chosen without drawing from the generator)
+                name, opts, tid = self.tracking[0]
+                option, option_id = opts[i % len(opts)]
+                lines[0]["Tracking"] = [{"Name": name, "Option": option, "TrackingCategoryID": tid,
+                                         "TrackingOptionID": option_id}]
             upd = self.stamp(date)
             self.add("ManualJournals", mid, {
                 "Date": fmt_date(date), "Status": status, "LineAmountTypes": "NoTax",

@@ -21,10 +21,13 @@ import http.server
 import json
 import math
 import os
+import re
+import shutil
 import signal
 import socket
 import ssl
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -39,6 +42,10 @@ LOG_BODY_LIMIT = 256 * 1024
 LOG_ENTRIES_LIMIT = 50000
 MAX_BODY = 64 * 1024 * 1024
 SECRET_PARAMS = ("refresh_token", "code", "client_secret", "access_token")
+# An allocation's amount: Xero's published description calls it Amount, the
+# replies older XML clients were written against AppliedAmount.
+ALLOCATION_AMOUNT_NAMES = ("Amount", "AppliedAmount")
+ALLOCATION_ELEMENT = re.compile(rb"<Allocation>.*?</Allocation>", re.S)
 
 
 class Reply:
@@ -69,13 +76,16 @@ class Sandbox:
         self.config = {"minute_limit": args.minute_limit, "day_limit": args.day_limit,
                        "app_minute_limit": args.app_minute_limit,
                        "concurrent_limit": args.concurrent_limit,
-                       "token_expiry": args.token_expiry, "idle_timeout": args.idle_timeout}
+                       "token_expiry": args.token_expiry, "idle_timeout": args.idle_timeout,
+                       "allocation_amount": args.allocation_amount}
         self.request_log = []
         self.faults = []
         self.minute_calls = collections.deque()
         self.app_minute_calls = collections.deque()
         self.day_calls = 0
-        self.in_flight = 0
+        self.in_flight = 0          # API calls admitted and not yet answered
+        self.handling = 0           # non-control requests being handled (any path)
+        self.counts_changed = threading.Condition(self.lock)
         self.day = datetime.date.today()
         self.port = None
 
@@ -130,11 +140,32 @@ class Sandbox:
             self.app_minute_calls.append(now)
             self.day_calls += 1
             self.in_flight += 1
+            self.counts_changed.notify_all()
             return None, 0
 
     def call_done(self):
         with self.lock:
             self.in_flight -= 1
+            self.counts_changed.notify_all()
+
+    def handling_changed(self, delta):
+        with self.lock:
+            self.handling += delta
+            self.counts_changed.notify_all()
+
+    def wait_in_flight(self, at_least, timeout):
+        """Block until at least this many API calls are in progress (or the
+        timeout passes); returns the counts. Lets a concurrency test wait for
+        its requests to be in progress instead of sleeping."""
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while self.in_flight < at_least:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                self.counts_changed.wait(left)
+            return {"in_flight": self.in_flight, "handling": self.handling,
+                    "reached": self.in_flight >= at_least}
 
     def limit_headers(self):
         with self.lock:
@@ -267,6 +298,13 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
             sb.request_log.append(entry)
             if len(sb.request_log) > LOG_ENTRIES_LIMIT:     # long benchmark runs
                 del sb.request_log[: len(sb.request_log) - LOG_ENTRIES_LIMIT]
+        sb.handling_changed(+1)
+        try:
+            self.answer(sb, entry, path, query, body)
+        finally:
+            sb.handling_changed(-1)
+
+    def answer(self, sb, entry, path, query, body):
         faults = sb.take_faults(path)
         reply = None
         for f in faults:
@@ -387,6 +425,8 @@ def route(app, method, path, query, headers, body, delay=0.0):
             reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
         finally:
             app.sandbox.call_done()
+        if app.sandbox.config["allocation_amount"] != "Amount" and reply.body.startswith(b"<"):
+            reply.body = rename_allocation_amount(reply.body, app.sandbox.config["allocation_amount"])
         if "application/json" in (headers.get("Accept") or "").lower() and reply.body.startswith(b"<"):
             from .xmlio import xml_to_json
             reply.body = xml_to_json(reply.body, getattr(reply, "extra_json", None)).encode("utf-8")
@@ -397,15 +437,35 @@ def route(app, method, path, query, headers, body, delay=0.0):
                  "text/html; charset=utf-8")
 
 
+FORM_TYPE = "application/x-www-form-urlencoded"
+
+
+def rename_allocation_amount(body, name):
+    """The Amount element of every Allocation of an XML reply under another name."""
+    tag = name.encode()
+
+    def rename(m):
+        return (m.group(0).replace(b"<Amount>", b"<" + tag + b">")
+                .replace(b"</Amount>", b"</" + tag + b">").replace(b"<Amount />", b"<" + tag + b" />"))
+    return ALLOCATION_ELEMENT.sub(rename, body)
+
+
 def token_endpoint(app, method, query, headers, body):
-    if method != "POST":
-        return Reply(405, "", "text/html")
-    params = dict(urllib.parse.parse_qsl(query))
-    params.update(urllib.parse.parse_qsl(body.decode("utf-8", "replace")))
+    """The OAuth 2 token endpoint, as strict as Xero's identity server: a POST
+    whose parameters travel only in an application/x-www-form-urlencoded
+    body. Anything else (another method, another content type, parameters in
+    the query string alone) is 400 {"error": "invalid_request"} before the
+    client is even authenticated. The query string is never read."""
+    ctype = (headers.get("Content-Type") or "").split(";")[0].strip().lower()
+    if method != "POST" or ctype != FORM_TYPE:
+        return json_reply(400, {"error": "invalid_request"})
+    params = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True))
     if not app.identity.check_client(headers.get("Authorization")):
         return json_reply(400, {"error": "invalid_client"})
     grant = params.get("grant_type")
     if grant == "refresh_token":
+        if not params.get("refresh_token"):
+            return json_reply(400, {"error": "invalid_request"})
         ok = app.identity.exchange_refresh_token(params.get("refresh_token"))
     elif grant == "authorization_code":
         ok = app.identity.exchange_code(params.get("code"), params.get("redirect_uri"))
@@ -544,6 +604,12 @@ def control(app, method, path, query, body):
                         continue
                     if k not in sb.config:
                         raise ValueError("unknown setting %r" % k)
+                    if k == "allocation_amount":
+                        if v not in ALLOCATION_AMOUNT_NAMES:
+                            raise ValueError("allocation_amount is one of %s"
+                                             % ", ".join(ALLOCATION_AMOUNT_NAMES))
+                        sb.config[k] = v
+                        continue
                     sb.config[k] = float(v) if k == "idle_timeout" else int(v)
                     if k == "minute_limit":
                         sb.minute_calls.clear()
@@ -555,6 +621,16 @@ def control(app, method, path, query, body):
             return json_reply(200, dict(sb.config))
     elif route_ == "info" and method == "GET":
         return json_reply(200, app.info())
+    elif route_ == "inflight" and method == "GET":
+        # {"in_flight": API calls in progress, "handling": requests of any kind
+        # being handled}; with at_least=N it first waits (up to timeout
+        # seconds, default 30) until N API calls are in progress.
+        q = dict(urllib.parse.parse_qsl(query))
+        if "at_least" in q:
+            return json_reply(200, sb.wait_in_flight(int(q["at_least"]),
+                                                     float(q.get("timeout", 30))))
+        with sb.lock:
+            return json_reply(200, {"in_flight": sb.in_flight, "handling": sb.handling})
     return json_reply(404, {"error": "no such control route"})
 
 
@@ -657,10 +733,15 @@ class App:
 
 
 def parse_args(argv):
-    p = argparse.ArgumentParser(prog="sandbox/run", description="Local Xero API sandbox")
+    p = argparse.ArgumentParser(
+        prog="sandbox/run", description="Local Xero API sandbox; prints one JSON line when ready.",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog="example: sandbox/run --minute-limit 1000   "
+               "(no --state-dir: a temporary one, removed on exit)")
     p.add_argument("--port", type=int, default=0, help="TLS port (0: any free port)")
     p.add_argument("--control-port", type=int, default=0, help="plain-HTTP control port")
-    p.add_argument("--state-dir", required=True, help="directory for certificates and data")
+    p.add_argument("--state-dir", help="directory for certificates and data, kept between runs "
+                   "(default: a temporary directory removed on exit)")
     p.add_argument("--size", choices=("small", "large"), default="small")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--token-expiry", type=int, default=1800, help="access token life, seconds")
@@ -670,6 +751,8 @@ def parse_args(argv):
     p.add_argument("--concurrent-limit", type=int, default=5, help="API calls in progress at once")
     p.add_argument("--idle-timeout", type=float, default=60.0,
                    help="seconds an idle kept-alive connection stays open")
+    p.add_argument("--allocation-amount", choices=ALLOCATION_AMOUNT_NAMES, default="Amount",
+                   help="element name of an allocation's amount in replies (default: Amount)")
     p.add_argument("--fault", action="append", default=[], metavar="NAME[:COUNT]",
                    help="arm a fault at start (repeatable)")
     p.add_argument("--stay", action="store_true",
@@ -680,6 +763,17 @@ def parse_args(argv):
 def main(argv=None):
     parent = os.getppid()
     args = parse_args(sys.argv[1:] if argv is None else argv)
+    temporary = None
+    if args.state_dir is None:
+        temporary = args.state_dir = tempfile.mkdtemp(prefix="cv-sandbox-")
+    try:
+        return serve(args, parent)
+    finally:
+        if temporary:
+            shutil.rmtree(temporary, ignore_errors=True)
+
+
+def serve(args, parent):
     try:
         app = App(args)
     except OSError as e:

@@ -762,7 +762,8 @@ def prepare_payment(ctx, coll, given, existing, rec, errors):
            "PaymentType": ptype, "Status": "AUTHORISED", "UpdatedDateUTC": ctx.stamp, "HasAccount": "true",
            "IsReconciled": text(rec.get("IsReconciled")) or "false",
            "Account": {"AccountID": acct["AccountID"], "Code": acct["Code"]},
-           doc_key: {idf: doc[idf], numf: doc.get(numf, ""), "Type": kind, "Contact": dict(doc.get("Contact") or {})},
+           doc_key: {idf: doc[idf], numf: doc.get(numf, ""), "Type": kind,
+                     "CurrencyCode": doc.get("CurrencyCode", "NZD"), "Contact": dict(doc.get("Contact") or {})},
            "HasValidationErrors": "false"}
     doc = copy.deepcopy(doc)
     doc.setdefault("Payments", []).append({"PaymentID": pid, "Date": fmt_day(date), "Amount": money(amount),
@@ -1082,10 +1083,15 @@ def allocate(ctx, coll, rid, doc, body):
             errors.append("Invoice could not be found.")
             return validation_reply("Allocation", alloc, errors)
         inv = copy.deepcopy(ctx.get("Invoices", inv["InvoiceID"]))
+        # Xero's published form names the amount Amount; with the sandbox set to
+        # the older AppliedAmount form that name is read as well.
+        name = "Amount"
+        if "Amount" not in alloc and ctx.app.sandbox.config["allocation_amount"] in alloc:
+            name = ctx.app.sandbox.config["allocation_amount"]
         try:
-            amount = dec(alloc.get("Amount"))
+            amount = dec(alloc.get(name))
         except ValueError:
-            return validation_reply("Allocation", alloc, ["Amount '%s' is not a number." % alloc.get("Amount")])
+            return validation_reply("Allocation", alloc, ["%s '%s' is not a number." % (name, alloc.get(name))])
         date = parse_date(text(alloc.get("Date")), "Date", errors) or ctx.now.date()
         remaining = dec(doc.get("RemainingCredit"))
         if doc.get("Status") != "AUTHORISED":
@@ -1112,7 +1118,7 @@ def allocate(ctx, coll, rid, doc, body):
             if key == "CreditNote":
                 doc["FullyPaidOnDate"] = fmt_day(date)
         doc["UpdatedDateUTC"] = ctx.stamp
-        inv.setdefault(coll.name, []).append({key + "ID": doc[key + "ID"], "ID": doc[key + "ID"],
+        inv.setdefault(coll.name, []).append({key + "ID": doc[key + "ID"],
                                               "AppliedAmount": money(amount), "Date": fmt_day(date),
                                               "Total": doc.get("Total")})
         if key == "CreditNote":

@@ -11,6 +11,8 @@ import re
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
 
+from .element_order import ORDER
+
 # Element name of the items of each repeated list, by list element name.
 LIST_ITEMS = {
     "Accounts": "Account", "Addresses": "Address", "Allocations": "Allocation",
@@ -61,6 +63,26 @@ def fmt_date(d):
     return d.strftime("%Y-%m-%dT00:00:00")
 
 
+def xero_order(name, keys):
+    """Child element names in the order Xero writes them (element_order.py,
+    derived from captured replies). Names Xero's captures do not show stay
+    right after the element that preceded them here."""
+    order = ORDER.get(name)
+    if not order:
+        return keys
+    rank = {k: i for i, k in enumerate(order)}
+    lead, groups = [], []
+    for k in keys:
+        if k in rank:
+            groups.append((rank[k], [k]))
+        elif groups:
+            groups[-1][1].append(k)
+        else:
+            lead.append(k)
+    groups.sort(key=lambda g: g[0])
+    return lead + [k for _, g in groups for k in g]
+
+
 def _write(out, name, value, indent):
     pad = "  " * indent
     if value is None:
@@ -78,7 +100,7 @@ def _write(out, name, value, indent):
         attrs = value.get("@attrs")
         head = name + "".join(' %s="%s"' % (k, escape(v, {'"': "&quot;"}))
                               for k, v in (attrs or {}).items())
-        keys = [k for k in value if k != "@attrs" and value[k] is not None]
+        keys = xero_order(name, [k for k in value if k != "@attrs" and value[k] is not None])
         if not keys:
             out.append("%s<%s />\n" % (pad, head))
             return

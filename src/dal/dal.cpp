@@ -1,24 +1,30 @@
 // Data access layer ("Data Access Multiplexor"): connection, routing and
 // iterator operations over the three targets of a connection.
 //
-// Memory: the dal_info lives in a pool of its own (DALOpen .. DALClose); the
-// targets and their array in a child pool that exists while connected; each
-// iterator in a pool of its own, released by DALCloseIterator.
+// Ownership: the DataAccess owns its targets' sources while connected
+// (connect .. disconnect); each iterator owns its targets' cursors, opened on
+// first use and closed when the iterator is reset or destroyed.
 //
 // Routing: a table operation goes to the target whose index the table's
-// description carries (lower_mux), after activating that target's iterator
-// (opened on first use). Catalog operations activate every present target,
-// call each in index order (or only the one a "link$catalog" argument names)
-// and mark the targets that refused as skipped; DALFetch then walks the
-// targets' rows one target after another.
+// description carries (lower_mux), after activating that target's cursor.
+// Catalog listings activate every present target, call each in index order
+// (or only the one a "link$catalog" argument names) and mark the targets that
+// refused as skipped; fetch then walks the targets' rows one target after
+// another.
 #include "dal/dal.h"
 
-#include <cstdio>
+#include <strings.h>
+
 #include <cstring>
+#include <new>
 #include <string>
 
-#include "dal/dal_attrs.h"
-#include "dal/dal_host.h"
+#include "dal/targets.h"
+#include "support/connstr.h"
+#include "support/longbuf.h"
+#include "xero/backend.h"
+
+namespace dal {
 
 namespace {
 
@@ -31,520 +37,420 @@ constexpr const char* GATEWAY_COMPONENT = "ODBC Gateway";
 // they are handed on too, so a connection string without a data source can
 // carry them.
 constexpr const char* BACKEND_KEYS[] = {
-    "uri", "pwd", "uid", "user", "password", "token", "logging", "logfile", "domain",
-    "entropy", "cert", "query_timeout", "flush_on_update", "proxy", "filter_local",
-    "proxy_user", "proxy_pass", "map_keyword", "disguiselong", "archive", "cust_null",
-    "refresh_token", "client_id", "client_secret", "auth_file", "share_oauth",
+    "uri",
+    "pwd",
+    "uid",
+    "user",
+    "password",
+    "token",
+    "logging",
+    "logfile",
+    "domain",
+    "entropy",
+    "cert",
+    "query_timeout",
+    "flush_on_update",
+    "proxy",
+    "filter_local",
+    "proxy_user",
+    "proxy_pass",
+    "map_keyword",
+    "disguiselong",
+    "archive",
+    "cust_null",
+    "refresh_token",
+    "client_id",
+    "client_secret",
+    "auth_file",
+    "share_oauth",
     // the session's further keys
-    "organisation", "OAuthTokenLocation", "ShareOAuthToken", "login_uri", "token_uri",
+    "organisation",
+    "OAuthTokenLocation",
+    "ShareOAuthToken",
+    "login_uri",
+    "token_uri",
     "connections_uri",
 };
 
-DalCompileLikeFn g_compile_like = nullptr;
-DalCheckExpressionFn g_check_expression = nullptr;
-DalEvalExpressionFn g_eval_expression = nullptr;
+bool same_link(const std::string& a, const char* b) {
+    return b && strcasecmp(a.c_str(), b) == 0;
+}
 
 void copy_name(char* dst, size_t size, const char* src) {
-    if (!src) {
-        dst[0] = '\0';
-        return;
-    }
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) memcpy(dst, src, n);
     dst[n] = '\0';
 }
 
-bool same_link(const char* a, const char* b) { return dal_same_name(a, b); }
-
-DRIVER_HANDLE target_at(const dal_info* dal, int index) {
-    if (!dal || !dal->driver_array || index < 0 || index >= dal->total_drivers) return nullptr;
-    return dal->driver_array[index];
+bool ok(int rc) {
+    return rc == DAL_SUCCESS || rc == DAL_SUCCESS_WITH_INFO;
 }
 
-void post_stmt(DALITERATOR vdi, const char* component, const char* sqlstate, const char* text) {
-    dal_host()->post_error(vdi ? vdi->parent_stmt : nullptr, component, 0, sqlstate, text);
-}
-
-// Releases the targets and the array: targets below index connected_below
-// were connected (or tried to) and are disconnected first; every target whose
-// Open succeeded is closed.
-void release_targets(dal_info* dal, int connected_below) {
-    for (int i = 0; dal->driver_array && i < dal->total_drivers; ++i) {
-        DRIVER_HANDLE t = dal->driver_array[i];
-        if (!t || !t->dal_handle) continue;
-        if (i < connected_below && t->funcs.disconnect) t->funcs.disconnect(t->dal_handle);
-        if (t->funcs.close) t->funcs.close(t->dal_handle);
-        t->dal_handle = nullptr;
+// A memory pool for the life of a scope.
+class ScopedPool {
+  public:
+    ScopedPool() : pool_(cv_mem_alloc_handle(nullptr)) {
+        if (!pool_) throw std::bad_alloc();
     }
-    if (dal->pool) cv_mem_release_handle(dal->pool);
-    dal->pool = nullptr;
-    dal->driver_array = nullptr;
-    dal->total_drivers = 0;
-}
+    ~ScopedPool() { cv_mem_release_handle(pool_); }
+    ScopedPool(const ScopedPool&) = delete;
+    ScopedPool& operator=(const ScopedPool&) = delete;
+    MemHandle get() const { return pool_; }
 
-// Activation of target i's iterator (opened on first use).
-int activate(DALITERATOR vdi, int i) {
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t || i >= vdi->target_count) return DAL_ERROR;
-    if (vdi->iterator_pending[i]) {
-        if (!t->funcs.open_iterator) return DAL_ERROR;
-        void* it = t->funcs.open_iterator(vdi->parent_stmt, t->dal_handle);
-        if (!it) return DAL_ERROR;
-        vdi->driver_mux_array[i] = it;
-        t->error_status = 0;
-        vdi->iterator_pending[i] = 0;
-    }
-    if (vdi->timeout > 0 && t->funcs.set_timeout) {
-        t->funcs.set_timeout(vdi->driver_mux_array[i], vdi->timeout);
-    }
-    return DAL_SUCCESS;
-}
-
-int activate_all(DALITERATOR vdi) {
-    for (int i = 0; i < vdi->target_count; ++i) {
-        if (!target_at(vdi->parent_dal, i)) continue;
-        if (activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    }
-    return DAL_SUCCESS;
-}
-
-// The target of a table description, activated; null on failure.
-DRIVER_HANDLE routed(DALITERATOR vdi, const BKETABLEINFO* dti, void** target_iter) {
-    if (!vdi || !dti) return nullptr;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, dti->lower_mux);
-    if (!t || activate(vdi, dti->lower_mux) != DAL_SUCCESS) return nullptr;
-    *target_iter = vdi->driver_mux_array[dti->lower_mux];
-    return t;
-}
+  private:
+    MemHandle pool_;
+};
 
 // A catalog argument "link$catalog": the link part, the catalog part and
 // whether the argument had that form.
 struct LinkedCatalog {
-    char link[DAL_CATALOG_LENGTH] = {};
-    const char* catalog = nullptr;  // after the "$"; null when empty
-    int catalog_len = 0;
+    std::string link;
+    std::string copy;
+    CatalogArg catalog;  // after the "$"; text null when empty
     bool has_separator = false;
-    char copy[DAL_CATALOG_LENGTH] = {};
 };
 
-void split_catalog(const char* catalog, int catalog_len, LinkedCatalog* out) {
-    if (!catalog) return;
-    size_t n = catalog_len == SQL_NTS ? strlen(catalog) : catalog_len > 0 ? size_t(catalog_len) : 0;
+LinkedCatalog split_catalog(CatalogArg arg) {
+    LinkedCatalog out;
+    if (!arg.text) return out;
+    size_t n = arg.length == SQL_NTS ? strlen(arg.text) : arg.length > 0 ? size_t(arg.length) : 0;
     if (n > DAL_CATALOG_LENGTH - 1) n = DAL_CATALOG_LENGTH - 1;
-    memcpy(out->copy, catalog, n);
-    out->copy[n] = '\0';
-    char* sep = strchr(out->copy, DAL_METADATA_SEPARATOR);
-    if (n == 0 || !sep) return;
-    out->has_separator = true;
-    size_t link_len = size_t(sep - out->copy);
-    memcpy(out->link, out->copy, link_len);
-    out->link[link_len] = '\0';
-    const char* rest = sep + 1;
-    if (*rest) {
-        out->catalog = rest;
-        out->catalog_len = int(strlen(rest));
+    out.copy.assign(arg.text, strnlen(arg.text, n));
+    size_t sep = out.copy.find(DAL_METADATA_SEPARATOR);
+    if (out.copy.empty() || sep == std::string::npos) return out;
+    out.has_separator = true;
+    out.link = out.copy.substr(0, sep);
+    if (sep + 1 < out.copy.size()) {
+        out.catalog.text = out.copy.c_str() + sep + 1;
+        out.catalog.length = int(out.copy.size() - sep - 1);
+    }
+    return out;
+}
+
+std::unique_ptr<DataSource> builtin_source(int index, const char* dsn) {
+    switch (index) {
+        case DAL_TARGET_VIEWS:
+            return make_views_source();
+        case DAL_TARGET_INFO_SCHEMA:
+            return make_info_schema_source();
+        case DAL_TARGET_BACKEND:
+            return xero::make_backend_source(dsn);
+        default:
+            return nullptr;
     }
 }
 
-// The first present target (index order) with this link name, or -1.
-int find_link(const dal_info* dal, const char* link) {
-    for (int i = 0; i < dal->total_drivers; ++i) {
-        DRIVER_HANDLE t = target_at(dal, i);
+// The backend's attribute list: "BKETarget1=Dummy", the keys it reads, and
+// the caller's "TARGETDSN" as its "DSN".
+void backend_attrs(const ConStr& con_str, ConStr& attrs) {
+    if (parse_connection_string(&attrs, attrs.pool, "BKETarget1=Dummy;", SQL_NTS, 0) != 0) {
+        throw std::bad_alloc();
+    }
+    for (const char* key : BACKEND_KEYS) {
+        const char* v = get_attribute_value(&con_str, key);
+        if (v && !get_attribute_value(&attrs, key) && append_pair(&attrs, key, v) != 0) {
+            throw std::bad_alloc();
+        }
+    }
+    if (const char* v = get_attribute_value(&con_str, "TARGETDSN")) {
+        if (modify_connection_string(&attrs, "DSN", v) != 0) throw std::bad_alloc();
+    }
+}
+
+// The backend's output connection string with its "DSN" renamed, as the
+// connection layer reads it back under "BKETarget1".
+std::string reported_output(const char* out) {
+    ScopedPool pool;
+    ConStr reported{};
+    init_con_str(&reported, pool.get());
+    (void)parse_connection_string(&reported, pool.get(), out, SQL_NTS,
+                                  0);  // pairs before a fault stay
+    change_connection_string(&reported, "DSN", "TARGETDSN");
+    std::string text(DAL_CONNECT_OUT_LENGTH + 1, '\0');
+    int n = generate_connection_string(&reported, text.data(), DAL_CONNECT_OUT_LENGTH + 1);
+    text.resize(n < 0 ? 0 : n > DAL_CONNECT_OUT_LENGTH ? DAL_CONNECT_OUT_LENGTH : size_t(n));
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Connection operations.
+
+DataAccess::DataAccess() : factory_(builtin_source) {}
+
+DataAccess::DataAccess(SourceFactory factory) : factory_(std::move(factory)) {}
+
+DataAccess::~DataAccess() {
+    release_targets(target_count());
+}
+
+DataAccess::Target* DataAccess::target(int index) {
+    if (index < 0 || index >= target_count() || !targets_[size_t(index)].source) return nullptr;
+    return &targets_[size_t(index)];
+}
+
+const DataAccess::Target* DataAccess::target(int index) const {
+    return const_cast<DataAccess*>(this)->target(index);
+}
+
+int DataAccess::find_link(const char* link) const {
+    for (int i = 0; i < target_count(); ++i) {
+        const Target* t = target(i);
         if (t && same_link(t->link, link)) return i;
     }
     return -1;
 }
 
-void start_catalog(DALITERATOR vdi, int metadata_type) {
-    vdi->single_fetch = 0;
-    vdi->next_fetch = 0;
-    vdi->type_info = 0;
-    vdi->eof = 0;
-    if (metadata_type >= 0) vdi->metadata_type = metadata_type;
-}
-
-void skip_all(DALITERATOR vdi) {
-    for (int i = 0; i < vdi->target_count; ++i) {
-        if (DRIVER_HANDLE t = target_at(vdi->parent_dal, i)) t->error_status = DAL_ERROR;
+// Targets below index connected_below were connected (or tried to) and are
+// disconnected first; every source is then closed.
+void DataAccess::release_targets(int connected_below) {
+    for (int i = 0; i < target_count(); ++i) {
+        Target& t = targets_[size_t(i)];
+        if (t.source && i < connected_below) t.source->disconnect();
+        t.source.reset();
     }
+    targets_.clear();
 }
 
-// Calls `op(target, target_iterator, catalog, catalog_len)` on the one
-// target the catalog argument names, or on every target. `op` returns -1
-// when the target has no such operation.
-template <typename Op>
-int catalog_fan_out(DALITERATOR vdi, int metadata_type, const char* catalog, int catalog_len,
-                    Op op) {
-    if (!vdi || !vdi->parent_dal) return DAL_ERROR;
-    if (activate_all(vdi) != DAL_SUCCESS) return DAL_ERROR;
-    start_catalog(vdi, metadata_type);
+int DataAccess::connect(ConStr& con_str, DiagSink& diag, int odbc_version) {
+    if (!targets_.empty()) release_targets(target_count());  // a connect over a live one
+    targets_.resize(DAL_TARGET_COUNT);
 
-    LinkedCatalog lc;
-    split_catalog(catalog, catalog_len, &lc);
-    if (lc.has_separator) {
-        int i = find_link(vdi->parent_dal, lc.link);
-        if (i >= 0) {
-            skip_all(vdi);
-            DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-            int rc = op(t, vdi->driver_mux_array[i], lc.catalog, lc.catalog_len);
-            if (rc < 0) rc = DAL_ERROR;
-            t->error_status = rc;
-            return rc;
-        }
-    }
-    int result = DAL_SUCCESS;
-    for (int i = 0; i < vdi->target_count; ++i) {
-        DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-        if (!t) continue;
-        int rc = op(t, vdi->driver_mux_array[i], catalog, catalog_len);
-        if (rc < 0 || rc == DAL_ERROR) {
-            t->error_status = DAL_ERROR;
-            continue;
-        }
-        t->error_status = 0;
-        if (rc == DAL_SUCCESS_WITH_INFO) result = DAL_SUCCESS_WITH_INFO;
-    }
-    return result;
-}
-
-// Definition statements: the target chosen by link name, or -1 after posting.
-int ddl_target(DALITERATOR vdi, const char* link) {
-    dal_info* dal = vdi->parent_dal;
-    if (!link || !*link) {
-        if (dal->total_drivers > DAL_TARGET_COUNT) {
-            post_stmt(vdi, GATEWAY_COMPONENT, "IM001",
-                      "DDL operations not permitted with more than one active DAL without LINK "
-                      "specification");
-            return -1;
-        }
-        if (!target_at(dal, DAL_TARGET_BACKEND)) {
-            post_stmt(vdi, GATEWAY_COMPONENT, "IM001", "Unable to match LINK specification");
-            return -1;
-        }
-        return DAL_TARGET_BACKEND;
-    }
-    int i = find_link(dal, link);
-    if (i < 0) post_stmt(vdi, GATEWAY_COMPONENT, "IM001", "Unable to match LINK specification");
-    return i;
-}
-
-int not_supported(DALITERATOR vdi) {
-    post_stmt(vdi, GATEWAY_COMPONENT, "IM001", "DDL operation not supported");
-    return DAL_ERROR;
-}
-
-}  // namespace
-
-void dal_set_engine_entries(DalCompileLikeFn compile_like, DalCheckExpressionFn check_expression,
-                            DalEvalExpressionFn eval_expression) {
-    g_compile_like = compile_like;
-    g_check_expression = check_expression;
-    g_eval_expression = eval_expression;
-}
-
-// ---------------------------------------------------------------------------
-// Connection operations.
-
-int DALOpen(void* dbc, DALHANDLE* dh, void* /*hf*/, const char* dsn) {
-    if (!dh) return DAL_ERROR;
-    *dh = nullptr;
-    MemHandle pool = cv_mem_alloc_handle(nullptr);
-    if (!pool) return DAL_ERROR;
-    auto* dal = static_cast<dal_info*>(cv_mem_alloc(pool, sizeof(dal_info)));
-    if (!dal) {
-        cv_mem_release_handle(pool);
-        return DAL_ERROR;
-    }
-    dal->parent_dbc = dbc;
-    copy_name(dal->dsn, sizeof dal->dsn, dsn);
-    dal->transaction_started = 0;
-    dal->own_pool = pool;
-    if (dal_host()->record_engine_entries) dal_host()->record_engine_entries(dbc);
-    *dh = dal;
-    return DAL_SUCCESS;
-}
-
-int DALClose(DALHANDLE dh) {
-    if (!dh) return DAL_SUCCESS;
-    if (dh->driver_array) release_targets(dh, dh->total_drivers);
-    cv_mem_release_handle(dh->own_pool);
-    return DAL_SUCCESS;
-}
-
-int DALConnect(DALHANDLE vdh, void* con_str, void* win_handle) {
-    if (!vdh) return DAL_ERROR;
-    const DalHost* host = dal_host();
-    if (vdh->driver_array) release_targets(vdh, vdh->total_drivers);  // a connect over a live one
-
-    vdh->pool = cv_mem_alloc_handle(vdh->own_pool);
-    if (!vdh->pool) return DAL_ERROR;
-    vdh->driver_array =
-        static_cast<DRIVER_HANDLE*>(cv_mem_alloc(vdh->pool, sizeof(DRIVER_HANDLE) * DAL_TARGET_COUNT));
-    if (!vdh->driver_array) {
-        release_targets(vdh, 0);
-        return DAL_ERROR;
-    }
-    vdh->total_drivers = DAL_TARGET_COUNT;
-    for (int i = 0; i < DAL_TARGET_COUNT; ++i) {
-        const DalOps* ops = host->target_ops ? host->target_ops(i) : nullptr;
-        if (!ops || !ops->open) continue;
-        auto* t = static_cast<DRIVER_HANDLE>(cv_mem_alloc(vdh->pool, sizeof(driver_handle_struct)));
-        if (!t) continue;
-        t->funcs = *ops;
-        vdh->driver_array[i] = t;
-    }
-
-    const char* caller_dsn = con_str ? host->attr_get(con_str, "DSN") : nullptr;
+    const char* caller_dsn = get_attribute_value(&con_str, "DSN");
     int overall = DAL_SUCCESS;
     char out[DAL_CONNECT_OUT_LENGTH + 1];
     for (int i = 0; i < DAL_TARGET_COUNT; ++i) {
-        DRIVER_HANDLE t = vdh->driver_array[i];
-        if (!t) continue;
-        out[0] = '\0';
-        int rc = t->funcs.open(vdh->parent_dbc, &t->dal_handle, helper_function, caller_dsn);
-        if (rc > DAL_SUCCESS_WITH_INFO) {
-            host->post_general_error(vdh->parent_dbc, "DALOpen failed");
-            t->dal_handle = nullptr;  // dropped
-            release_targets(vdh, i);
+        Target& t = targets_[size_t(i)];
+        t.source = factory_ ? factory_(i, caller_dsn) : nullptr;
+        if (!t.source) {
+            diag.post(nullptr, 0, "HY000", "General error: DALOpen failed");
+            release_targets(i);
             return DAL_ERROR;
         }
-        if (rc == DAL_SUCCESS_WITH_INFO) overall = DAL_SUCCESS_WITH_INFO;
-        if (t->funcs.set_info) {
-            intptr_t version = host->odbc_version ? host->odbc_version(vdh->parent_dbc) : 3;
-            t->funcs.set_info(t->dal_handle, BKE_INFO_ODBC_VERSION, reinterpret_cast<void*>(version));
-        }
+        t.source->set_odbc_version(odbc_version);
 
-        DalAttrList attrs;
+        ScopedPool pool;
+        ConStr attrs{};
+        init_con_str(&attrs, pool.get());
         if (i == DAL_TARGET_VIEWS) {
-            copy_name(t->link, sizeof t->link, DAL_VIEWS_LINK);
+            t.link = DAL_VIEWS_LINK;
         } else if (i == DAL_TARGET_INFO_SCHEMA) {
-            copy_name(t->link, sizeof t->link, DAL_INFO_SCHEMA_LINK);
+            t.link = DAL_INFO_SCHEMA_LINK;
         } else {
-            attrs.parse("BKETarget1=Dummy;");
-            for (const char* key : BACKEND_KEYS) {
-                const char* v = con_str ? host->attr_get(con_str, key) : nullptr;
-                if (v && !attrs.has(key)) attrs.append(key, v);
-            }
-            if (const char* v = con_str ? host->attr_get(con_str, "TARGETDSN") : nullptr) {
-                attrs.set("DSN", v);
-            }
-            const char* disable = con_str ? host->attr_get(con_str, "DISABLEPT") : nullptr;
-            t->disable_pt = disable ? (strcmp(disable, "0") != 0) : 0;
-            const char* lkname = con_str ? host->attr_get(con_str, "LKNAME") : nullptr;
-            copy_name(t->link, sizeof t->link, lkname);
+            backend_attrs(con_str, attrs);
+            const char* disable = get_attribute_value(&con_str, "DISABLEPT");
+            t.disable_pt = disable && strcmp(disable, "0") != 0;
+            const char* lkname = get_attribute_value(&con_str, "LKNAME");
+            t.link = lkname ? std::string(lkname).substr(0, DAL_LINK_LENGTH - 1) : std::string();
         }
 
-        rc = t->funcs.connect ? t->funcs.connect(t->dal_handle, &attrs, win_handle, out,
-                                                 DAL_CONNECT_OUT_LENGTH)
-                              : DAL_SUCCESS;
+        out[0] = '\0';
+        int rc = t.source->connect(attrs, diag, out, DAL_CONNECT_OUT_LENGTH);
         out[DAL_CONNECT_OUT_LENGTH] = '\0';
         if (rc > DAL_SUCCESS_WITH_INFO) {
-            release_targets(vdh, i + 1);
+            release_targets(i + 1);
             return rc;
         }
         if (rc == DAL_SUCCESS_WITH_INFO) overall = DAL_SUCCESS_WITH_INFO;
         if (out[0] && i >= DAL_TARGET_BACKEND) {
-            DalAttrList reported;
-            reported.parse(out);
-            reported.rename("DSN", "TARGETDSN");
-            std::string text = reported.generate();
-            if (text.size() > size_t(DAL_CONNECT_OUT_LENGTH)) text.resize(DAL_CONNECT_OUT_LENGTH);
-            if (con_str && host->attr_record_output) host->attr_record_output(con_str, text.c_str());
+            std::string text = reported_output(out);
+            if (modify_connection_string(&con_str, "BKETarget1", text.c_str()) != 0) {
+                throw std::bad_alloc();
+            }
         }
     }
     return overall;
 }
 
-int DALDisconnect(DALHANDLE vdh) {
-    if (!vdh) return DAL_SUCCESS;
-    release_targets(vdh, vdh->total_drivers);
+int DataAccess::disconnect() {
+    release_targets(target_count());
     return DAL_SUCCESS;
 }
 
-int DALGetTableInfo(void* sh, DALHANDLE dh, const char* link, int /*link_q*/, const char* catalog,
-                    int catalog_q, const char* schema, int schema_q, const char* name, int name_q,
-                    DALTABLEINFO* dti) {
-    if (!dh || !dti) return DAL_ERROR;
-    for (int i = dh->total_drivers - 1; i >= 0; --i) {
-        DRIVER_HANDLE t = target_at(dh, i);
-        if (!t || !t->funcs.get_table_info) continue;
+int DataAccess::get_table_info(DiagSink& diag, const char* link, const TableName& name,
+                               DALTABLEINFO& dti) {
+    for (int i = target_count() - 1; i >= 0; --i) {
+        Target* t = target(i);
+        if (!t) continue;
         if (link && *link && !same_link(t->link, link)) continue;
-        int rc = t->funcs.get_table_info(sh, t->dal_handle, catalog, catalog_q, schema, schema_q,
-                                         name, name_q, dti);
+        int rc = t->source->get_table_info(diag, name, dti);
         if (rc == DAL_TABLE_NOT_FOUND) continue;
-        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return rc;
-        dti->lower_mux = i;
-        dti->is_relational = (t->funcs.prepare && !t->disable_pt) ? 1 : 0;
-        copy_name(dti->link, sizeof dti->link, t->link);
+        if (!ok(rc)) return rc;
+        dti.lower_mux = i;
+        dti.is_relational = 0;  // no source takes whole queries
+        copy_name(dti.link, sizeof dti.link, t->link.c_str());
         return rc;
     }
     return DAL_TABLE_NOT_FOUND;
 }
 
-int DALGetColumnInfo(void* sh, DALHANDLE dh, const char* catalog, int c_quoted, const char* schema,
-                     int s_quoted, const char* name, int n_quoted, int dci_size,
-                     DALCOLUMNINFO* dci, DALTABLEINFO* dti) {
-    if (!dti) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(dh, dti->lower_mux);
-    if (!t || !t->funcs.get_column_info) return DAL_ERROR;
-    int rc = t->funcs.get_column_info(sh, t->dal_handle, catalog, c_quoted, schema, s_quoted, name,
-                                      n_quoted, dci_size, dci, dti);
-    if (rc == DAL_SUCCESS || rc == DAL_SUCCESS_WITH_INFO) {
+int DataAccess::get_column_info(DiagSink& diag, const TableName& name, int dci_size,
+                                DALCOLUMNINFO* dci, DALTABLEINFO& dti) {
+    Target* t = target(dti.lower_mux);
+    if (!t) return DAL_ERROR;
+    int rc = t->source->get_column_info(diag, name, dci_size, dci, dti);
+    if (ok(rc)) {
         for (int c = 0; c < dci_size; ++c) {
-            dci[c].lower_mux = dti->lower_mux;
+            dci[c].lower_mux = dti.lower_mux;
             dci[c].col_used = 0;
         }
     }
     return rc;
 }
 
-int DALTablePKInfo(void* sh, DALHANDLE vdh, const char* catalog, int c_quoted, const char* schema,
-                   int s_quoted, const char* name, int n_quoted, int num_cols,
-                   IndexDefinitions* cols, DALTABLEINFO* dti, DALCOLUMNINFO* dci) {
-    if (!dti) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdh, dti->lower_mux);
-    if (!t || !t->funcs.table_pk_info) return DAL_ERROR;
-    return t->funcs.table_pk_info(sh, t->dal_handle, catalog, c_quoted, schema, s_quoted, name,
-                                  n_quoted, num_cols, cols, dti, dci);
+int DataAccess::table_pk_info(DiagSink& diag, const TableName& name, int num_cols,
+                              IndexDefinitions* cols, DALTABLEINFO& dti, DALCOLUMNINFO* dci) {
+    Target* t = target(dti.lower_mux);
+    if (!t) return DAL_ERROR;
+    return t->source->table_pk_info(diag, name, num_cols, cols, dti, dci);
 }
 
-int DALStartTransaction(void* hdbc, DALHANDLE dh) {
-    if (!dh) return DAL_ERROR;
-    if (dh->transaction_started) return DAL_SUCCESS;
+int DataAccess::start_transaction(DiagSink& diag) {
+    if (transaction_started_) return DAL_SUCCESS;
     int result = DAL_SUCCESS;
-    for (int i = 0; i < dh->total_drivers; ++i) {
-        DRIVER_HANDLE t = target_at(dh, i);
-        if (!t || !t->funcs.start_transaction) continue;
-        int rc = t->funcs.start_transaction(hdbc, t->dal_handle);
+    for (int i = 0; i < target_count(); ++i) {
+        Target* t = target(i);
+        if (!t) continue;
+        int rc = t->source->start_transaction(diag);
         if (rc == DAL_ERROR) {
             result = DAL_ERROR;
             break;
         }
         if (rc == DAL_SUCCESS_WITH_INFO) result = DAL_SUCCESS_WITH_INFO;
     }
-    dh->transaction_started = 1;
+    transaction_started_ = true;
     return result;
 }
 
-int DALEndTransaction(void* hdbc, DALHANDLE dh, int mode) {
-    if (!dh) return DAL_ERROR;
-    if (!dh->transaction_started) return DAL_SUCCESS;
+int DataAccess::end_transaction(DiagSink& diag, int mode) {
+    if (!transaction_started_) return DAL_SUCCESS;
     int result = DAL_SUCCESS;
-    for (int i = 0; i < dh->total_drivers; ++i) {
-        DRIVER_HANDLE t = target_at(dh, i);
-        if (!t || !t->funcs.end_transaction) continue;
-        int rc = t->funcs.end_transaction(hdbc, t->dal_handle, mode);
+    for (int i = 0; i < target_count(); ++i) {
+        Target* t = target(i);
+        if (!t) continue;
+        int rc = t->source->end_transaction(diag, mode);
         if (rc == DAL_ERROR) {
             result = DAL_ERROR;
             break;
         }
         if (rc == DAL_SUCCESS_WITH_INFO) result = DAL_SUCCESS_WITH_INFO;
     }
-    dh->transaction_started = 0;
+    transaction_started_ = false;
     return result;
 }
 
-int DALGetReadOnly(DALHANDLE) { return 0; }
-const char* DALGetCatalog(DALHANDLE) { return ""; }
-int DALExecute(DALITERATOR) { return DAL_ERROR; }
-int DALGetProcInfo(void*, DALHANDLE, DALPROCINFO*) { return DAL_ERROR; }
-int DALGetArgInfo(void*, DALHANDLE, DALPROCINFO*, int, DALARGINFO*) { return DAL_ERROR; }
-int DALCallProcedure(DALITERATOR, DALPROCINFO*, int, DALARGINFO*) { return DAL_ERROR; }
+int DataAccess::get_proc_info(DiagSink&, DALPROCINFO&) {
+    return DAL_ERROR;
+}
+int DataAccess::get_arg_info(DiagSink&, DALPROCINFO&, int, DALARGINFO*) {
+    return DAL_ERROR;
+}
+
+std::unique_ptr<DataAccessIterator> DataAccess::open_iterator(DiagSink& diag) {
+    try {
+        return std::make_unique<DataAccessIterator>(*this, diag);
+    } catch (const std::bad_alloc&) {
+        diag.post(MUX_COMPONENT, 0, "HY001", "Memory allocation error");
+        return nullptr;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Iterators.
 
-DALITERATOR DALOpenIterator(void* sh, DALHANDLE dh) {
-    MemHandle pool = dh ? cv_mem_alloc_handle(nullptr) : nullptr;
-    auto* it = pool ? static_cast<dal_iter*>(cv_mem_alloc(pool, sizeof(dal_iter))) : nullptr;
-    int n = dh ? dh->total_drivers : 0;
-    if (it && n > 0) {
-        it->driver_mux_array = static_cast<void**>(cv_mem_alloc(pool, sizeof(void*) * n));
-        it->iterator_pending = static_cast<int*>(cv_mem_alloc(pool, sizeof(int) * n));
-    }
-    if (!it || (n > 0 && (!it->driver_mux_array || !it->iterator_pending))) {
-        if (pool) cv_mem_release_handle(pool);
-        dal_host()->post_error(sh, MUX_COMPONENT, 0, "HY001", "Memory allocation error");
-        return nullptr;
-    }
-    it->pool = pool;
-    it->parent_dal = dh;
-    it->parent_stmt = sh;
-    it->target_count = n;
-    for (int i = 0; i < n; ++i) it->iterator_pending[i] = target_at(dh, i) ? 1 : 0;
-    return it;
+DataAccessIterator::DataAccessIterator(DataAccess& dal, DiagSink& diag)
+    : dal_(dal), diag_(diag), sink_(diag) {}
+
+DataAccessIterator::~DataAccessIterator() = default;
+
+Cursor* DataAccessIterator::open_cursor(int i) const {
+    return dal_.target(i) && i < DAL_TARGET_COUNT ? cursors_[size_t(i)].get() : nullptr;
 }
 
-int DALSetTimeout(DALITERATOR vdi, int timeout) {
-    if (!vdi) return DAL_ERROR;
-    vdi->timeout = timeout;
+// Target i's cursor, opened on first use; null on failure.
+Cursor* DataAccessIterator::activate(int i) {
+    DataAccess::Target* t = dal_.target(i);
+    if (!t || i >= DAL_TARGET_COUNT) return nullptr;
+    auto& cursor = cursors_[size_t(i)];
+    if (!cursor) {
+        cursor = t->source->open_cursor(sink_);
+        if (!cursor) return nullptr;
+        skipped_[size_t(i)] = false;
+    }
+    if (timeout_ > 0) cursor->set_timeout(timeout_);
+    return cursor.get();
+}
+
+bool DataAccessIterator::activate_all() {
+    for (int i = 0; i < dal_.target_count(); ++i) {
+        if (!dal_.target(i)) continue;
+        if (!activate(i)) return false;
+    }
+    return true;
+}
+
+// The cursor of the table's target, activated; null on failure.
+Cursor* DataAccessIterator::routed(const BKETABLEINFO& dti) {
+    return activate(dti.lower_mux);
+}
+
+void DataAccessIterator::start_catalog(int metadata_type) {
+    single_fetch_ = false;
+    next_fetch_ = 0;
+    type_info_ = false;
+    eof_ = false;
+    if (metadata_type >= 0) metadata_type_ = metadata_type;
+}
+
+void DataAccessIterator::skip_all() {
+    skipped_.fill(true);
+}
+
+int DataAccessIterator::set_timeout(int timeout) {
+    timeout_ = timeout;
     return DAL_SUCCESS;
 }
 
-static bool target_iterator_open(DALITERATOR vdi, int i) {
-    return target_at(vdi->parent_dal, i) && !vdi->iterator_pending[i] && vdi->driver_mux_array[i];
-}
-
-int DALResetIterator(DALITERATOR vdi) {
-    if (!vdi) return DAL_ERROR;
-    vdi->next_fetch = 0;
-    vdi->single_fetch = 0;
-    vdi->type_info = 0;
-    vdi->eof = 0;
-    for (int i = 0; i < vdi->target_count; ++i) {
-        if (!target_iterator_open(vdi, i)) continue;
-        DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-        if (t->funcs.reset_iterator) t->funcs.reset_iterator(vdi->driver_mux_array[i]);
+int DataAccessIterator::reset() {
+    next_fetch_ = 0;
+    single_fetch_ = false;
+    type_info_ = false;
+    eof_ = false;
+    for (int i = 0; i < DAL_TARGET_COUNT; ++i) {
+        if (Cursor* c = open_cursor(i)) c->reset();
     }
     return DAL_SUCCESS;
 }
 
-int DALCloseIterator(DALITERATOR vdi) {
-    if (!vdi) return DAL_SUCCESS;
-    for (int i = 0; i < vdi->target_count; ++i) {
-        if (!target_iterator_open(vdi, i)) continue;
-        DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-        if (t->funcs.close_iterator) t->funcs.close_iterator(vdi->driver_mux_array[i]);
-    }
-    cv_mem_release_handle(vdi->pool);
-    return DAL_SUCCESS;
+int DataAccessIterator::start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
+                                    int qualifier_count, QueryQualifier** qualifiers) {
+    single_fetch_ = true;
+    next_fetch_ = dti.lower_mux;
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    return c->start_query(dti, dci, pk_info, qualifier_count, qualifiers);
 }
 
-int DALStartQuery(DALITERATOR vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int* pk_info,
-                  int qualifier_count, QueryQualifier** qualifiers) {
-    if (!vdi || !dti) return DAL_ERROR;
-    vdi->single_fetch = 1;
-    vdi->next_fetch = dti->lower_mux;
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t || !t->funcs.start_query) return DAL_ERROR;
-    return t->funcs.start_query(ti, dti, dci, pk_info, qualifier_count, qualifiers);
-}
-
-int DALFetch(DALITERATOR vdi) {
-    if (!vdi) return DAL_ERROR;
-    const DalHost* host = dal_host();
-    if (host->check_timeout && host->check_timeout(vdi->parent_stmt)) return DAL_ERROR;
-    dal_info* dal = vdi->parent_dal;
-    if (vdi->single_fetch) {
-        DRIVER_HANDLE t = target_at(dal, vdi->next_fetch);
-        if (!t || !t->funcs.fetch || !target_iterator_open(vdi, vdi->next_fetch)) return DAL_ERROR;
-        int rc = t->funcs.fetch(vdi->driver_mux_array[vdi->next_fetch]);
-        if (rc == DAL_NO_DATA) vdi->eof = 1;
+int DataAccessIterator::fetch() {
+    if (diag_.deadline_passed()) return DAL_ERROR;
+    if (single_fetch_) {
+        Cursor* c = open_cursor(next_fetch_);
+        if (!c) return DAL_ERROR;
+        int rc = c->fetch();
+        if (rc == DAL_NO_DATA) eof_ = true;
         return rc;
     }
-    if (vdi->type_info && vdi->next_fetch >= 1) return DAL_NO_DATA;
-    for (; vdi->next_fetch < vdi->target_count; ++vdi->next_fetch) {
-        int i = vdi->next_fetch;
-        DRIVER_HANDLE t = target_at(dal, i);
-        if (!t) {
-            if (vdi->type_info) return DAL_NO_DATA;
+    if (type_info_ && next_fetch_ >= 1) return DAL_NO_DATA;
+    for (; next_fetch_ < DAL_TARGET_COUNT; ++next_fetch_) {
+        const int i = next_fetch_;
+        if (!dal_.target(i)) {
+            if (type_info_) return DAL_NO_DATA;
             continue;
         }
-        if (t->error_status == DAL_ERROR || !t->funcs.fetch || !target_iterator_open(vdi, i)) {
-            continue;
-        }
-        int rc = t->funcs.fetch(vdi->driver_mux_array[i]);
+        Cursor* c = open_cursor(i);
+        if (skipped_[size_t(i)] || !c) continue;
+        int rc = c->fetch();
         if (rc == DAL_ERROR) return DAL_ERROR;
         if (rc == DAL_NO_DATA) continue;
         return rc == DAL_SUCCESS_WITH_INFO ? DAL_SUCCESS_WITH_INFO : DAL_SUCCESS;
@@ -553,525 +459,448 @@ int DALFetch(DALITERATOR vdi) {
 }
 
 // Catalog column of a linked target: link name, "$" and the target's value.
-static int get_linked_catalog(DRIVER_HANDLE t, void* ti, int col_num, void* target_value_ptr,
-                              SQLLEN buffer_length, SQLLEN* len_ptr) {
-    char value[DAL_CATALOG_LENGTH] = {};
-    SQLLEN value_len = 0;
-    int rc = t->funcs.get_data(ti, col_num, SQL_C_CHAR, value, sizeof value, &value_len);
-    if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return rc;
-    std::string text = t->link;
+int DataAccessIterator::get_linked_catalog(Cursor& cursor, const DataAccess::Target& t, int col_num,
+                                           Value& out) {
+    int rc = cursor.get_data(col_num, out);
+    if (!ok(rc)) return rc;
+    std::string text = t.link;
     text += DAL_METADATA_SEPARATOR;
-    if (value_len > 0) text.append(value, strnlen(value, sizeof value - 1));
-    if (len_ptr) *len_ptr = SQLLEN(text.size());
-    if (!target_value_ptr || buffer_length <= 0) return DAL_SUCCESS_WITH_INFO;
-    size_t room = size_t(buffer_length) - 1;
-    size_t n = text.size() < room ? text.size() : room;
-    memcpy(target_value_ptr, text.data(), n);
-    static_cast<char*>(target_value_ptr)[n] = '\0';
-    return n < text.size() ? DAL_SUCCESS_WITH_INFO : DAL_SUCCESS;
+    if (out.isnull == 0) {
+        ScopedPool pool;
+        if (const char* value = value_as_text(&out, pool.get())) text += value;
+    }
+    if (set_value_to_string(&out, text.c_str(), int(text.size())) != 0) throw std::bad_alloc();
+    return DAL_SUCCESS;
 }
 
-int DALGetData(DALITERATOR vdi, int col_num, int target_type, void* target_value_ptr,
-               SQLLEN buffer_length, SQLLEN* len_ptr) {
-    if (!vdi) return DAL_ERROR;
-    const int i = vdi->next_fetch;
-    const bool backend_catalog = !vdi->single_fetch && i >= DAL_TARGET_BACKEND;
-    if (vdi->eof && !backend_catalog) {
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
+int DataAccessIterator::get_data(int col_num, Value& out) {
+    const int i = next_fetch_;
+    const bool backend_catalog = !single_fetch_ && i >= DAL_TARGET_BACKEND;
+    if (eof_ && !backend_catalog) {
+        set_value_to_null(&out);
         return DAL_SUCCESS;
     }
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t || !target_iterator_open(vdi, i)) {
+    const DataAccess::Target* t = dal_.target(i);
+    Cursor* c = open_cursor(i);
+    if (!t || !c) {
         // past the last target of a catalog result: no current row
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
-        return vdi->single_fetch ? DAL_ERROR : DAL_SUCCESS;
+        set_value_to_null(&out);
+        return single_fetch_ ? DAL_ERROR : DAL_SUCCESS;
     }
-    if (!t->funcs.get_data) return DAL_ERROR;
-    void* ti = vdi->driver_mux_array[i];
-    if (backend_catalog && t->link[0]) {
-        const int mt = vdi->metadata_type;
-        const bool catalog_col =
-            ((mt == METADATA_TYPE_TABLES || mt == METADATA_TYPE_COLUMNS ||
-              mt == METADATA_TYPE_STATISTICS || mt == METADATA_TYPE_PKEYS ||
-              mt == METADATA_TYPE_CPRIV) &&
-             col_num == 1) ||
-            (mt == METADATA_TYPE_FKEYS && (col_num == 1 || col_num == 5));
-        if (catalog_col) {
-            return get_linked_catalog(t, ti, col_num, target_value_ptr, buffer_length, len_ptr);
-        }
+    if (backend_catalog && !t->link.empty()) {
+        const int mt = metadata_type_;
+        const bool catalog_col = ((mt == METADATA_TYPE_TABLES || mt == METADATA_TYPE_COLUMNS ||
+                                   mt == METADATA_TYPE_STATISTICS || mt == METADATA_TYPE_PKEYS ||
+                                   mt == METADATA_TYPE_CPRIV) &&
+                                  col_num == 1) ||
+                                 (mt == METADATA_TYPE_FKEYS && (col_num == 1 || col_num == 5));
+        if (catalog_col) return get_linked_catalog(*c, *t, col_num, out);
         const bool schema_col = mt != METADATA_TYPE_FKEYS && mt != METADATA_TYPE_SPCOLUMNS &&
                                 mt != METADATA_TYPE_NONE && col_num == 2;
         if (schema_col) {
-            int rc = t->funcs.get_data(ti, col_num, target_type, target_value_ptr, buffer_length,
-                                       len_ptr);
-            if ((rc == DAL_SUCCESS || rc == DAL_SUCCESS_WITH_INFO) && len_ptr &&
-                *len_ptr == SQL_NULL_DATA) {
-                *len_ptr = 0;
-                if (target_value_ptr && buffer_length > 0) static_cast<char*>(target_value_ptr)[0] = '\0';
+            // An empty schema instead of NULL for the linked target.
+            int rc = c->get_data(col_num, out);
+            if (ok(rc) && out.isnull != 0 && set_value_to_string(&out, "", 0) != 0) {
+                throw std::bad_alloc();
             }
             return rc;
         }
     }
-    return t->funcs.get_data(ti, col_num, target_type, target_value_ptr, buffer_length, len_ptr);
+    return c->get_data(col_num, out);
 }
 
-int DALFetchRow(DALITERATOR vdi, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int qualifier_count,
-                QueryQualifier* qualifiers, int lock_mode, void* concur_buffer) {
-    if (!vdi || !dti) return DAL_ERROR;
-    const DalHost* host = dal_host();
-    if (host->check_timeout && host->check_timeout(vdi->parent_stmt)) return DAL_ERROR;
-    vdi->single_fetch = 1;
-    vdi->next_fetch = dti->lower_mux;
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t || !t->funcs.fetch_row) return DAL_ERROR;
-    return t->funcs.fetch_row(ti, dti, dci, qualifier_count, qualifiers, lock_mode, concur_buffer);
+int DataAccessIterator::fetch_row(DALTABLEINFO& dti, DALCOLUMNINFO* dci, int qualifier_count,
+                                  QueryQualifier* qualifiers, int lock_mode, void* concur_buffer) {
+    if (diag_.deadline_passed()) return DAL_ERROR;
+    single_fetch_ = true;
+    next_fetch_ = dti.lower_mux;
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    return c->fetch_row(dti, dci, qualifier_count, qualifiers, lock_mode, concur_buffer);
 }
 
-int DALInsert(DALITERATOR vdi, DALTABLEINFO* dti, int qualifier_count, QueryQualifier* qualifiers,
-              int* change_count, int* identifier) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
+int DataAccessIterator::insert(DALTABLEINFO& dti, int qualifier_count, QueryQualifier* qualifiers,
+                               int* change_count, int* identity) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->insert(dti, qualifier_count, qualifiers, change_count, identity), posted);
+}
+
+int DataAccessIterator::update_row(DALTABLEINFO& dti, int qualifier_count,
+                                   QueryQualifier* qualifiers, int modifier_count,
+                                   QueryQualifier* modifiers, int* change_count, int* identity) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->update_row(dti, qualifier_count, qualifiers, modifier_count, modifiers,
+                                 change_count, identity),
+                   posted);
+}
+
+int DataAccessIterator::delete_row(DALTABLEINFO& dti, int qualifier_count,
+                                   QueryQualifier* qualifiers, int* change_count) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->delete_row(dti, qualifier_count, qualifiers, change_count), posted);
+}
+
+int DataAccessIterator::get_info(const DALTABLEINFO& dti, SourceInfo& info) {
+    DataAccess::Target* t = dal_.target(dti.lower_mux);
     if (!t) return DAL_ERROR;
-    if (!t->funcs.insert) return not_supported(vdi);
-    return t->funcs.insert(ti, dti, qualifier_count, qualifiers, change_count, identifier);
+    return t->source->get_info(info);
 }
 
-int DALUpdateRow(DALITERATOR vdi, DALTABLEINFO* dti, int qualifier_count,
-                 QueryQualifier* qualifiers, int modifier_count, QueryQualifier* modifiers,
-                 int* change_count, int* identifier) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.update_row) return not_supported(vdi);
-    return t->funcs.update_row(ti, dti, qualifier_count, qualifiers, modifier_count, modifiers,
-                               change_count, identifier);
+int DataAccessIterator::prepare(const DALTABLEINFO&, int, int*) {
+    return DAL_ERROR;
 }
 
-int DALDeleteRow(DALITERATOR vdi, DALTABLEINFO* dti, int qualifier_count,
-                 QueryQualifier* qualifiers, int* change_count) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.delete_row) return not_supported(vdi);
-    return t->funcs.delete_row(ti, dti, qualifier_count, qualifiers, change_count);
-}
-
-int DALGetInfo(DALITERATOR vdi, DALTABLEINFO* dti, int info_type, void* info) {
-    if (!vdi || !dti) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, dti->lower_mux);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.get_info) return DAL_NO_DATA;
-    return t->funcs.get_info(t->dal_handle, info_type, info);
-}
-
-int DALPrepare(DALITERATOR vdi, DALTABLEINFO* dti, void* vph, int lower_mux, int* row_count,
-               void* ex_select, int count) {
-    if (!vdi) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, lower_mux);
-    if (!t || !t->funcs.prepare) return DAL_ERROR;
-    if (activate(vdi, lower_mux) != DAL_SUCCESS) return DAL_ERROR;
-    vdi->next_fetch = lower_mux;
-    vdi->single_fetch = 1;
-    return t->funcs.prepare(vdi->driver_mux_array[lower_mux], dti, vph, row_count, ex_select, count);
+int DataAccessIterator::call_procedure(DALPROCINFO&, int, DALARGINFO*) {
+    return DAL_ERROR;
 }
 
 // ---------------------------------------------------------------------------
-// Catalog operations.
+// Catalog listings.
 
-#define CATALOG_OP(slot, ...)                                                       \
-    [&](DRIVER_HANDLE t, void* ti, const char* cat, int cat_len) -> int {           \
-        (void)cat;                                                                   \
-        (void)cat_len;                                                               \
-        return t->funcs.slot ? t->funcs.slot(ti, __VA_ARGS__) : -1;                  \
-    }
+// Calls op(cursor, catalog) on the one target the catalog argument names, or
+// on every target.
+template <typename Op>
+int DataAccessIterator::catalog_fan_out(int metadata_type, CatalogArg catalog, Op op) {
+    if (!activate_all()) return DAL_ERROR;
+    start_catalog(metadata_type);
 
-int DALTables(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-              int schema_len, const char* name, int name_len, const char* type_list,
-              int type_list_len) {
-    return catalog_fan_out(vdi, METADATA_TYPE_TABLES, catalog, catalog_len,
-                           CATALOG_OP(tables, cat, cat_len, schema, schema_len, name, name_len,
-                                      type_list, type_list_len));
-}
-
-int DALColumns(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-               int schema_len, const char* table_name, int table_len, const char* column_name,
-               int column_len) {
-    return catalog_fan_out(vdi, METADATA_TYPE_COLUMNS, catalog, catalog_len,
-                           CATALOG_OP(columns, cat, cat_len, schema, schema_len, table_name,
-                                      table_len, column_name, column_len));
-}
-
-int DALStatistics(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                  int schema_len, const char* table_name, int table_len, int unique, int reserved,
-                  int target_mux) {
-    auto op = CATALOG_OP(statistics, cat, cat_len, schema, schema_len, table_name, table_len,
-                         unique, reserved);
-    if (target_mux >= 0 && vdi && vdi->parent_dal) {
-        LinkedCatalog lc;
-        split_catalog(catalog, catalog_len, &lc);
-        if (!lc.has_separator || find_link(vdi->parent_dal, lc.link) < 0) {
-            DRIVER_HANDLE t = target_at(vdi->parent_dal, target_mux);
-            if (!t || activate_all(vdi) != DAL_SUCCESS) return DAL_ERROR;
-            start_catalog(vdi, METADATA_TYPE_STATISTICS);
-            skip_all(vdi);
-            int rc = op(t, vdi->driver_mux_array[target_mux], catalog, catalog_len);
-            if (rc < 0) rc = DAL_ERROR;
-            t->error_status = rc;
+    LinkedCatalog lc = split_catalog(catalog);
+    if (lc.has_separator) {
+        int i = dal_.find_link(lc.link.c_str());
+        if (i >= 0) {
+            skip_all();
+            int rc = op(*cursors_[size_t(i)], lc.catalog);
+            skipped_[size_t(i)] = rc == DAL_ERROR;
             return rc;
         }
     }
-    return catalog_fan_out(vdi, METADATA_TYPE_STATISTICS, catalog, catalog_len, op);
+    int result = DAL_SUCCESS;
+    for (int i = 0; i < DAL_TARGET_COUNT; ++i) {
+        Cursor* c = open_cursor(i);
+        if (!c) continue;
+        int rc = op(*c, catalog);
+        skipped_[size_t(i)] = rc == DAL_ERROR;
+        if (rc == DAL_SUCCESS_WITH_INFO) result = DAL_SUCCESS_WITH_INFO;
+    }
+    return result;
 }
 
-int DALSpecialColumns(DALITERATOR vdi, int identifier_type, const char* catalog, int catalog_len,
-                      const char* schema, int schema_len, const char* table_name, int table_len,
-                      int scope, int nullable) {
-    return catalog_fan_out(vdi, METADATA_TYPE_SPCOLUMNS, catalog, catalog_len,
-                           [&](DRIVER_HANDLE t, void* ti, const char* cat, int cat_len) -> int {
-                               return t->funcs.special_columns
-                                          ? t->funcs.special_columns(ti, identifier_type, cat,
-                                                                     cat_len, schema, schema_len,
-                                                                     table_name, table_len, scope,
-                                                                     nullable)
-                                          : -1;
-                           });
+// Calls op(cursor) on target i alone.
+template <typename Op>
+int DataAccessIterator::one_target(int i, int metadata_type, Op op) {
+    if (!dal_.target(i) || !activate_all()) return DAL_ERROR;
+    start_catalog(metadata_type);
+    skip_all();
+    int rc = op(*cursors_[size_t(i)]);
+    skipped_[size_t(i)] = rc == DAL_ERROR;
+    return rc;
 }
 
-int DALPrimaryKeys(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                   int schema_len, const char* table_name, int table_len) {
-    return catalog_fan_out(vdi, METADATA_TYPE_PKEYS, catalog, catalog_len,
-                           CATALOG_OP(primary_keys, cat, cat_len, schema, schema_len, table_name,
-                                      table_len));
+int DataAccessIterator::tables(CatalogArg catalog, CatalogArg schema, CatalogArg name,
+                               CatalogArg type_list) {
+    return catalog_fan_out(METADATA_TYPE_TABLES, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.tables(cat, schema, name, type_list);
+    });
 }
 
-int DALColumnPrivileges(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                        int schema_len, const char* table_name, int table_len,
-                        const char* column_name, int column_len) {
-    return catalog_fan_out(vdi, METADATA_TYPE_CPRIV, catalog, catalog_len,
-                           CATALOG_OP(column_privileges, cat, cat_len, schema, schema_len,
-                                      table_name, table_len, column_name, column_len));
+int DataAccessIterator::columns(CatalogArg catalog, CatalogArg schema, CatalogArg table,
+                                CatalogArg column) {
+    return catalog_fan_out(METADATA_TYPE_COLUMNS, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.columns(cat, schema, table, column);
+    });
 }
 
-int DALTablePrivileges(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                       int schema_len, const char* table_name, int table_len) {
-    return catalog_fan_out(vdi, METADATA_TYPE_TPRIV, catalog, catalog_len,
-                           CATALOG_OP(table_privileges, cat, cat_len, schema, schema_len,
-                                      table_name, table_len));
+int DataAccessIterator::statistics(CatalogArg catalog, CatalogArg schema, CatalogArg table,
+                                   int unique, int reserved, int target_mux) {
+    auto op = [&](Cursor& c, CatalogArg cat) {
+        return c.statistics(cat, schema, table, unique, reserved);
+    };
+    if (target_mux >= 0) {
+        LinkedCatalog lc = split_catalog(catalog);
+        if (!lc.has_separator || dal_.find_link(lc.link.c_str()) < 0) {
+            return one_target(target_mux, METADATA_TYPE_STATISTICS,
+                              [&](Cursor& c) { return op(c, catalog); });
+        }
+    }
+    return catalog_fan_out(METADATA_TYPE_STATISTICS, catalog, op);
 }
 
-int DALForeignKeys(DALITERATOR vdi, const char* pk_catalog, int pk_catalog_len,
-                   const char* pk_schema, int pk_schema_len, const char* pk_table,
-                   int pk_table_len, const char* fk_catalog, int fk_catalog_len,
-                   const char* fk_schema, int fk_schema_len, const char* fk_table,
-                   int fk_table_len) {
-    if (!vdi || !vdi->parent_dal) return DAL_ERROR;
-    LinkedCatalog pk, fk;
-    split_catalog(pk_catalog, pk_catalog_len, &pk);
-    split_catalog(fk_catalog, fk_catalog_len, &fk);
-    int pk_target = pk.has_separator ? find_link(vdi->parent_dal, pk.link) : -1;
-    int fk_target = fk.has_separator ? find_link(vdi->parent_dal, fk.link) : -1;
+int DataAccessIterator::special_columns(int identifier_type, CatalogArg catalog, CatalogArg schema,
+                                        CatalogArg table, int scope, int nullable) {
+    return catalog_fan_out(METADATA_TYPE_SPCOLUMNS, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.special_columns(identifier_type, cat, schema, table, scope, nullable);
+    });
+}
+
+int DataAccessIterator::primary_keys(CatalogArg catalog, CatalogArg schema, CatalogArg table) {
+    return catalog_fan_out(METADATA_TYPE_PKEYS, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.primary_keys(cat, schema, table);
+    });
+}
+
+int DataAccessIterator::column_privileges(CatalogArg catalog, CatalogArg schema, CatalogArg table,
+                                          CatalogArg column) {
+    return catalog_fan_out(METADATA_TYPE_CPRIV, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.column_privileges(cat, schema, table, column);
+    });
+}
+
+int DataAccessIterator::table_privileges(CatalogArg catalog, CatalogArg schema, CatalogArg table) {
+    return catalog_fan_out(METADATA_TYPE_TPRIV, catalog, [&](Cursor& c, CatalogArg cat) {
+        return c.table_privileges(cat, schema, table);
+    });
+}
+
+int DataAccessIterator::foreign_keys(CatalogArg pk_catalog, CatalogArg pk_schema,
+                                     CatalogArg pk_table, CatalogArg fk_catalog,
+                                     CatalogArg fk_schema, CatalogArg fk_table) {
+    LinkedCatalog pk = split_catalog(pk_catalog);
+    LinkedCatalog fk = split_catalog(fk_catalog);
+    int pk_target = pk.has_separator ? dal_.find_link(pk.link.c_str()) : -1;
+    int fk_target = fk.has_separator ? dal_.find_link(fk.link.c_str()) : -1;
     if (pk_target >= 0 && fk_target >= 0 && pk_target != fk_target) {
-        post_stmt(vdi, GATEWAY_COMPONENT, "IM001",
-                  "SQLForeignKeys not currently supported across LINKS");
+        diag_.post(GATEWAY_COMPONENT, 0, "IM001",
+                   "SQLForeignKeys not currently supported across LINKS");
         return DAL_ERROR;
     }
     int chosen = pk_target >= 0 ? pk_target : fk_target;
     if (chosen >= 0) {
-        if (activate_all(vdi) != DAL_SUCCESS) return DAL_ERROR;
-        start_catalog(vdi, METADATA_TYPE_FKEYS);
-        skip_all(vdi);
-        DRIVER_HANDLE t = target_at(vdi->parent_dal, chosen);
-        const char* pkc = pk_target >= 0 ? pk.catalog : pk_catalog;
-        int pkl = pk_target >= 0 ? pk.catalog_len : pk_catalog_len;
-        const char* fkc = fk_target >= 0 ? fk.catalog : fk_catalog;
-        int fkl = fk_target >= 0 ? fk.catalog_len : fk_catalog_len;
-        int rc = t->funcs.foreign_keys
-                     ? t->funcs.foreign_keys(vdi->driver_mux_array[chosen], pkc, pkl, pk_schema,
-                                             pk_schema_len, pk_table, pk_table_len, fkc, fkl,
-                                             fk_schema, fk_schema_len, fk_table, fk_table_len)
-                     : DAL_ERROR;
-        t->error_status = rc;
-        return rc;
+        CatalogArg pkc = pk_target >= 0 ? pk.catalog : pk_catalog;
+        CatalogArg fkc = fk_target >= 0 ? fk.catalog : fk_catalog;
+        return one_target(chosen, METADATA_TYPE_FKEYS, [&](Cursor& c) {
+            return c.foreign_keys(pkc, pk_schema, pk_table, fkc, fk_schema, fk_table);
+        });
     }
-    return catalog_fan_out(vdi, METADATA_TYPE_FKEYS, nullptr, 0,
-                           [&](DRIVER_HANDLE t, void* ti, const char*, int) -> int {
-                               return t->funcs.foreign_keys
-                                          ? t->funcs.foreign_keys(
-                                                ti, pk_catalog, pk_catalog_len, pk_schema,
-                                                pk_schema_len, pk_table, pk_table_len, fk_catalog,
-                                                fk_catalog_len, fk_schema, fk_schema_len, fk_table,
-                                                fk_table_len)
-                                          : -1;
-                           });
+    return catalog_fan_out(METADATA_TYPE_FKEYS, CatalogArg{}, [&](Cursor& c, CatalogArg) {
+        return c.foreign_keys(pk_catalog, pk_schema, pk_table, fk_catalog, fk_schema, fk_table);
+    });
 }
 
-int DALProcedures(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                  int schema_len, const char* name, int name_len) {
-    return catalog_fan_out(vdi, -1, catalog, catalog_len,
-                           CATALOG_OP(procedures, cat, cat_len, schema, schema_len, name,
-                                      name_len));
+// No source lists procedures: every target is left out of the result.
+int DataAccessIterator::procedures(CatalogArg, CatalogArg, CatalogArg) {
+    if (!activate_all()) return DAL_ERROR;
+    start_catalog(-1);
+    skip_all();
+    return DAL_SUCCESS;
 }
 
-int DALProcedureColumns(DALITERATOR vdi, const char* catalog, int catalog_len, const char* schema,
-                        int schema_len, const char* name, int name_len, const char* column,
-                        int column_len) {
-    return catalog_fan_out(vdi, -1, catalog, catalog_len,
-                           CATALOG_OP(procedure_columns, cat, cat_len, schema, schema_len, name,
-                                      name_len, column, column_len));
+int DataAccessIterator::procedure_columns(CatalogArg catalog, CatalogArg schema, CatalogArg name,
+                                          CatalogArg) {
+    return procedures(catalog, schema, name);
 }
 
-#undef CATALOG_OP
-
-int DALGetTypeInfo(DALITERATOR vdi, int data_type) {
-    if (!vdi) return DAL_ERROR;
-    vdi->next_fetch = DAL_TARGET_VIEWS;
-    vdi->single_fetch = 1;
-    vdi->type_info = 1;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, DAL_TARGET_VIEWS);
-    if (!t || !t->funcs.get_type_info || activate(vdi, DAL_TARGET_VIEWS) != DAL_SUCCESS) {
-        return DAL_ERROR;
-    }
-    return t->funcs.get_type_info(vdi->driver_mux_array[DAL_TARGET_VIEWS], data_type);
+int DataAccessIterator::get_type_info(int data_type) {
+    next_fetch_ = DAL_TARGET_VIEWS;
+    single_fetch_ = true;
+    type_info_ = true;
+    Cursor* c = activate(DAL_TARGET_VIEWS);
+    if (!c) return DAL_ERROR;
+    return c->get_type_info(data_type);
 }
 
 // ---------------------------------------------------------------------------
 // Definition operations.
 
-int DALCreateTable(DALITERATOR vdi, DALTABLEINFO* dti, int col_def_count, ColumnDefinitions* dcd,
-                   int pk_def_count, ColumnDefinitions* pc, int table_def_count,
-                   TableDefinitions* td) {
-    if (!vdi || !dti) return DAL_ERROR;
-    int i = ddl_target(vdi, dti->link);
-    if (i < 0 || activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.create_table) return not_supported(vdi);
-    return t->funcs.create_table(vdi->driver_mux_array[i], dti, col_def_count, dcd, pk_def_count,
-                                 pc, table_def_count, td);
+// The target chosen by link name, or -1 after posting.
+int DataAccessIterator::ddl_target(const char* link) {
+    if (!link || !*link) {
+        if (dal_.target_count() > DAL_TARGET_COUNT) {
+            diag_.post(GATEWAY_COMPONENT, 0, "IM001",
+                       "DDL operations not permitted with more than one active DAL without LINK "
+                       "specification");
+            return -1;
+        }
+        if (!dal_.target(DAL_TARGET_BACKEND)) {
+            diag_.post(GATEWAY_COMPONENT, 0, "IM001", "Unable to match LINK specification");
+            return -1;
+        }
+        return DAL_TARGET_BACKEND;
+    }
+    int i = dal_.find_link(link);
+    if (i < 0) diag_.post(GATEWAY_COMPONENT, 0, "IM001", "Unable to match LINK specification");
+    return i;
 }
 
-int DALDropTable(DALITERATOR vdi, DALTABLEINFO* dti) {
-    if (!vdi || !dti) return DAL_ERROR;
-    int i = ddl_target(vdi, dti->link);
-    if (i < 0 || activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.drop_table) return not_supported(vdi);
-    return t->funcs.drop_table(vdi->driver_mux_array[i], dti);
+int DataAccessIterator::not_supported() {
+    diag_.post(GATEWAY_COMPONENT, 0, "IM001", "DDL operation not supported");
+    return DAL_ERROR;
 }
 
-int DALCreateIndex(DALITERATOR vdi, DALTABLEINFO* dti, DALTABLEINFO* index, int unique,
-                   int num_cols, IndexDefinitions* did) {
-    if (!vdi || !dti) return DAL_ERROR;
-    int i = ddl_target(vdi, dti->link);
-    if (i < 0 || activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.create_index) return not_supported(vdi);
-    return t->funcs.create_index(vdi->driver_mux_array[i], dti, index, unique, num_cols, did);
+// A source that refuses a change or definition without saying why does not
+// have the operation: the layer posts the refusal.
+int DataAccessIterator::refused(int rc, int posted_before) {
+    return rc == DAL_ERROR && sink_.posted() == posted_before ? not_supported() : rc;
 }
 
-int DALDropIndex(DALITERATOR vdi, DALTABLEINFO* dti, DALTABLEINFO* dti1) {
-    if (!vdi || !dti) return DAL_ERROR;
-    int i = ddl_target(vdi, dti->link);
-    if (i < 0 || activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.drop_index) return not_supported(vdi);
-    return t->funcs.drop_index(vdi->driver_mux_array[i], dti, dti1);
+int DataAccessIterator::create_table(DALTABLEINFO& dti, int col_def_count, ColumnDefinitions* dcd,
+                                     int pk_def_count, ColumnDefinitions* pc, int table_def_count,
+                                     TableDefinitions* td) {
+    int i = ddl_target(dti.link);
+    Cursor* c = i < 0 ? nullptr : activate(i);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->create_table(dti, col_def_count, dcd, pk_def_count, pc, table_def_count, td),
+                   posted);
 }
 
-int DALAddConstraint(DALITERATOR vdi, DALTABLEINFO* dti, int pk_def_count, ColumnDefinitions* pc,
-                     int table_def_count, TableDefinitions* td) {
-    if (!vdi) return DAL_ERROR;
-    if (vdi->parent_dal->total_drivers > DAL_TARGET_COUNT) {
-        post_stmt(vdi, GATEWAY_COMPONENT, "IM001",
-                  "DDL operations not permitted with more than one active DAL");
+int DataAccessIterator::drop_table(DALTABLEINFO& dti) {
+    int i = ddl_target(dti.link);
+    Cursor* c = i < 0 ? nullptr : activate(i);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->drop_table(dti), posted);
+}
+
+int DataAccessIterator::create_index(DALTABLEINFO& dti, DALTABLEINFO& index, int unique,
+                                     int num_cols, IndexDefinitions* did) {
+    int i = ddl_target(dti.link);
+    Cursor* c = i < 0 ? nullptr : activate(i);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->create_index(dti, index, unique, num_cols, did), posted);
+}
+
+int DataAccessIterator::drop_index(DALTABLEINFO& dti, DALTABLEINFO& dti1) {
+    int i = ddl_target(dti.link);
+    Cursor* c = i < 0 ? nullptr : activate(i);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->drop_index(dti, dti1), posted);
+}
+
+// No source adds constraints.
+int DataAccessIterator::add_constraint(DALTABLEINFO&, int, ColumnDefinitions*, int,
+                                       TableDefinitions*) {
+    if (dal_.target_count() > DAL_TARGET_COUNT) {
+        diag_.post(GATEWAY_COMPONENT, 0, "IM001",
+                   "DDL operations not permitted with more than one active DAL");
         return DAL_ERROR;
     }
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, DAL_TARGET_BACKEND);
-    if (!t || !t->funcs.add_constraint) return not_supported(vdi);
-    if (activate(vdi, DAL_TARGET_BACKEND) != DAL_SUCCESS) return DAL_ERROR;
-    return t->funcs.add_constraint(vdi->driver_mux_array[DAL_TARGET_BACKEND], dti, pk_def_count,
-                                   pc, table_def_count, td);
+    return not_supported();
 }
 
-int DALCreateUser(DALITERATOR vdi, const char* user, const char* password, const char* link) {
-    if (!vdi) return DAL_ERROR;
-    int i = ddl_target(vdi, link);
-    if (i < 0) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.create_user) {
-        post_stmt(vdi, GATEWAY_COMPONENT, "IM001", "BKECreateUser not supported in BKE Driver");
-        return DAL_ERROR;
-    }
-    if (activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    return t->funcs.create_user(vdi->driver_mux_array[i], user, password);
+// No source manages users.
+int DataAccessIterator::create_user(const char*, const char*, const char* link) {
+    if (ddl_target(link) < 0) return DAL_ERROR;
+    diag_.post(GATEWAY_COMPONENT, 0, "IM001", "BKECreateUser not supported in BKE Driver");
+    return DAL_ERROR;
 }
 
-int DALDropUser(DALITERATOR vdi, const char* user, const char* link) {
-    if (!vdi) return DAL_ERROR;
-    int i = ddl_target(vdi, link);
-    if (i < 0) return DAL_ERROR;
-    DRIVER_HANDLE t = target_at(vdi->parent_dal, i);
-    if (!t->funcs.drop_user) {
-        post_stmt(vdi, GATEWAY_COMPONENT, "IM001", "BKEDropUser not supported in BKE Driver");
-        return DAL_ERROR;
-    }
-    if (activate(vdi, i) != DAL_SUCCESS) return DAL_ERROR;
-    return t->funcs.drop_user(vdi->driver_mux_array[i], user);
+int DataAccessIterator::drop_user(const char*, const char* link) {
+    if (ddl_target(link) < 0) return DAL_ERROR;
+    diag_.post(GATEWAY_COMPONENT, 0, "IM001", "BKEDropUser not supported in BKE Driver");
+    return DAL_ERROR;
 }
 
-int DALAddColumn(DALITERATOR vdi, DALTABLEINFO* dti, int col_count, ColumnDefinitions* cdef) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.add_column) return not_supported(vdi);
-    return t->funcs.add_column(ti, dti, col_count, cdef);
+int DataAccessIterator::add_column(DALTABLEINFO& dti, int col_count, ColumnDefinitions* cdef) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->add_column(dti, col_count, cdef), posted);
 }
 
-int DALDropColumn(DALITERATOR vdi, DALTABLEINFO* dti, const char* column_name, int column_id) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.drop_column) return not_supported(vdi);
-    return t->funcs.drop_column(ti, dti, column_name, column_id);
+int DataAccessIterator::drop_column(DALTABLEINFO& dti, const char* column_name, int column_id) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->drop_column(dti, column_name, column_id), posted);
 }
 
-int DALGrant(DALITERATOR vdi, DALTABLEINFO* dti, PrivDefinition* pdef) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.grant) return not_supported(vdi);
-    return t->funcs.grant(ti, dti, pdef);
+int DataAccessIterator::grant(DALTABLEINFO& dti, PrivDefinition& pdef) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->grant(dti, pdef), posted);
 }
 
-int DALRevoke(DALITERATOR vdi, DALTABLEINFO* dti, PrivDefinition* pdef) {
-    void* ti = nullptr;
-    DRIVER_HANDLE t = routed(vdi, dti, &ti);
-    if (!t) return DAL_ERROR;
-    if (!t->funcs.revoke) return not_supported(vdi);
-    return t->funcs.revoke(ti, dti, pdef);
+int DataAccessIterator::revoke(DALTABLEINFO& dti, PrivDefinition& pdef) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    const int posted = sink_.posted();
+    return refused(c->revoke(dti, pdef), posted);
 }
 
 // ---------------------------------------------------------------------------
-// Long values.
+// Long values and deferred reads.
 
-int long_buffer_length(Value* vh) {
-    const DalHost* host = dal_host();
-    return vh && host->lb_length ? host->lb_length(vh) : 0;
+namespace {
+
+// Empties the buffer for a new capture.
+bool begin_capture(LongBuffer* lb, DataAccessIterator* iterator) {
+    if (long_buffer_begin_capture(lb, iterator) != 0) lb->length = 0;
+    lb->eod = 0;
+    lb->isnull = 0;
+    lb->offset = 0;
+    rewind_long_buffer(lb);
+    return true;
 }
 
-int restart_long_buffer(Value* vh, DALITERATOR di) {
-    const DalHost* host = dal_host();
-    if (!vh || !host->lb_begin) return -1;
-    int column_number = 0;
-    int mode = -1;
-    host->lb_begin(vh, di, &column_number, &mode);
-    const bool character = mode == -1;
-    char block[DAL_BLOCK_SIZE + 1];
-    for (;;) {
-        SQLLEN got = 0;
-        int rc = DALGetData(di, column_number + 1, character ? SQL_C_CHAR : SQL_C_BINARY, block,
-                            DAL_BLOCK_SIZE, &got);
-        if (rc == DAL_ERROR) return -1;
-        if (rc == DAL_SUCCESS) {
-            if (got == SQL_NULL_DATA) {
-                host->lb_finish(vh, 1);
-                return 0;
-            }
-            int n = got < 0 ? 0 : got > DAL_BLOCK_SIZE ? DAL_BLOCK_SIZE : int(got);
-            if (n > 0) host->lb_append(vh, block, n);
+}  // namespace
+
+int restart_long_buffer(Value& value, DataAccessIterator& iterator) {
+    LongBuffer* lb = value.long_buffer;
+    if (!lb) return -1;
+    begin_capture(lb, &iterator);
+    // The column arrives whole in a value of its own (text or binary), and
+    // is then written to the buffer's file in blocks.
+    ScopedPool pool;
+    Value* column = NewValue(pool.get());
+    if (!column) return -1;
+    if (iterator.get_data(lb->column_number + 1, *column) == DAL_ERROR) return -1;
+    if (column->isnull != 0) {
+        long_buffer_finish_capture(lb, 1);
+        rewind_long_buffer(lb);
+        return 0;
+    }
+    const char* data = nullptr;
+    int length = 0;
+    switch (get_base_type(column->data_type)) {
+        case VALUE_TYPE_STRING:
+        case VALUE_TYPE_LONGSTRING:
+        case VALUE_TYPE_USER:
+            data = column->x.sval;
+            length = column->length > 0 ? column->length : data ? int(strlen(data)) : 0;
             break;
-        }
-        if (rc == DAL_SUCCESS_WITH_INFO) {
-            int n = character ? DAL_BLOCK_SIZE - 1 : DAL_BLOCK_SIZE;
-            if (host->lb_append(vh, block, n) != 0) break;
-            continue;
-        }
-        break;  // DAL_NO_DATA or anything else: nothing more
+        case VALUE_TYPE_BINARY:
+        case VALUE_TYPE_LONGBINARY:
+            data = column->x.sval;
+            length = column->binary_length > 0 ? column->binary_length : column->length;
+            break;
+        default:
+            data = value_as_text(column, pool.get());
+            length = data ? int(strlen(data)) : 0;
+            break;
     }
-    host->lb_finish(vh, 0);
+    for (int at = 0; data && at < length; at += DAL_BLOCK_SIZE) {
+        int n = length - at < DAL_BLOCK_SIZE ? length - at : DAL_BLOCK_SIZE;
+        if (append_to_long_buffer(lb, data + at, n) != 0) return -1;
+    }
+    long_buffer_finish_capture(lb, 0);
+    rewind_long_buffer(lb);
     return 0;
 }
 
-int restart_long_buffer_null(Value* vh, DALITERATOR di) {
-    const DalHost* host = dal_host();
-    if (!vh || !host->lb_begin) return 0;
-    int column_number = 0;
-    int mode = -1;
-    host->lb_begin(vh, di, &column_number, &mode);
-    host->lb_finish(vh, 1);
+int restart_long_buffer_null(Value& value) {
+    LongBuffer* lb = value.long_buffer;
+    if (!lb) return 0;
+    begin_capture(lb, nullptr);
+    long_buffer_finish_capture(lb, 1);
+    rewind_long_buffer(lb);
     return 0;
 }
 
-// ---------------------------------------------------------------------------
-// The helper callback.
-
-int helper_function(int type, void* info) {
-    if (!info) return 0;
-    const DalHost* host = dal_host();
-    switch (type) {
-    case HELPER_ERROR: {
-        auto* e = static_cast<HELPER_ERROR_STR*>(info);
-        host->post_error(e->handle, e->driver_name, e->native, e->sqlstate, e->txt);
-        break;
-    }
-    case HELPER_MALLOC: {
-        auto* m = static_cast<HELPER_MALLOC_STR*>(info);
-        m->ptr = cv_mem_alloc(m->handle, m->length);
-        break;
-    }
-    case HELPER_BUFLEN: {
-        auto* b = static_cast<HELPER_BUFLEN_STR*>(info);
-        b->length = long_buffer_length(b->value);
-        break;
-    }
-    case HELPER_BUFFER: {
-        auto* b = static_cast<HELPER_BUFFER_STR*>(info);
-        int actual = 0;
-        b->ret = host->lb_extract ? host->lb_extract(b->value, b->buffer, b->max, &actual) : -1;
-        b->length = (b->ret == 0 || b->ret == 1) ? actual : 0;
-        break;
-    }
-    case HELPER_COMPILE_LIKE: {
-        auto* l = static_cast<HELPER_COMPILE_LIKE_STR*>(info);
-        l->ret = g_compile_like ? g_compile_like(l->like, l->memhandle, nullptr) : -1;
-        break;
-    }
-    case HELPER_CHECK_EXPR: {
-        auto* c = static_cast<HELPER_CHECK_EXPR_STR*>(info);
-        c->result = 0;
-        c->ret = g_check_expression ? g_check_expression(&c->result, c->expr, c->memhandle, nullptr)
-                                    : -1;
-        break;
-    }
-    case HELPER_GET_EXTEND_INFO: {
-        auto* x = static_cast<HELPER_GET_EXTEND_INFO_STR*>(info);
-        x->ret = host->get_extended_type_info ? host->get_extended_type_info(x->dt, x->type) : -1;
-        break;
-    }
-    case HELPER_BUFREW: {
-        auto* r = static_cast<HELPER_BUFREW_STR*>(info);
-        if (host->lb_rewind && r->value) host->lb_rewind(r->value);
-        break;
-    }
-    case HELPER_GET_METADATA_ID: {
-        auto* m = static_cast<HELPER_GET_METADATA_ID_STR*>(info);
-        m->ret = host->metadata_id ? host->metadata_id(m->handle) : 0;
-        break;
-    }
-    case HELPER_GET_UID_PASS: {
-        auto* u = static_cast<HELPER_GET_UID_PASS_STR*>(info);
-        void* attrs = host->dbc_attrs ? host->dbc_attrs(u->dbc) : nullptr;
-        copy_name(u->uid, sizeof u->uid, attrs ? host->attr_get(attrs, "UID") : nullptr);
-        copy_name(u->pwd, sizeof u->pwd, attrs ? host->attr_get(attrs, "PWD") : nullptr);
-        break;
-    }
-    case HELPER_EVAL_EXPR: {
-        auto* e = static_cast<HELPER_EVAL_EXPR_STR*>(info);
-        e->result = g_eval_expression ? g_eval_expression(e->expr, e->memhandle, e->stmt) : nullptr;
-        break;
-    }
-    default:
-        break;
-    }
-    return 0;
+int read_deferred(Value& value) {
+    auto* iterator = static_cast<DataAccessIterator*>(value.deferred_iterator);
+    if (!iterator) return -1;
+    value.deferred_read = 0;
+    if (value.long_buffer) return restart_long_buffer(value, *iterator);
+    return iterator->get_data(value.deferred_column, value) == DAL_ERROR ? -1 : 0;
 }
+
+}  // namespace dal

@@ -1,13 +1,17 @@
 // The information-schema target (index 1, link "$$$INFO_SCHEMA$$$"). Until
 // its tables exist it holds none.
-#include "dal/dal.h"
-#include "dal/empty_target.h"
+#include "dal/targets.h"
 
-const DalOps* dal_info_schema_ops() {
-    static const DalOps ops = [] {
-        DalOps o{};
-        dal_fill_empty_target(&o);
-        return o;
-    }();
-    return &ops;
+namespace dal {
+
+namespace {
+
+class InfoSchemaSource : public EmptySource {};
+
+}  // namespace
+
+std::unique_ptr<DataSource> make_info_schema_source() {
+    return std::make_unique<InfoSchemaSource>();
 }
+
+}  // namespace dal

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "support/coltype.h"
 #include "support/mem.h"
 #include "support/value.h"
 
@@ -92,37 +93,6 @@ constexpr int DAL_LOCK_AFTER = 2;    // after the change
 
 // ---------------------------------------------------------------------------
 // Records passed across the layer.
-
-// Type description of a column or result column. Mirrors the columns of the
-// ODBC type-information and column-description results.
-struct ColumnDataType {
-    int concise_type;  // ODBC concise SQL type
-    int interval_code;
-    int interval_leading_precision;
-    int display_size;
-    int precision_scale;
-    char literal_prefix[64];
-    char literal_suffix[64];
-    char local_type_name[64];
-    char type_name[64];
-    int nullable;
-    int radix;
-    int octet_length;
-    int precision;
-    int scale;
-    int auto_unique;
-    int type;  // descriptor type: concise, 9 datetime, 10 interval, 6 REAL
-    int searchable;
-    int case_sensitive;
-    int unsig;
-    int updateable;
-    int column_size;
-    int gti_column_size;
-    char create_params[64];
-    char local_name[128];
-    int minimum_scale;
-    int maximum_scale;
-};
 
 // Table description as a target fills and receives it.
 struct BKETABLEINFO {

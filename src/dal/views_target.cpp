@@ -1,14 +1,18 @@
 // The views target (index 0, link "$$$VIEWS$$$"): views stored in the
 // settings and the driver's type information. Until the view store exists it
 // holds no tables and an empty type-information result.
-#include "dal/dal.h"
-#include "dal/empty_target.h"
+#include "dal/targets.h"
 
-const DalOps* dal_views_ops() {
-    static const DalOps ops = [] {
-        DalOps o{};
-        dal_fill_empty_target(&o);
-        return o;
-    }();
-    return &ops;
+namespace dal {
+
+namespace {
+
+class ViewsSource : public EmptySource {};
+
+}  // namespace
+
+std::unique_ptr<DataSource> make_views_source() {
+    return std::make_unique<ViewsSource>();
 }
+
+}  // namespace dal

@@ -23,7 +23,9 @@
 #include "engine/exec_records.h"
 #include "support/diag_sink.h"
 
+namespace dal {
 class DataAccess;
+}
 
 namespace engine {
 
@@ -35,7 +37,7 @@ public:
     // Diagnostics of the statement; its deadline check posts HYT00.
     virtual DiagSink& diag() = 0;
     // The connection's data access (null when not connected).
-    virtual DataAccess* data_access() = 0;
+    virtual dal::DataAccess* data_access() = 0;
     // Memory for the values of an execution (released with the statement).
     virtual MemHandle pool() = 0;
     // SQL_ATTR_QUERY_TIMEOUT in seconds (0: none).
@@ -47,10 +49,6 @@ public:
     // The converted value of parameter marker n (1-based); null when the
     // marker has no bound value.
     virtual Value* parameter(int n) = 0;
-    // Until the data access layer is typed: its handle and the statement
-    // handle it posts on.
-    virtual void* legacy_dal() = 0;
-    virtual void* legacy_stmt() = 0;
 };
 
 class Query;  // the running execution of one query (query.h)

@@ -15,6 +15,7 @@
 
 #include "dal/dal.h"
 #include "sql/parsenodes.h"
+#include "sql/sql92.h"
 #include "support/list.h"
 #include "support/value.h"
 
@@ -197,17 +198,17 @@ struct Exec_Select {
     TableIndexInfo* table_index_info;  // engine
     int unified_data_layer;            // engine (DALPrepare)
     int data_driver;
-    void* query_iterator;
+    dal::DataAccessIterator* query_iterator;
     MemHandle relational_mh;
     int select_has_join;
-    void* exec_parsehandle;
+    ParseHandle* exec_parsehandle;
     int pass_or_to_dal;
 };
 
 // Executor of a catalog function (built by the engine, not by validation).
 struct Exec_CatFunc {
     int type;  // 404
-    void* iterator;
+    dal::DataAccessIterator* iterator;
     ExecFetchFunc fetch_func;
     void* sort_handle;
     char* sort_buffer;

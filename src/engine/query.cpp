@@ -257,24 +257,30 @@ void Query::plan_conditions() {
         if (nodeTag(term) != T_Expression) return false;
         const auto* e = static_cast<const Expression*>(term);
         if (e->oper != EXPR_OP || !is_comparison(e->oper_type)) return false;
+        // The column side is the table inner in the loop; the other side
+        // reads only tables outside it (they come first in FROM order).
+        auto reads_outside = [&](const void* other, int t) {
+            return walk_columns(other, [&](const ColumnName& c) {
+                if (c.correlation_ex || c.correlation_target) return false;  // outer query: not yet
+                return c.table_id >= 0 && c.table_id < t;
+            });
+        };
         int t = 0, col = 0;
         const void* other = nullptr;
         CompareOp op = static_cast<CompareOp>(e->oper_type);
-        if (own_column(e->lexpr, n, &t, &col)) {
+        int lt = 0, lc = 0, rt = 0, rc = 0;
+        const bool left = own_column(e->lexpr, n, &lt, &lc);
+        const bool right = own_column(e->rexpr, n, &rt, &rc);
+        if (left && reads_outside(e->rexpr, lt) && (!right || lt >= rt)) {
+            t = lt;
+            col = lc;
             other = e->rexpr;
-        } else if (own_column(e->rexpr, n, &t, &col)) {
+        } else if (right && reads_outside(e->lexpr, rt)) {
+            t = rt;
+            col = rc;
             other = e->lexpr;
             op = mirrored(op);
         } else {
-            return false;
-        }
-        const bool outside = walk_columns(other, [&](const ColumnName& c) {
-            if (c.correlation_ex || c.correlation_target) return false;  // outer query: not yet
-            return c.table_id >= 0 && c.table_id < t;
-        });
-        if (!outside) {
-            // The other side may itself be a column of t: try it as the
-            // column instead (Total = Amount reads t on both sides: local).
             return false;
         }
         *table = t;

@@ -2,7 +2,7 @@
 // driver information, with their ODBC 2 and wide forms.
 //
 // Each is a thin shim: check the handle's tag, clear its diagnostics (not for
-// the diagnostic calls, which read them), run the internal `_SQLXxx` form
+// the diagnostic calls, which read them), run the internal `odbc::SQLXxx_` form
 // inside the exception firewall, return its code.
 #include <cstring>
 
@@ -12,8 +12,6 @@
 #include "odbc/handles.h"
 #include "odbc/wide.h"
 #include "support/trace.h"
-
-SQLRETURN _SQLGetFunctions(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported);
 
 namespace {
 
@@ -43,11 +41,11 @@ bool is_text_diag_field(SQLSMALLINT id) {
 }  // namespace
 
 SQLRETURN alloc_handle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
-    return guarded(header_of_input(type, input), [&] { return _SQLAllocHandle(type, input, output); });
+    return guarded(header_of_input(type, input), [&] { return odbc::SQLAllocHandle_(type, input, output); });
 }
 
 SQLRETURN free_handle(SQLSMALLINT type, SQLHANDLE handle) {
-    return guarded(handle_error_header(type, handle), [&] { return _SQLFreeHandle(type, handle); });
+    return guarded(handle_error_header(type, handle), [&] { return odbc::SQLFreeHandle_(type, handle); });
 }
 
 // The exported functions never call each other: inside a process that loaded
@@ -71,7 +69,7 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle, 
 
 SQLRETURN SQL_API SQLAllocHandleStd(SQLSMALLINT HandleType, SQLHANDLE InputHandle, SQLHANDLE* OutputHandlePtr) {
     return guarded(header_of_input(HandleType, InputHandle), [&] {
-        SQLRETURN rc = _SQLAllocHandle(HandleType, InputHandle, OutputHandlePtr);
+        SQLRETURN rc = odbc::SQLAllocHandle_(HandleType, InputHandle, OutputHandlePtr);
         if (HandleType == SQL_HANDLE_ENV && SQL_SUCCEEDED(rc))
             static_cast<Handle_Env*>(*OutputHandlePtr)->odbc_version = SQL_OV_ODBC3;
         return rc;
@@ -80,11 +78,11 @@ SQLRETURN SQL_API SQLAllocHandleStd(SQLSMALLINT HandleType, SQLHANDLE InputHandl
 
 SQLRETURN SQL_API SQLAllocEnv(SQLHENV* EnvironmentHandle) {
     return guarded(nullptr, [&] {
-        SQLRETURN rc = _SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, EnvironmentHandle);
+        SQLRETURN rc = odbc::SQLAllocHandle_(SQL_HANDLE_ENV, SQL_NULL_HANDLE, EnvironmentHandle);
         if (!SQL_SUCCEEDED(rc)) return rc;
         auto* env = static_cast<Handle_Env*>(*EnvironmentHandle);
         begin_call(env->error_header);
-        return _SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+        return odbc::SQLSetEnvAttr_(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
     });
 }
 
@@ -112,7 +110,7 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
     if (!env) return SQL_INVALID_HANDLE;
     return guarded(env->error_header, [&] {
         begin_call(env->error_header);
-        return _SQLSetEnvAttr(env, Attribute, ValuePtr, StringLength);
+        return odbc::SQLSetEnvAttr_(env, Attribute, ValuePtr, StringLength);
     });
 }
 
@@ -122,7 +120,7 @@ SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
     if (!env) return SQL_INVALID_HANDLE;
     return guarded(env->error_header, [&] {
         begin_call(env->error_header);
-        return _SQLGetEnvAttr(env, Attribute, ValuePtr, BufferLength, StringLengthPtr);
+        return odbc::SQLGetEnvAttr_(env, Attribute, ValuePtr, BufferLength, StringLengthPtr);
     });
 }
 
@@ -132,7 +130,7 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMA
                                 SQLINTEGER* NativeErrorPtr, SQLCHAR* MessageText, SQLSMALLINT BufferLength,
                                 SQLSMALLINT* TextLengthPtr) {
     return guarded(nullptr, [&] {
-        return _SQLGetDiagRec(HandleType, Handle, RecNumber, SqlState, NativeErrorPtr, MessageText, BufferLength,
+        return odbc::SQLGetDiagRec_(HandleType, Handle, RecNumber, SqlState, NativeErrorPtr, MessageText, BufferLength,
                               TextLengthPtr);
     });
 }
@@ -141,7 +139,7 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLS
                                   SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                   SQLSMALLINT* StringLengthPtr) {
     return guarded(nullptr, [&] {
-        return _SQLGetDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr, BufferLength,
+        return odbc::SQLGetDiagField_(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr, BufferLength,
                                 StringLengthPtr);
     });
 }
@@ -151,7 +149,7 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSM
                                  SQLSMALLINT* TextLengthPtr) {
     return guarded(nullptr, [&] {
         SQLSMALLINT length = 0;
-        SQLRETURN rc = _SQLGetDiagRec(HandleType, Handle, RecNumber, reinterpret_cast<SQLCHAR*>(SqlState),
+        SQLRETURN rc = odbc::SQLGetDiagRec_(HandleType, Handle, RecNumber, reinterpret_cast<SQLCHAR*>(SqlState),
                                       NativeErrorPtr, reinterpret_cast<SQLCHAR*>(MessageText), BufferLength, &length);
         if (SqlState) (void)from_c_string_s(SqlState, 6, nullptr, rc, 1);
         rc = from_c_string_s(MessageText, BufferLength, &length, rc, 1);
@@ -165,10 +163,10 @@ SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQL
                                    SQLSMALLINT* StringLengthPtr) {
     return guarded(nullptr, [&] {
         if (!is_text_diag_field(DiagIdentifier))
-            return _SQLGetDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr, BufferLength,
+            return odbc::SQLGetDiagField_(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr, BufferLength,
                                     StringLengthPtr);
         SQLSMALLINT length = 0;
-        SQLRETURN rc = _SQLGetDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr,
+        SQLRETURN rc = odbc::SQLGetDiagField_(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr,
                                         static_cast<SQLSMALLINT>(BufferLength / 2), &length);
         rc = from_c_string_s(DiagInfoPtr, BufferLength, &length, rc, 0);
         if (StringLengthPtr && SQL_SUCCEEDED(rc)) *StringLengthPtr = length;
@@ -193,7 +191,7 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQ
     if (!dbc) return SQL_INVALID_HANDLE;
     return guarded(dbc->error_header, [&] {
         begin_call(dbc->error_header);
-        return _SQLGetInfo(dbc, InfoType, InfoValuePtr, BufferLength, StringLengthPtr, nullptr);
+        return odbc::SQLGetInfo_(dbc, InfoType, InfoValuePtr, BufferLength, StringLengthPtr, nullptr);
     });
 }
 
@@ -205,7 +203,7 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, S
         begin_call(dbc->error_header);
         int is_string = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN rc = _SQLGetInfo(dbc, InfoType, InfoValuePtr, static_cast<SQLSMALLINT>(BufferLength / 2), &length,
+        SQLRETURN rc = odbc::SQLGetInfo_(dbc, InfoType, InfoValuePtr, static_cast<SQLSMALLINT>(BufferLength / 2), &length,
                                    &is_string);
         if (is_string) rc = from_c_string_s(InfoValuePtr, BufferLength, &length, rc, 0);
         if (StringLengthPtr && SQL_SUCCEEDED(rc)) *StringLengthPtr = length;
@@ -218,7 +216,7 @@ SQLRETURN SQL_API SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT Functio
     if (!dbc) return SQL_INVALID_HANDLE;
     return guarded(dbc->error_header, [&] {
         begin_call(dbc->error_header);
-        return _SQLGetFunctions(dbc, FunctionId, SupportedPtr);
+        return odbc::SQLGetFunctions_(dbc, FunctionId, SupportedPtr);
     });
 }
 

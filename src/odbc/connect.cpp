@@ -3,7 +3,7 @@
 // SQLConnect, SQLDriverConnect and the iterative SQLBrowseConnect gather the
 // connection's attribute list (con_str: the input connection string completed
 // from the data source's settings) and hand it to the data access layer
-// (DALConnect), which connects the Xero backend; SQLDisconnect undoes it;
+// (DataAccess::connect), which connects the Xero backend; SQLDisconnect undoes it;
 // SQLEndTran/SQLTransact end transactions through the state machine. The
 // attribute calls keep the connection's attributes and the connection-level
 // defaults of statement attributes (the default statement). The setup entry
@@ -11,7 +11,7 @@
 // driver manager's editor.
 //
 // Order of a connect: state check -> list from the input string -> keys
-// completed from the data source -> DALConnect -> connection flags -> output
+// completed from the data source -> DataAccess::connect -> connection flags -> output
 // connection string -> state transition.
 #include "odbc/connect.h"
 
@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "dal/dal.h"
+#include "dal/records.h"
+#include "odbc/dal_calls.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 #include "odbc/wide.h"
@@ -185,20 +186,12 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
     return text;
 }
 
-int dal_connect(Handle_Dbc* dbc, ConStr* cs, SQLHWND hwnd) {
-    if (!dbc->dalhandle) {
-        PostStandard(dbc->error_header, SQL_ERROR_HY001);
-        return DAL_ERROR;
-    }
-    return DALConnect(static_cast<DALHANDLE>(dbc->dalhandle), cs, hwnd);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Connecting.
 
-SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQLSMALLINT in_len,
+SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQLSMALLINT in_len,
                             SQLCHAR* out, SQLSMALLINT out_len, SQLSMALLINT* out_len_ptr,
                             SQLUSMALLINT completion) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLDRIVERCONNECT) != 0) return SQL_ERROR;
@@ -232,7 +225,7 @@ SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQ
         return SQL_NO_DATA;
     }
 
-    int rc = dal_connect(dbc, cs, hwnd);
+    int rc = dal_connect(dbc, cs);
     if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) {
         SetReturnCode(dbc->error_header, SQL_ERROR);
         return SQL_ERROR;
@@ -251,7 +244,7 @@ SQLRETURN _SQLDriverConnect(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQ
     return ret;
 }
 
-SQLRETURN _SQLConnect(Handle_Dbc* dbc, const SQLCHAR* server, SQLSMALLINT server_len,
+SQLRETURN odbc::SQLConnect_(Handle_Dbc* dbc, const SQLCHAR* server, SQLSMALLINT server_len,
                       const SQLCHAR* user, SQLSMALLINT user_len, const SQLCHAR* auth,
                       SQLSMALLINT auth_len) {
     std::string dsn = name_argument(server, server_len);
@@ -261,11 +254,11 @@ SQLRETURN _SQLConnect(Handle_Dbc* dbc, const SQLCHAR* server, SQLSMALLINT server
     std::string pwd = name_argument(auth, auth_len);
     if (!uid.empty()) text += "UID=" + quoted(uid) + ";";
     if (!pwd.empty()) text += "PWD=" + quoted(pwd) + ";";
-    return _SQLDriverConnect(dbc, nullptr, reinterpret_cast<const SQLCHAR*>(text.c_str()), SQL_NTS,
+    return odbc::SQLDriverConnect_(dbc, nullptr, reinterpret_cast<const SQLCHAR*>(text.c_str()), SQL_NTS,
                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
 
-SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_len, SQLCHAR* out,
+SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_len, SQLCHAR* out,
                             SQLSMALLINT out_len, SQLSMALLINT* out_len_ptr) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLBROWSECONNECT, 0) != 0) return SQL_ERROR;
     if (!in) return POST_ERROR(dbc->error_header, SQL_ERROR_HY009);
@@ -307,7 +300,7 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
     if (!has_uid) requests += "UID:UserID=?;";
 
     if (has_pwd && has_uid && has_bke) {
-        int rc = dal_connect(dbc, acc, nullptr);
+        int rc = dal_connect(dbc, acc);
         if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) {
             (void)dbc_state_transition(1, dbc, SQL_API_SQLBROWSECONNECT, -1);
             SetReturnCode(dbc->error_header, SQL_ERROR);
@@ -353,17 +346,17 @@ SQLRETURN _SQLBrowseConnect(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_l
     return ret;
 }
 
-SQLRETURN _SQLDisconnect(Handle_Dbc* dbc) {
+SQLRETURN odbc::SQLDisconnect_(Handle_Dbc* dbc) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLDISCONNECT) != 0) return SQL_ERROR;
     while (dbc->stmt_list) {
-        if (_SQLFreeHandle(SQL_HANDLE_STMT, dbc->stmt_list) != SQL_SUCCESS) break;
+        if (odbc::SQLFreeHandle_(SQL_HANDLE_STMT, dbc->stmt_list) != SQL_SUCCESS) break;
     }
-    if (dbc->dalhandle) DALDisconnect(static_cast<DALHANDLE>(dbc->dalhandle));
+    dal_disconnect(dbc);
     if (dbc_state_transition(1, dbc, SQL_API_SQLDISCONNECT) != 0) return SQL_ERROR;
     return SQL_SUCCESS;
 }
 
-SQLRETURN _SQLEndTran(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT completion) {
+SQLRETURN odbc::SQLEndTran_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT completion) {
     if (handle_type == SQL_HANDLE_ENV) {
         Handle_Env* env = as_env(handle);
         if (!env) return SQL_INVALID_HANDLE;
@@ -387,7 +380,7 @@ SQLRETURN _SQLEndTran(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT com
 // ---------------------------------------------------------------------------
 // Connection attributes.
 
-SQLRETURN _SQLSetConnectAttr(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
+SQLRETURN odbc::SQLSetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
                              SQLINTEGER length) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLSETCONNECTATTR, attribute) != 0) return SQL_ERROR;
     Handle_Stmt* def = dbc->default_stmt;
@@ -467,13 +460,13 @@ SQLRETURN _SQLSetConnectAttr(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER v
     }
     if (dbc_state_transition(1, dbc, SQL_API_SQLSETCONNECTATTR, attribute) != 0) return SQL_ERROR;
     if (attribute == SQL_ATTR_AUTOCOMMIT && ival == SQL_AUTOCOMMIT_ON) {
-        (void)_SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+        (void)odbc::SQLEndTran_(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
         SetupErrorHeader(dbc->error_header, SQL_SUCCESS);  // its result is not reported
     }
     return static_cast<SQLRETURN>(GetReturnCode(dbc->error_header));
 }
 
-SQLRETURN _SQLGetConnectAttr(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
+SQLRETURN odbc::SQLGetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
                              SQLINTEGER buffer_length, SQLINTEGER* length, int* is_string) {
     if (is_string) *is_string = 0;
     if (dbc_state_transition(0, dbc, SQL_API_SQLGETCONNECTATTR, attribute) != 0) return SQL_ERROR;
@@ -549,17 +542,17 @@ int option_kind(SQLUSMALLINT option, SQLINTEGER* attribute) {
 
 }  // namespace
 
-SQLRETURN _SQLSetConnectOption(Handle_Dbc* dbc, SQLUSMALLINT option, SQLULEN value) {
+SQLRETURN odbc::SQLSetConnectOption_(Handle_Dbc* dbc, SQLUSMALLINT option, SQLULEN value) {
     SQLINTEGER attribute;
     int kind = option_kind(option, &attribute);
-    return _SQLSetConnectAttr(dbc, attribute, reinterpret_cast<SQLPOINTER>(value),
+    return odbc::SQLSetConnectAttr_(dbc, attribute, reinterpret_cast<SQLPOINTER>(value),
                               kind == SEND_STRING ? SQL_NTS : 0);
 }
 
-SQLRETURN _SQLGetConnectOption(Handle_Dbc* dbc, SQLUSMALLINT option, SQLPOINTER value) {
+SQLRETURN odbc::SQLGetConnectOption_(Handle_Dbc* dbc, SQLUSMALLINT option, SQLPOINTER value) {
     SQLINTEGER attribute;
     int kind = option_kind(option, &attribute);
-    return _SQLGetConnectAttr(dbc, attribute, value, kind == SEND_STRING ? 256 : 0, nullptr, nullptr);
+    return odbc::SQLGetConnectAttr_(dbc, attribute, value, kind == SEND_STRING ? 256 : 0, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -573,9 +566,7 @@ std::string masked(const SQLCHAR* text, SQLSMALLINT length) {
     std::string plain = length == SQL_NTS ? std::string(reinterpret_cast<const char*>(text))
                         : length > 0      ? std::string(reinterpret_cast<const char*>(text), size_t(length))
                                           : std::string();
-    std::vector<char> out(plain.size() * 2 + 64);
-    trace_mask_secrets(plain.c_str(), out.data(), out.size());
-    return out.data();
+    return mask_secrets(plain);
 }
 
 template <typename Body>
@@ -602,7 +593,7 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* ServerName, SQLSMALLINT Name
                     Authentication ? "****" : nullptr, int(SQL_NTS));
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return _SQLConnect(dbc, ServerName, NameLength1, UserName, NameLength2, Authentication,
+        return odbc::SQLConnect_(dbc, ServerName, NameLength1, UserName, NameLength2, Authentication,
                            NameLength3);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLConnect() returns %e", int(rc));
@@ -616,7 +607,7 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC hdbc, SQLWCHAR* ServerName, SQLSMALLINT Na
         auto s = to_c_string_s(ServerName, &NameLength1);
         auto u = to_c_string_s(UserName, &NameLength2);
         auto a = to_c_string_s(Authentication, &NameLength3);
-        return _SQLConnect(dbc, s ? reinterpret_cast<const SQLCHAR*>(s->c_str()) : nullptr, SQL_NTS,
+        return odbc::SQLConnect_(dbc, s ? reinterpret_cast<const SQLCHAR*>(s->c_str()) : nullptr, SQL_NTS,
                            u ? reinterpret_cast<const SQLCHAR*>(u->c_str()) : nullptr, SQL_NTS,
                            a ? reinterpret_cast<const SQLCHAR*>(a->c_str()) : nullptr, SQL_NTS);
     });
@@ -635,7 +626,7 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC hdbc, SQLHWND WindowHandle, SQLCHAR* 
                     static_cast<void*>(StringLength2Ptr), unsigned(DriverCompletion));
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return _SQLDriverConnect(dbc, WindowHandle, InConnectionString, StringLength1,
+        return odbc::SQLDriverConnect_(dbc, WindowHandle, InConnectionString, StringLength1,
                                  OutConnectionString, BufferLength, StringLength2Ptr,
                                  DriverCompletion);
     });
@@ -656,7 +647,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC hdbc, SQLHWND WindowHandle,
                                     SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
         auto in = to_c_string_s(InConnectionString, &StringLength1);
-        SQLRETURN ret = _SQLDriverConnect(
+        SQLRETURN ret = odbc::SQLDriverConnect_(
             dbc, WindowHandle, in ? reinterpret_cast<const SQLCHAR*>(in->c_str()) : nullptr,
             in ? SQLSMALLINT(SQL_NTS) : StringLength1,
             reinterpret_cast<SQLCHAR*>(OutConnectionString), BufferLength, StringLength2Ptr,
@@ -675,7 +666,7 @@ SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC hdbc, SQLCHAR* InConnectionString,
                     int(BufferLength), static_cast<void*>(StringLength2Ptr));
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return _SQLBrowseConnect(dbc, InConnectionString, StringLength1, OutConnectionString,
+        return odbc::SQLBrowseConnect_(dbc, InConnectionString, StringLength1, OutConnectionString,
                                  BufferLength, StringLength2Ptr);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBrowseConnect() returns %e", int(rc));
@@ -683,20 +674,20 @@ SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC hdbc, SQLCHAR* InConnectionString,
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return _SQLDisconnect(dbc); });
+    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return odbc::SQLDisconnect_(dbc); });
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType) {
-    return _SQLEndTran(HandleType, Handle, CompletionType);
+    return odbc::SQLEndTran_(HandleType, Handle, CompletionType);
 }
 
 SQLRETURN SQL_API SQLTransact(SQLHENV EnvironmentHandle, SQLHDBC ConnectionHandle,
                               SQLUSMALLINT CompletionType) {
     if (ConnectionHandle) {
-        return _SQLEndTran(SQL_HANDLE_DBC, ConnectionHandle, SQLSMALLINT(CompletionType));
+        return odbc::SQLEndTran_(SQL_HANDLE_DBC, ConnectionHandle, SQLSMALLINT(CompletionType));
     }
     if (EnvironmentHandle) {
-        return _SQLEndTran(SQL_HANDLE_ENV, EnvironmentHandle, SQLSMALLINT(CompletionType));
+        return odbc::SQLEndTran_(SQL_HANDLE_ENV, EnvironmentHandle, SQLSMALLINT(CompletionType));
     }
     return SQL_ERROR;
 }
@@ -704,7 +695,7 @@ SQLRETURN SQL_API SQLTransact(SQLHENV EnvironmentHandle, SQLHDBC ConnectionHandl
 SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINTER Value,
                                     SQLINTEGER StringLength) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return _SQLSetConnectAttr(dbc, Attribute, Value, StringLength);
+        return odbc::SQLSetConnectAttr_(dbc, Attribute, Value, StringLength);
     });
 }
 
@@ -716,16 +707,16 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOIN
             SQLINTEGER len = StringLength;
             if (len > 0) len /= SQLINTEGER(sizeof(SQLWCHAR));
             auto text = to_c_string_i(static_cast<SQLWCHAR*>(Value), &len);
-            return _SQLSetConnectAttr(dbc, Attribute, text ? text->data() : nullptr, SQL_NTS);
+            return odbc::SQLSetConnectAttr_(dbc, Attribute, text ? text->data() : nullptr, SQL_NTS);
         }
-        return _SQLSetConnectAttr(dbc, Attribute, Value, StringLength);
+        return odbc::SQLSetConnectAttr_(dbc, Attribute, Value, StringLength);
     });
 }
 
 SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOINTER Value,
                                     SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength, StringLength, nullptr);
+        return odbc::SQLGetConnectAttr_(dbc, Attribute, Value, BufferLength, StringLength, nullptr);
     });
 }
 
@@ -735,7 +726,7 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOIN
         // Text is produced narrow into the first half of the caller's buffer
         // and widened in place; BufferLength counts bytes.
         int is_string = 0;
-        SQLRETURN ret = _SQLGetConnectAttr(dbc, Attribute, Value, BufferLength / 2, StringLength,
+        SQLRETURN ret = odbc::SQLGetConnectAttr_(dbc, Attribute, Value, BufferLength / 2, StringLength,
                                            &is_string);
         if (!is_string) return ret;
         return from_c_string_i(Value, BufferLength, StringLength, ret, 0);
@@ -743,7 +734,7 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOIN
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLULEN Value) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return _SQLSetConnectOption(dbc, Option, Value); });
+    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return odbc::SQLSetConnectOption_(dbc, Option, Value); });
 }
 
 SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLULEN Value) {
@@ -751,15 +742,15 @@ SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLULE
         if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL || Option == SQL_CURRENT_QUALIFIER) {
             SQLINTEGER len = SQL_NTS;
             auto text = to_c_string_i(reinterpret_cast<SQLWCHAR*>(Value), &len);
-            return _SQLSetConnectOption(dbc, Option,
+            return odbc::SQLSetConnectOption_(dbc, Option,
                                         reinterpret_cast<SQLULEN>(text ? text->data() : nullptr));
         }
-        return _SQLSetConnectOption(dbc, Option, Value);
+        return odbc::SQLSetConnectOption_(dbc, Option, Value);
     });
 }
 
 SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return _SQLGetConnectOption(dbc, Option, Value); });
+    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return odbc::SQLGetConnectOption_(dbc, Option, Value); });
 }
 
 SQLRETURN SQL_API SQLGetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
@@ -769,10 +760,10 @@ SQLRETURN SQL_API SQLGetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOI
             // text, widened in place.
             SQLINTEGER len = 0;
             int is_string = 0;
-            SQLRETURN ret = _SQLGetConnectAttr(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
+            SQLRETURN ret = odbc::SQLGetConnectAttr_(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
             return from_c_string_i(Value, 256, &len, ret, 0);
         }
-        return _SQLGetConnectOption(dbc, Option, Value);
+        return odbc::SQLGetConnectOption_(dbc, Option, Value);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dal/dal.h"
+#include "odbc/desc.h"
 #include "support/datetime.h"
 #include "support/diag.h"
 #include "support/longbuf.h"
@@ -1418,6 +1419,16 @@ int extract_interval(Handle_Stmt* stmt, int target_type, void* target_ptr, SQLLE
     if (target_type < SQL_C_INTERVAL_YEAR || target_type > SQL_C_INTERVAL_MINUTE_TO_SECOND)
         return post_error(stmt, SQL_ERROR_07006);
     return convert_whole(stmt, value, target_type, target_ptr, buffer_length, len_ptr);
+}
+
+int extract_data(Handle_Stmt* stmt, int col_num, int target_type, int datetime_interval_code,
+                 void* target_ptr, SQLLEN buffer_length, SQLLEN* indicator_ptr,
+                 SQLLEN* octet_length_ptr, int reset_offset) {
+    const Handle_Desc* ird = stmt->cur_imp_row;
+    const Desc_Field* fields = ird ? ird->fields : nullptr;
+    return extract_column(stmt, fields, ird ? ird->count : 0, col_num, target_type,
+                          datetime_interval_code, target_ptr, buffer_length, indicator_ptr,
+                          octet_length_ptr, reset_offset);
 }
 
 int convert_bad_column(Handle_Stmt* stmt) {

@@ -3,7 +3,7 @@
 // Every column value that reaches the application goes through extract_data:
 // SQLGetData calls it for one column, the rowset calls it for every bound
 // column of a fetched row, and the information schema reads internal
-// statements through it (engine service table). extract_string is the text
+// statements through it. extract_string is the text
 // formatter shared with CAST to character.
 //
 // Interface:
@@ -33,6 +33,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "dal/dal.h"
 #include "odbc/handles.h"
 #include "support/value.h"
 
@@ -102,14 +103,21 @@ int get_length_from_field(const Field* field) {
 
 // The frame of extract_data over the IRD records `fields` (count + 1 of
 // them, record 0 the bookmark): the column look-up (07009 above count), the
-// bookmark value for column 0, the deferred read of a value through the
-// connection's extract_deferred service, then extract_value. Field is the
+// bookmark value for column 0, the deferred read of a value from the data
+// access layer (dal::read_deferred), then extract_value. Field is the
 // descriptor record type (value, concise_type, precision, scale).
 template <typename Field>
 [[nodiscard]] int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_num,
                                  int target_type, int datetime_interval_code, void* target_ptr,
                                  SQLLEN buffer_length, SQLLEN* indicator_ptr,
                                  SQLLEN* octet_length_ptr, int reset_offset);
+
+// Column col_num of the statement's current row, read from its
+// implementation row descriptor (convert.cpp): what the information schema
+// and the fetch code read rows with.
+[[nodiscard]] int extract_data(Handle_Stmt* stmt, int col_num, int target_type,
+                               int datetime_interval_code, void* target_ptr, SQLLEN buffer_length,
+                               SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr, int reset_offset);
 
 // Failure helpers of the frame (convert.cpp).
 [[nodiscard]] int convert_bad_column(Handle_Stmt* stmt);
@@ -132,8 +140,7 @@ int extract_column(Handle_Stmt* stmt, const Field* fields, int count, int col_nu
         column.scale = f.scale;
     }
     if (column.value && column.value->deferred_read) {
-        auto read = stmt->dbc ? stmt->dbc->engine.extract_deferred : nullptr;
-        if (!read || read(column.value) < 0) column.value = nullptr;
+        if (dal::read_deferred(*column.value) < 0) column.value = nullptr;
     }
     if (!column.value) return convert_unreadable_value(stmt);
     return extract_value(stmt, column, target_type, datetime_interval_code, target_ptr,

@@ -104,20 +104,24 @@ int reported_octet_length(const Desc_Field* record, int value);
 
 // Internal forms shared by the narrow, wide and ODBC 2 entry points. They
 // expect a checked handle with its diagnostics cleared.
-SQLRETURN _SQLGetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
+namespace odbc {
+
+SQLRETURN SQLGetDescField_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                            SQLINTEGER buffer_length, SQLINTEGER* string_length, int* is_string);
-SQLRETURN _SQLSetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
+SQLRETURN SQLSetDescField_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                            SQLINTEGER buffer_length);
-SQLRETURN _SQLGetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* name, SQLSMALLINT buffer_length,
+SQLRETURN SQLGetDescRec_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* name, SQLSMALLINT buffer_length,
                          SQLSMALLINT* string_length, SQLSMALLINT* type, SQLSMALLINT* sub_type, SQLLEN* length,
                          SQLSMALLINT* precision, SQLSMALLINT* scale, SQLSMALLINT* nullable);
-SQLRETURN _SQLSetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT type, SQLSMALLINT sub_type,
+SQLRETURN SQLSetDescRec_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT type, SQLSMALLINT sub_type,
                          SQLLEN length, SQLSMALLINT precision, SQLSMALLINT scale, SQLPOINTER data,
                          SQLLEN* string_length, SQLLEN* indicator);
-SQLRETURN _SQLBindCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER buffer,
+SQLRETURN SQLBindCol_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER buffer,
                       SQLLEN buffer_length, SQLLEN* length_indicator);
-SQLRETURN _SQLDescribeCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT buffer_length,
+SQLRETURN SQLDescribeCol_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT buffer_length,
                           SQLSMALLINT* name_length, SQLSMALLINT* data_type, SQLULEN* column_size,
                           SQLSMALLINT* decimal_digits, SQLSMALLINT* nullable);
-SQLRETURN _SQLColAttribute(Handle_Stmt* stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+SQLRETURN SQLColAttribute_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
                            SQLSMALLINT buffer_length, SQLSMALLINT* string_length, SQLLEN* number, int* is_string);
+
+}  // namespace odbc

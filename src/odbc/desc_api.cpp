@@ -154,7 +154,7 @@ SQLRETURN on_desc(SQLHDESC handle, int function, int arg, Body&& body) {
 
 }  // namespace
 
-SQLRETURN _SQLGetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
+SQLRETURN odbc::SQLGetDescField_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                            SQLINTEGER buffer_length, SQLINTEGER* string_length, int* is_string) {
     if (is_string) *is_string = 0;
     if (rec_number < 0) return POST_ERROR(desc->error_header, SQL_ERROR_07009);
@@ -172,7 +172,7 @@ SQLRETURN _SQLGetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLIN
     return get_record_field(desc, desc->fields[rec_number], field, value, buffer_length, string_length, is_string);
 }
 
-SQLRETURN _SQLSetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
+SQLRETURN odbc::SQLSetDescField_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                            SQLINTEGER buffer_length) {
     (void)buffer_length;
     if (rec_number < 0) return POST_ERROR(desc->error_header, SQL_ERROR_07009);
@@ -231,7 +231,7 @@ SQLRETURN _SQLSetDescField(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLIN
     }
 }
 
-SQLRETURN _SQLGetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* name, SQLSMALLINT buffer_length,
+SQLRETURN odbc::SQLGetDescRec_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* name, SQLSMALLINT buffer_length,
                          SQLSMALLINT* string_length, SQLSMALLINT* type, SQLSMALLINT* sub_type, SQLLEN* length,
                          SQLSMALLINT* precision, SQLSMALLINT* scale, SQLSMALLINT* nullable) {
     if (rec_number < 0) return POST_ERROR(desc->error_header, SQL_ERROR_07009);
@@ -252,7 +252,7 @@ SQLRETURN _SQLGetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLCHAR* nam
     return rc;
 }
 
-SQLRETURN _SQLSetDescRec(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT type, SQLSMALLINT sub_type,
+SQLRETURN odbc::SQLSetDescRec_(Handle_Desc* desc, SQLSMALLINT rec_number, SQLSMALLINT type, SQLSMALLINT sub_type,
                          SQLLEN length, SQLSMALLINT precision, SQLSMALLINT scale, SQLPOINTER data,
                          SQLLEN* string_length, SQLLEN* indicator) {
     if (rec_number < 0 || rec_number > DESC_MAX_RECORD) return POST_ERROR(desc->error_header, SQL_ERROR_07009);
@@ -275,7 +275,7 @@ extern "C" {
 SQLRETURN SQL_API SQLGetDescField(SQLHDESC handle, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                                   SQLINTEGER buffer_length, SQLINTEGER* string_length) {
     return on_desc(handle, SQL_API_SQLGETDESCFIELD, field, [&](Handle_Desc* desc) {
-        return _SQLGetDescField(desc, rec_number, field, value, buffer_length, string_length, nullptr);
+        return odbc::SQLGetDescField_(desc, rec_number, field, value, buffer_length, string_length, nullptr);
     });
 }
 
@@ -283,7 +283,7 @@ SQLRETURN SQL_API SQLGetDescFieldW(SQLHDESC handle, SQLSMALLINT rec_number, SQLS
                                    SQLINTEGER buffer_length, SQLINTEGER* string_length) {
     return on_desc(handle, SQL_API_SQLGETDESCFIELD, field, [&](Handle_Desc* desc) {
         int is_string = 0;
-        SQLRETURN rc = _SQLGetDescField(desc, rec_number, field, value, buffer_length, string_length, &is_string);
+        SQLRETURN rc = odbc::SQLGetDescField_(desc, rec_number, field, value, buffer_length, string_length, &is_string);
         return is_string ? from_c_string_i(value, buffer_length, string_length, rc, 0) : rc;
     });
 }
@@ -291,14 +291,14 @@ SQLRETURN SQL_API SQLGetDescFieldW(SQLHDESC handle, SQLSMALLINT rec_number, SQLS
 SQLRETURN SQL_API SQLSetDescField(SQLHDESC handle, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                                   SQLINTEGER buffer_length) {
     return on_desc(handle, SQL_API_SQLSETDESCFIELD, field, [&](Handle_Desc* desc) {
-        return _SQLSetDescField(desc, rec_number, field, value, buffer_length);
+        return odbc::SQLSetDescField_(desc, rec_number, field, value, buffer_length);
     });
 }
 
 SQLRETURN SQL_API SQLSetDescFieldW(SQLHDESC handle, SQLSMALLINT rec_number, SQLSMALLINT field, SQLPOINTER value,
                                    SQLINTEGER buffer_length) {
     return on_desc(handle, SQL_API_SQLSETDESCFIELD, field, [&](Handle_Desc* desc) {
-        return _SQLSetDescField(desc, rec_number, field, value, buffer_length);
+        return odbc::SQLSetDescField_(desc, rec_number, field, value, buffer_length);
     });
 }
 
@@ -307,7 +307,7 @@ SQLRETURN SQL_API SQLGetDescRec(SQLHDESC handle, SQLSMALLINT rec_number, SQLCHAR
                                 SQLLEN* length, SQLSMALLINT* precision, SQLSMALLINT* scale,
                                 SQLSMALLINT* nullable) {
     return on_desc(handle, SQL_API_SQLGETDESCREC, 0, [&](Handle_Desc* desc) {
-        return _SQLGetDescRec(desc, rec_number, name, buffer_length, string_length, type, sub_type, length,
+        return odbc::SQLGetDescRec_(desc, rec_number, name, buffer_length, string_length, type, sub_type, length,
                               precision, scale, nullable);
     });
 }
@@ -317,7 +317,7 @@ SQLRETURN SQL_API SQLGetDescRecW(SQLHDESC handle, SQLSMALLINT rec_number, SQLWCH
                                  SQLSMALLINT* sub_type, SQLLEN* length, SQLSMALLINT* precision,
                                  SQLSMALLINT* scale, SQLSMALLINT* nullable) {
     return on_desc(handle, SQL_API_SQLGETDESCREC, 0, [&](Handle_Desc* desc) {
-        SQLRETURN rc = _SQLGetDescRec(desc, rec_number, reinterpret_cast<SQLCHAR*>(name), buffer_length,
+        SQLRETURN rc = odbc::SQLGetDescRec_(desc, rec_number, reinterpret_cast<SQLCHAR*>(name), buffer_length,
                                       string_length, type, sub_type, length, precision, scale, nullable);
         return from_c_string_s(name, buffer_length, string_length, rc, 1);
     });
@@ -327,7 +327,7 @@ SQLRETURN SQL_API SQLSetDescRec(SQLHDESC handle, SQLSMALLINT rec_number, SQLSMAL
                                 SQLLEN length, SQLSMALLINT precision, SQLSMALLINT scale, SQLPOINTER data,
                                 SQLLEN* string_length, SQLLEN* indicator) {
     return on_desc(handle, SQL_API_SQLSETDESCREC, 0, [&](Handle_Desc* desc) {
-        return _SQLSetDescRec(desc, rec_number, type, sub_type, length, precision, scale, data, string_length,
+        return odbc::SQLSetDescRec_(desc, rec_number, type, sub_type, length, precision, scale, data, string_length,
                               indicator);
     });
 }

@@ -62,7 +62,7 @@ SQLRETURN col_attributes(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT fiel
     const SQLUSMALLINT mapped = odbc3_field(field);
     return on_stmt(handle, SQL_API_SQLCOLATTRIBUTE, mapped, [&](Handle_Stmt* stmt) {
         int is_string = 0;
-        SQLRETURN rc = _SQLColAttribute(stmt, column, mapped, text, buffer_length, string_length, number, &is_string);
+        SQLRETURN rc = odbc::SQLColAttribute_(stmt, column, mapped, text, buffer_length, string_length, number, &is_string);
         odbc2_type(field, rc, number);
         return wide && is_string ? from_c_string_s(text, buffer_length, string_length, rc, 0) : rc;
     });
@@ -70,7 +70,7 @@ SQLRETURN col_attributes(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT fiel
 
 }  // namespace
 
-SQLRETURN _SQLBindCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER buffer,
+SQLRETURN odbc::SQLBindCol_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER buffer,
                       SQLLEN buffer_length, SQLLEN* length_indicator) {
     Handle_Desc* ard = stmt->cur_app_row;
     if (column > DESC_MAX_RECORD - 1) return POST_ERROR(stmt->error_header, SQL_ERROR_07009);
@@ -89,7 +89,7 @@ SQLRETURN _SQLBindCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type
     return SQL_SUCCESS;
 }
 
-SQLRETURN _SQLDescribeCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT buffer_length,
+SQLRETURN odbc::SQLDescribeCol_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT buffer_length,
                           SQLSMALLINT* name_length, SQLSMALLINT* data_type, SQLULEN* column_size,
                           SQLSMALLINT* decimal_digits, SQLSMALLINT* nullable) {
     Handle_Desc* ird = stmt->cur_imp_row;
@@ -120,7 +120,7 @@ SQLRETURN _SQLDescribeCol(Handle_Stmt* stmt, SQLUSMALLINT column, SQLCHAR* name,
     return rc;
 }
 
-SQLRETURN _SQLColAttribute(Handle_Stmt* stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+SQLRETURN odbc::SQLColAttribute_(Handle_Stmt* stmt, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
                            SQLSMALLINT buffer_length, SQLSMALLINT* string_length, SQLLEN* number, int* is_string) {
     if (is_string) *is_string = 0;
     Handle_Desc* ird = stmt->cur_imp_row;
@@ -178,7 +178,7 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBindCol( %h, %u, %i, %p, %i, %p )", handle,
                 unsigned(column), int(c_type), buffer, int(buffer_length), static_cast<void*>(length_indicator));
     SQLRETURN rc = on_stmt(handle, SQL_API_SQLBINDCOL, 0, [&](Handle_Stmt* stmt) {
-        return _SQLBindCol(stmt, column, c_type, buffer, buffer_length, length_indicator);
+        return odbc::SQLBindCol_(stmt, column, c_type, buffer, buffer_length, length_indicator);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBindCol() returns %e", int(rc));
     return rc;
@@ -191,7 +191,7 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* 
                 int(column), "", int(buffer_length), static_cast<void*>(name_length),
                 static_cast<void*>(data_type), static_cast<void*>(column_size), static_cast<void*>(decimal_digits));
     return on_stmt(handle, SQL_API_SQLDESCRIBECOL, 0, [&](Handle_Stmt* stmt) {
-        return _SQLDescribeCol(stmt, column, name, buffer_length, name_length, data_type, column_size,
+        return odbc::SQLDescribeCol_(stmt, column, name, buffer_length, name_length, data_type, column_size,
                                decimal_digits, nullable);
     });
 }
@@ -200,7 +200,7 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT handle, SQLUSMALLINT column, SQLWCHAR
                                   SQLSMALLINT* name_length, SQLSMALLINT* data_type, SQLULEN* column_size,
                                   SQLSMALLINT* decimal_digits, SQLSMALLINT* nullable) {
     return on_stmt(handle, SQL_API_SQLDESCRIBECOL, 0, [&](Handle_Stmt* stmt) {
-        SQLRETURN rc = _SQLDescribeCol(stmt, column, reinterpret_cast<SQLCHAR*>(name), buffer_length, name_length,
+        SQLRETURN rc = odbc::SQLDescribeCol_(stmt, column, reinterpret_cast<SQLCHAR*>(name), buffer_length, name_length,
                                        data_type, column_size, decimal_digits, nullable);
         return from_c_string_s(name, buffer_length, name_length, rc, 1);
     });
@@ -212,7 +212,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMAL
                 unsigned(column), unsigned(field), text, int(buffer_length), static_cast<void*>(string_length),
                 static_cast<void*>(number));
     SQLRETURN rc = on_stmt(handle, SQL_API_SQLCOLATTRIBUTE, field, [&](Handle_Stmt* stmt) {
-        return _SQLColAttribute(stmt, column, field, text, buffer_length, string_length, number, nullptr);
+        return odbc::SQLColAttribute_(stmt, column, field, text, buffer_length, string_length, number, nullptr);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLColAttribute() returns %e", int(rc));
     return rc;
@@ -222,7 +222,7 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMA
                                    SQLSMALLINT buffer_length, SQLSMALLINT* string_length, SQLLEN* number) {
     return on_stmt(handle, SQL_API_SQLCOLATTRIBUTE, field, [&](Handle_Stmt* stmt) {
         int is_string = 0;
-        SQLRETURN rc = _SQLColAttribute(stmt, column, field, text, buffer_length, string_length, number, &is_string);
+        SQLRETURN rc = odbc::SQLColAttribute_(stmt, column, field, text, buffer_length, string_length, number, &is_string);
         return is_string ? from_c_string_s(text, buffer_length, string_length, rc, 0) : rc;
     });
 }

@@ -47,7 +47,7 @@ const char* map32_sql_state(const char* odbc3_state) {
     return nullptr;
 }
 
-SQLRETURN _SQLGetDiagRec(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
+SQLRETURN odbc::SQLGetDiagRec_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
                          SQLINTEGER* native_error, SQLCHAR* message_text, SQLSMALLINT buffer_length,
                          SQLSMALLINT* text_length) {
     if (handle_type < SQL_HANDLE_ENV || handle_type > SQL_HANDLE_DESC) return SQL_ERROR;
@@ -57,7 +57,7 @@ SQLRETURN _SQLGetDiagRec(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT 
     return GetDiagRec(header, rec_number, sqlstate, native_error, message_text, buffer_length, text_length);
 }
 
-SQLRETURN _SQLGetDiagField(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
+SQLRETURN odbc::SQLGetDiagField_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
                            SQLSMALLINT diag_identifier, SQLPOINTER diag_info, SQLSMALLINT buffer_length,
                            SQLSMALLINT* string_length) {
     if (handle_type < SQL_HANDLE_ENV || handle_type > SQL_HANDLE_DESC) return SQL_ERROR;
@@ -104,12 +104,12 @@ SQLRETURN sql_error_walk(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt, SQLCHAR* st
 
     if (header->sqlerror_position < 0) {
         SQLINTEGER count = 0;
-        SQLRETURN rc = _SQLGetDiagField(type, handle, 0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+        SQLRETURN rc = odbc::SQLGetDiagField_(type, handle, 0, SQL_DIAG_NUMBER, &count, 0, nullptr);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
         header->sqlerror_position = count;
     }
     if (header->sqlerror_position == 0) return no_data();
-    SQLRETURN rc = _SQLGetDiagRec(type, handle, static_cast<SQLSMALLINT>(header->sqlerror_position), state,
+    SQLRETURN rc = odbc::SQLGetDiagRec_(type, handle, static_cast<SQLSMALLINT>(header->sqlerror_position), state,
                                   native_error, message_text, buffer_length, text_length);
     header->sqlerror_position--;
     if (rc == SQL_NO_DATA) return no_data();

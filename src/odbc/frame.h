@@ -17,7 +17,7 @@
 //           if (stmt_state_transition(0, stmt, SQL_API_SQLNUMRESULTCOLS) != 0)   // 4
 //               return SQL_ERROR;
 //           if (!count) return POST_ERROR(stmt->error_header, SQL_ERROR_HY009); // 5
-//           rc = _SQLNumResultCols(stmt, count);                                 // 6
+//           rc = odbc::SQLNumResultCols_(stmt, count);                                 // 6
 //           if (stmt_state_transition(1, stmt, SQL_API_SQLNUMRESULTCOLS) != 0)   // 7
 //               return SQL_ERROR;
 //           return rc;                                                           // 8
@@ -25,7 +25,7 @@
 //   }
 //
 // Connection, environment and descriptor functions use begin_call instead
-// of begin_stmt_call. Inside the driver, call the internal `_SQLXxx` forms,
+// of begin_stmt_call. Inside the driver, call the internal `odbc::SQLXxx_` forms,
 // never an exported SQLXxx: in a process that loaded the driver manager the
 // exported name binds to the driver manager's function.
 #pragma once

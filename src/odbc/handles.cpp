@@ -10,6 +10,8 @@
 // made and leaves the output handle null.
 #include <cstring>
 #include <initializer_list>
+#include <new>
+#include <utility>
 
 #include "odbc/convert.h"
 #include "odbc/dal_calls.h"
@@ -21,6 +23,7 @@
 #include "support/cursor.h"
 #include "support/settings.h"
 #include "support/trace.h"
+#include "sql/sql92.h"
 
 #include <odbcinst.h>
 
@@ -39,28 +42,12 @@ T* new_handle(MemHandle node_pool, MemHandle parent_of_own_pool, int tag) {
     return h;
 }
 
-void engine_defaults(EngineServices& e) {
-    // Only the services this module provides itself; the engine, parser and
-    // descriptor modules fill their own entries.
-    e.setup_descriptor_defaults = setup_descriptor_defaults;
-    e.LocalSQLAllocDesc = LocalSQLAllocDesc;
-    e.init_stmt = init_stmt;
-    e.term_stmt = [](Handle_Stmt* s) { return term_stmt(s), 0; };
-    e.LocalFreeDesc = LocalFreeDesc;
-    e.get_info = [](Handle_Dbc* con, SQLUSMALLINT type, SQLPOINTER ptr, SQLSMALLINT len, SQLSMALLINT* len_ptr) {
-        return _SQLGetInfo(con, type, ptr, len, len_ptr, nullptr);
-    };
-    // Column values of the current row, converted from the implementation
-    // row descriptor's records into the application's buffer.
-    e.extract_data = [](Handle_Stmt* stmt, int col_num, int target_type, int datetime_interval_code,
-                        void* target_ptr, SQLLEN buffer_length, SQLLEN* indicator_ptr,
-                        SQLLEN* octet_length_ptr, int reset_offset) {
-        const Handle_Desc* ird = stmt->cur_imp_row;
-        const Desc_Field* fields = ird ? ird->fields : nullptr;
-        return extract_column(stmt, fields, ird ? ird->count : 0, col_num, target_type,
-                              datetime_interval_code, target_ptr, buffer_length, indicator_ptr,
-                              octet_length_ptr, reset_offset);
-    };
+// An object of type T in pool: lives as long as the pool, never destroyed
+// on its own (T holds nothing that needs it).
+template <typename T, typename... Args>
+T* pool_object(MemHandle pool, Args&&... args) {
+    void* at = cv_mem_alloc(pool, sizeof(T));
+    return at ? ::new (at) T(std::forward<Args>(args)...) : nullptr;
 }
 
 void release_dbc_record(Handle_Dbc* dbc) {
@@ -213,6 +200,9 @@ SQLRETURN free_stmt(Handle_Stmt* stmt) {
         if (d) (void)release_pd(d);
     for (Handle_Desc* d : {stmt->app_row, stmt->app_param, stmt->imp_row, stmt->imp_param})
         if (d) (void)LocalFreeDesc(d);
+    // The statement's release below must not reach the freed descriptors.
+    stmt->app_row = stmt->app_param = stmt->imp_row = stmt->imp_param = nullptr;
+    stmt->cur_app_row = stmt->cur_app_param = stmt->cur_imp_row = stmt->cur_imp_param = nullptr;
     for (Handle_Stmt** p = &dbc->stmt_list; *p; p = &(*p)->next_stmt) {
         if (*p == stmt) {
             *p = stmt->next_stmt;
@@ -266,6 +256,8 @@ int init_env(Handle_Env* env) {
 int init_dbc(Handle_Dbc* dbc) {
     dbc->error_header = CreateErrorHeader(dbc->root_mem_handle, dbc->env);
     if (!dbc->error_header) return 0;
+    dbc->diag = pool_object<ErrorHeaderSink>(dbc->root_mem_handle, dbc->error_header);
+    if (!dbc->diag) return 0;
     dbc->statement_count = 0;
     dbc->stmt_list = nullptr;
     dbc->async_enable = SQL_ASYNC_ENABLE_OFF;
@@ -286,7 +278,6 @@ int init_dbc(Handle_Dbc* dbc) {
     dbc->txn_isolation = SQL_TXN_READ_UNCOMMITTED;
     dbc->isolation_options = SQL_TXN_READ_UNCOMMITTED;
     init_con_str(&dbc->con_str, dbc->root_mem_handle);
-    engine_defaults(dbc->engine);
     dbc->get_ini_str = SQLGetPrivateProfileString;
     dbc->write_ini_str = SQLWritePrivateProfileString;
     if (dbc->env) set_ini_function2(dbc->env->reghandle, dbc->get_ini_str, dbc->write_ini_str);
@@ -299,6 +290,8 @@ int init_dbc(Handle_Dbc* dbc) {
 int init_stmt(Handle_Stmt* stmt, Handle_Dbc* dbc) {
     stmt->error_header = CreateErrorHeader(stmt->root_mem_handle, stmt->env);
     if (!stmt->error_header) return 0;
+    stmt->diag = pool_object<StmtDiagSink>(stmt->root_mem_handle, stmt);
+    if (!stmt->diag) return 0;
     Handle_Dbc* owner = dbc ? dbc : stmt->dbc;
     if (dbc && dbc->default_stmt) {
         const Handle_Stmt* d = dbc->default_stmt;
@@ -446,7 +439,7 @@ ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle) {
 
 // --- Internal forms ------------------------------------------------------------
 
-SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output) {
+SQLRETURN odbc::SQLAllocHandle_(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output) {
     switch (handle_type) {
     case SQL_HANDLE_ENV:
         return alloc_env(output);
@@ -474,7 +467,7 @@ SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* o
     }
 }
 
-SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle) {
+SQLRETURN odbc::SQLFreeHandle_(SQLSMALLINT handle_type, SQLHANDLE handle) {
     switch (handle_type) {
     case SQL_HANDLE_ENV:
         if (Handle_Env* env = as_env(handle)) return free_env(env);
@@ -493,7 +486,7 @@ SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle) {
     }
 }
 
-SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+SQLRETURN odbc::SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
     if (env_state_transition(1, env, SQL_API_SQLSETENVATTR, attribute) != 0) return SQL_ERROR;
     auto number = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
     switch (attribute) {
@@ -511,7 +504,7 @@ SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value
     }
 }
 
-SQLRETURN _SQLGetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN odbc::SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
     if (env_state_transition(1, env, SQL_API_SQLGETENVATTR, attribute) != 0) return SQL_ERROR;
     SQLINTEGER answer;
     switch (attribute) {

@@ -20,6 +20,7 @@
 
 #include "support/connstr.h"
 #include "support/diag.h"
+#include "support/diag_sink.h"
 #include "support/list.h"
 #include "support/mem.h"
 #include "support/nodetag.h"
@@ -31,6 +32,24 @@ struct Handle_Dbc;
 struct Handle_Stmt;
 struct Handle_Desc;
 struct Desc_Field;  // one descriptor record (descriptor module)
+struct ParseHandle;  // a statement's parse (sql/sql92.h)
+struct Exec_Header;  // validated statements (engine/exec_records.h)
+namespace dal {
+class DataAccess;  // the connection's data access layer (dal/dal.h)
+}
+
+// Where the data access layer and the backend post a statement's
+// diagnostics: the statement's list. Its deadline is the statement's query
+// timeout; once passed it posts HYT00 "Timeout expired" itself.
+class StmtDiagSink final : public ErrorHeaderSink {
+public:
+    explicit StmtDiagSink(Handle_Stmt* stmt);
+    bool deadline_passed() override;
+    bool metadata_id() const override;
+
+private:
+    Handle_Stmt* stmt_;
+};
 
 // ODBC function identifiers that are not SQL_API_ numbers: events sent to the
 // state machine by other modules.
@@ -52,50 +71,6 @@ constexpr int DESC_TYPE_ARD = SQL_ATTR_APP_ROW_DESC;     // 10010
 constexpr int DESC_TYPE_APD = SQL_ATTR_APP_PARAM_DESC;   // 10011
 constexpr int DESC_TYPE_IRD = SQL_ATTR_IMP_ROW_DESC;     // 10012
 constexpr int DESC_TYPE_IPD = SQL_ATTR_IMP_PARAM_DESC;   // 10013
-
-// Entry points of the engine that other modules reach through the connection
-// instead of by name. Filled at connection allocation; an entry stays null
-// until the module behind it exists, so callers must check.
-struct EngineServices {
-    int (*create_pd)(Handle_Desc* desc);
-    int (*setup_descriptor_defaults)(Handle_Desc* desc, int desc_type);
-    int (*LocalSQLAllocDesc)(Handle_Dbc* dbc, Handle_Stmt* stmt, Handle_Desc** out, int implicit);
-    int (*init_stmt)(Handle_Stmt* stmt, Handle_Dbc* dbc);
-    int (*load_first_exec)(Handle_Stmt* stmt);
-    int (*sql92_validate)(Handle_Stmt* stmt);
-    int (*sql92_free_handle)(void* parse_handle);
-    const char* (*sql92_geterror)(void* parse_handle);
-    int (*sql92_parse)(void* parse_handle, const char* text, int flags, void* reserved);
-    void* (*sql92_alloc_handle)(MemHandle pool);
-    int (*term_stmt)(Handle_Stmt* stmt);
-    int (*LocalFreeDesc)(Handle_Desc* desc);
-    int (*release_pd)(Handle_Desc* desc);
-    int (*release_exec)(Handle_Stmt* stmt);
-    int (*fetch_positioned)(Handle_Stmt* stmt, int orientation, SQLLEN offset);
-    int (*extract_data)(Handle_Stmt* stmt, int col_num, int target_type, int datetime_interval_code,
-                        void* target_ptr, SQLLEN buffer_length, SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr,
-                        int reset_offset);
-    int (*initialise_exec)(Handle_Stmt* stmt);
-    int (*check_like)(void* a, void* b, void* c);
-    void* (*compile_like)(void* a, void* b);
-    int (*check_expression)(void* a, void* b);
-    int (*eval_expression)(void* a, void* b);
-    int (*eval_cast)(void* a, void* b);
-    int (*setup_tables)(Handle_Stmt* stmt, void* args);
-    int (*setup_cpriv)(Handle_Stmt* stmt, void* args);
-    int (*setup_columns)(Handle_Stmt* stmt, void* args);
-    int (*setup_indexes)(Handle_Stmt* stmt, void* args);
-    int (*setup_tpriv)(Handle_Stmt* stmt, void* args);
-    int (*setup_views)(Handle_Stmt* stmt, void* args);
-    SQLRETURN (*get_info)(Handle_Dbc* con, SQLUSMALLINT type, SQLPOINTER ptr, SQLSMALLINT len,
-                          SQLSMALLINT* len_ptr);
-    int (*refresh_correlated_querie)(void* a);
-    int (*extract_deferred)(Value* value);
-    int (*extract_from_long_buffer)(void* buffer, void* target, SQLLEN length, SQLLEN* read);
-    int (*rewind_long_buffer)(void* buffer);
-    int (*validate_query_specification)(void* a, void* b);
-    int (*extract_type_from_node)(void* a, void* b);
-};
 
 struct Handle_Env {
     int type;                   // T_HANDLE_ENV (200)
@@ -133,15 +108,11 @@ struct Handle_Dbc {
     int translate_option;
     int txn_isolation;
     int isolation_options;
-    void* dalhandle;            // data access layer handle
+    dal::DataAccess* data_access;  // owned: made by dal_open, destroyed by dal_close
+    ErrorHeaderSink* diag;      // in the handle's pool: the layers below post here
     LIST cursor_list;
     int cursor_count;
     ConStr con_str;             // attribute list: the connection string completed from the data source
-    void* schema_root;          // reserved
-    int current_identity;
-    EngineServices engine;      // engine service table
-    char* ms_30002;
-    void* ini_handle;           // reserved
     GetIniFunction get_ini_str;     // the installer library's SQLGetPrivateProfileString
     WriteIniFunction write_ini_str; // the installer library's SQLWritePrivateProfileString
     Handle_Stmt* default_stmt;  // connection-level statement-attribute defaults
@@ -166,7 +137,7 @@ struct Handle_Stmt {
     Handle_Env* env;
     Handle_Dbc* dbc;
     ErrorHeader* error_header;
-    void* executor;             // execution record of the current statement
+    StmtDiagSink* diag;         // in the handle's pool: the layers below post here
     int state;                  // StmtState
     int prepared;
     Handle_Desc* app_row;
@@ -194,17 +165,12 @@ struct Handle_Stmt {
     int simulate_cursor;
     int row_number;
     int use_bookmarks;
-    void* parsehandle;
+    ParseHandle* parsehandle;
     MemHandle parse_memhandle;
     int results_pending;
     int result_count;
-    void* exec_header;
-    void* current_node;
-    void* active_rowset;
+    Exec_Header* exec_header;  // the validated statements (engine/exec_records.h)
     LIST order_by_list;
-    char* order_by_buffer;
-    int order_by_buffer_length;
-    void* order_by_sort_handle;
     int param_offset;
     int row_offset;
     int row_count;
@@ -330,19 +296,24 @@ SQLRETURN sql_error_walk(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt, SQLCHAR* st
 const char* map32_sql_state(const char* odbc3_state);
 
 // --- Internal forms shared by the narrow, wide and ODBC 2 entry points ------
-SQLRETURN _SQLAllocHandle(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output);
-SQLRETURN _SQLFreeHandle(SQLSMALLINT handle_type, SQLHANDLE handle);
-SQLRETURN _SQLSetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length);
-SQLRETURN _SQLGetEnvAttr(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER buffer_length,
+namespace odbc {
+
+SQLRETURN SQLAllocHandle_(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output);
+SQLRETURN SQLFreeHandle_(SQLSMALLINT handle_type, SQLHANDLE handle);
+SQLRETURN SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length);
+SQLRETURN SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER buffer_length,
                          SQLINTEGER* string_length);
-SQLRETURN _SQLGetDiagRec(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
+SQLRETURN SQLGetDiagRec_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
                          SQLINTEGER* native_error, SQLCHAR* message_text, SQLSMALLINT buffer_length,
                          SQLSMALLINT* text_length);
-SQLRETURN _SQLGetDiagField(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
+SQLRETURN SQLGetDiagField_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLINT rec_number,
                            SQLSMALLINT diag_identifier, SQLPOINTER diag_info, SQLSMALLINT buffer_length,
                            SQLSMALLINT* string_length);
-SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
+SQLRETURN SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
                       SQLSMALLINT* string_length, int* is_string);
+SQLRETURN SQLGetFunctions_(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported);
+
+}  // namespace odbc
 
 // The diagnostic header of any handle, or null for an invalid one.
 ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle);

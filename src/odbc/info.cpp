@@ -242,7 +242,7 @@ static_assert(sizeof supported_functions / sizeof supported_functions[0] == 70);
 
 }  // namespace
 
-SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
+SQLRETURN odbc::SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
                       SQLSMALLINT* string_length, int* is_string) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLGETINFO, info_type) != 0) return SQL_ERROR;
     const InfoAnswer* answer = find_answer(info_type);
@@ -304,7 +304,7 @@ SQLRETURN _SQLGetInfo(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value,
     return SQL_ERROR;
 }
 
-SQLRETURN _SQLGetFunctions(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported) {
+SQLRETURN odbc::SQLGetFunctions_(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported) {
     if (dbc_state_transition(1, dbc, SQL_API_SQLGETFUNCTIONS) != 0) return SQL_ERROR;
     if (!supported) {
         SetReturnCode(dbc->error_header, SQL_ERROR);

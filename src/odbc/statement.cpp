@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "odbc/convert.h"
+#include "odbc/dal_calls.h"
 #include "odbc/desc.h"
 #include "odbc/desc_results.h"
 #include "odbc/frame.h"
@@ -32,27 +33,12 @@
 namespace odbc {
 namespace {
 
-// The statement's diagnostics, with its deadline.
-class StatementSink : public ErrorHeaderSink {
-public:
-    explicit StatementSink(Handle_Stmt* stmt) : ErrorHeaderSink(stmt->error_header), stmt_(stmt) {}
-    bool deadline_passed() override {
-        if (!stmt_->timeout_has_been_set || !check_timeout(stmt_->timeout_has_been_set)) return false;
-        post_origin("ODBC 3.0", "HYT00", 0, "Timeout expired");
-        return true;
-    }
-    bool metadata_id() const override { return stmt_->metadata_id != 0; }
-
-private:
-    Handle_Stmt* stmt_;
-};
-
 // What the engine asks of a statement handle.
 class Host : public engine::StatementHost {
 public:
-    explicit Host(Handle_Stmt* stmt) : stmt_(stmt), sink_(stmt) {}
-    DiagSink& diag() override { return sink_; }
-    DataAccess* data_access() override { return nullptr; }
+    explicit Host(Handle_Stmt* stmt) : stmt_(stmt) {}
+    DiagSink& diag() override { return *stmt_->diag; }
+    dal::DataAccess* data_access() override { return stmt_->dbc ? stmt_->dbc->data_access : nullptr; }
     MemHandle pool() override { return stmt_->root_mem_handle; }
     int query_timeout() const override { return stmt_->query_timeout; }
     int max_rows() const override { return stmt_->set_max_rows > 0 ? stmt_->set_max_rows : 0; }
@@ -64,12 +50,9 @@ public:
         if (!ipd || !ipd->fields || n < 1 || n > ipd->count) return nullptr;
         return ipd->fields[n].value;
     }
-    void* legacy_dal() override { return stmt_->dbc ? stmt_->dbc->dalhandle : nullptr; }
-    void* legacy_stmt() override { return stmt_; }
 
 private:
     Handle_Stmt* stmt_;
-    StatementSink sink_;
 };
 
 }  // namespace
@@ -159,7 +142,7 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
         return fail(SQL_ERROR);
     }
     engine::Statement& es = engine_statement(stmt);
-    if (es.load_first_exec(static_cast<Exec_Header*>(stmt->exec_header)) < 0) {
+    if (es.load_first_exec(stmt->exec_header) < 0) {
         discard_parse(stmt);
         return fail(SQL_ERROR);
     }
@@ -201,7 +184,7 @@ void release_exec(Handle_Stmt* stmt) {
 void discard_parse(Handle_Stmt* stmt) {
     if (stmt->runtime) stmt->runtime->engine.forget_exec();
     detach_row(stmt);
-    if (stmt->parsehandle) sql92_free_handle(static_cast<PARSEHANDLE>(stmt->parsehandle));
+    if (stmt->parsehandle) sql92_free_handle(stmt->parsehandle);
     stmt->parsehandle = nullptr;
     if (stmt->parse_memhandle) cv_mem_release_handle(stmt->parse_memhandle);
     stmt->parse_memhandle = nullptr;

@@ -49,7 +49,7 @@ SQLRETURN set_app_desc(Handle_Stmt* stmt, Handle_Desc** current, Handle_Desc* im
 
 }  // namespace
 
-SQLRETURN _SQLSetStmtAttr(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
+SQLRETURN SQLSetStmtAttr_(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
                           SQLINTEGER /*length*/) {
     Handle_Desc* ard = stmt->cur_app_row;
     Handle_Desc* apd = stmt->cur_app_param;
@@ -183,7 +183,7 @@ SQLRETURN _SQLSetStmtAttr(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER va
     return SQL_SUCCESS;
 }
 
-SQLRETURN _SQLGetStmtAttr(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
+SQLRETURN SQLGetStmtAttr_(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
                           SQLINTEGER /*buffer_length*/, SQLINTEGER* string_length) {
     const Handle_Desc* ard = stmt->cur_app_row;
     const Handle_Desc* apd = stmt->cur_app_param;
@@ -310,7 +310,7 @@ namespace {
 SQLRETURN checked_set(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
                       SQLINTEGER length) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLSETSTMTATTR, attribute) != 0) return SQL_ERROR;
-    SQLRETURN rc = _SQLSetStmtAttr(stmt, attribute, value, length);
+    SQLRETURN rc = SQLSetStmtAttr_(stmt, attribute, value, length);
     if (SQL_SUCCEEDED(rc) && stmt_state_transition(1, stmt, SQL_API_SQLSETSTMTATTR, attribute) != 0)
         return SQL_ERROR;
     return rc;
@@ -319,7 +319,7 @@ SQLRETURN checked_set(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
 SQLRETURN checked_get(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER value,
                       SQLINTEGER buffer_length, SQLINTEGER* string_length) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLGETSTMTATTR, attribute) != 0) return SQL_ERROR;
-    return _SQLGetStmtAttr(stmt, attribute, value, buffer_length, string_length);
+    return SQLGetStmtAttr_(stmt, attribute, value, buffer_length, string_length);
 }
 
 template <typename Work>
@@ -457,7 +457,7 @@ extern "C" SQLRETURN SQL_API SQLSetScrollOptions(SQLHSTMT handle, SQLUSMALLINT c
         }
         SQLUINTEGER mask = 0;
         int is_string = 0;
-        SQLRETURN rc = _SQLGetInfo(stmt->dbc, info_type, &mask, sizeof mask, nullptr, &is_string);
+        SQLRETURN rc = odbc::SQLGetInfo_(stmt->dbc, info_type, &mask, sizeof mask, nullptr, &is_string);
         if (rc != SQL_SUCCESS) return rc;
         if (concurrency < SQL_CONCUR_READ_ONLY || concurrency > SQL_CONCUR_VALUES)
             return POST_ERROR(stmt->error_header, SQL_ERROR_S1108);

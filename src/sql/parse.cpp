@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dal/dal.h"
+#include "dal/records.h"
 #include "gram.hpp"
 #include "sql/functions.h"
 #include "sql/parse_internal.h"
@@ -352,7 +352,7 @@ ColumnName* view_column(ParseState* ps, const SelectProlog* prolog, const DALCOL
 }
 
 // Adds the view's conditions to every SELECT prolog of the tree.
-void add_view_qualifiers(ParseState* ps, int count, void** vqq) {
+void add_view_qualifiers(ParseState* ps, int count, QueryQualifier** vqq) {
     std::vector<SelectProlog*> prologs;
     std::vector<const void*> stack{ps->ph->sql_tree};
     std::unordered_map<const void*, bool> seen;
@@ -367,7 +367,7 @@ void add_view_qualifiers(ParseState* ps, int count, void** vqq) {
     for (SelectProlog* prolog : prologs) {
         Expression* all = nullptr;
         for (int i = 0; i < count; i++) {
-            auto* q = static_cast<QueryQualifier*>(vqq[i]);
+            QueryQualifier* q = vqq[i];
             if (!q) continue;
             void* right = q->value ? static_cast<void*>(q->value) : view_column(ps, prolog, q->column_info2, q->column_id2);
             Expression* cond = make_op(ps, EXPR_OP, static_cast<int>(q->operation), view_column(ps, prolog, q->column_info, q->column_id), right);
@@ -445,7 +445,7 @@ void sql92_free_handle(PARSEHANDLE p) {
 
 const char* sql92_geterror(PARSEHANDLE p) { return p ? p->szerror : ""; }
 
-int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, void** vqq) {
+int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, QueryQualifier** vqq) {
     if (!p || !sql) return SQL92_ERROR;
     p->szerror[0] = 0;
     p->sql_tree = nullptr;  // a new text replaces the previous tree
@@ -1184,32 +1184,4 @@ Value* MakeInterval(int sign, IntervalValue* iv, IntervalQualifier* q, MemHandle
     v->interval_leading_precision = lp;
     v->interval_seconds_precision = fp;
     return v;
-}
-
-void numeric_to_text(const SQL_NUMERIC_STRUCT* n, char* out, size_t out_size) {
-    // Repeated division of the 128-bit magnitude by ten.
-    unsigned char mag[16];
-    memcpy(mag, n->val, sizeof mag);
-    std::string digits;
-    bool nonzero = true;
-    while (nonzero) {
-        unsigned rem = 0;
-        nonzero = false;
-        for (int i = 15; i >= 0; i--) {
-            unsigned cur = rem * 256 + mag[i];
-            mag[i] = static_cast<unsigned char>(cur / 10);
-            rem = cur % 10;
-            if (mag[i]) nonzero = true;
-        }
-        digits += static_cast<char>('0' + rem);
-    }
-    size_t scale = n->scale > 0 ? static_cast<size_t>(n->scale) : 0;
-    while (digits.size() <= scale) digits += '0';
-    std::string s;
-    if (n->sign == 0) s += '-';
-    for (size_t i = digits.size(); i-- > 0;) {
-        s += digits[i];
-        if (i == scale && scale > 0) s += '.';
-    }
-    snprintf(out, out_size, "%s", s.c_str());
 }

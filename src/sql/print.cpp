@@ -13,6 +13,7 @@
 #include "sql/functions.h"
 #include "sql/parse_internal.h"
 #include "sql/sql92.h"
+#include "support/numeric.h"
 
 namespace {
 
@@ -170,8 +171,9 @@ struct Printer {
                       v->x.timestamp.day, v->x.timestamp.hour, v->x.timestamp.minute, v->x.timestamp.second);
                 break;
             case VALUE_TYPE_NUMERIC: {
-                char buf[64];
-                numeric_to_text(&v->x.numeric, buf, sizeof buf);
+                char buf[NUMERIC_TEXT_SIZE];
+                // The buffer holds any numeric's text, so the result is always whole.
+                (void)numeric_to_string(&v->x.numeric, buf, sizeof buf);
                 emit(buf);
                 break;
             }

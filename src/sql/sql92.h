@@ -10,6 +10,7 @@
 // different handles may be parsed on different threads at the same time.
 #pragma once
 
+#include "dal/records.h"
 #include "sql/parsenodes.h"
 
 constexpr int SQL92_MAX_STATEMENT_LENGTH = 1048576;
@@ -25,7 +26,7 @@ struct ParseHandle {
     int param_count;
     int save_param;
     int qualifier_count;
-    void** vqq;
+    QueryQualifier** vqq;  // a view's conditions, added to every query
 };
 using PARSEHANDLE = ParseHandle*;
 
@@ -34,7 +35,7 @@ void sql92_free_handle(PARSEHANDLE p);
 // Parses sql (modified in place: control characters become spaces, trailing
 // blanks and ';' are cut). Returns SQL92_OK, SQL92_ERROR (message in
 // szerror) or SQL92_STACK_EXHAUSTED.
-int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, void** vqq);
+int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, QueryQualifier** vqq);
 const char* sql92_geterror(PARSEHANDLE p);
 
 // Printing trees back to SQL text, piece by piece through an output function.
@@ -58,5 +59,3 @@ Value* MakeLiteralWithPrec(int kind, const char* text, int precision, MemHandle 
 Value* MakeInterval(int sign, IntervalValue* value, IntervalQualifier* qualifier, MemHandle mh);
 int ConvertToInteger(const char* text);
 
-// The decimal text of an exact numeric value ("-12.50").
-void numeric_to_text(const SQL_NUMERIC_STRUCT* n, char* out, size_t out_size);

@@ -8,7 +8,7 @@
 // the other operand's type) and TYPE_NULL for the NULL literal.
 #pragma once
 
-#include "sql/coltype.h"
+#include "support/coltype.h"
 #include "sql/parsenodes.h"
 
 constexpr int TYPE_CONFLICT = -9999;

@@ -73,14 +73,14 @@ bool same(const char* a, const char* b) { return a && b && string_compare(a, b) 
 
 class Validator {
 public:
-    Validator(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version, ValidateResult* result)
+    Validator(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version, ValidateResult* result)
         : p_(p), catalog_(catalog), diag_(diag), odbc_version_(odbc_version), result_(result) {}
 
     void statement(const void* stmt);
 
 private:
     PARSEHANDLE p_;
-    const ValidateCatalog& catalog_;
+    ValidateCatalog& catalog_;
     ErrorHeader* diag_;
     int odbc_version_;
     ValidateResult* result_;
@@ -200,12 +200,10 @@ private:
         auto* vt = new ValidatedTable();
         result_->owned.push_back(vt);
         memset(&vt->info, 0, sizeof vt->info);
-        int rc = catalog_.get_table_info
-                     ? catalog_.get_table_info(&catalog_, text(t->link), t->link ? t->link->quoted : 0,
-                                               text(t->catalog), t->catalog ? t->catalog->quoted : 0,
-                                               text(t->schema), t->schema ? t->schema->quoted : 0, text(t->name),
-                                               t->name->quoted, &vt->info)
-                     : DAL_TABLE_NOT_FOUND;
+        int rc = catalog_.get_table_info(text(t->link), t->link ? t->link->quoted : 0, text(t->catalog),
+                                         t->catalog ? t->catalog->quoted : 0, text(t->schema),
+                                         t->schema ? t->schema->quoted : 0, text(t->name), t->name->quoted,
+                                         &vt->info);
         if (rc == DAL_TABLE_NOT_FOUND) {
             if (!must_exist) return nullptr;
             distinct(ORIGIN_ISO, "42S02", "Base table or view %s not found", create_name(t).c_str());
@@ -214,8 +212,8 @@ private:
         int n = vt->info.column_count > 0 ? vt->info.column_count : 0;
         vt->columns = static_cast<DALCOLUMNINFO*>(cv_mem_alloc(p_->mem_handle, sizeof(DALCOLUMNINFO) * (n + 1)));
         if (!vt->columns) out_of_memory();
-        if (n && catalog_.get_column_info) {
-            rc = catalog_.get_column_info(&catalog_, &vt->info, n, vt->columns);
+        if (n) {
+            rc = catalog_.get_column_info(&vt->info, n, vt->columns);
             if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) throw ValidationFailed();
         }
         if (current_) current_->tables.push_back(vt);
@@ -639,9 +637,9 @@ private:
 
     void key_columns(Exec_TableRef& tr, const Source& s) {
         int n = s.table->info.pk_column_count;
-        if (s.sub_query || n < 1 || !catalog_.get_pk_info) return;
+        if (s.sub_query || n < 1 || !catalog_.has_pk_info()) return;
         std::vector<IndexDefinitions> keys(static_cast<size_t>(n));
-        int rc = catalog_.get_pk_info(&catalog_, &s.table->info, s.table->columns, n, keys.data());
+        int rc = catalog_.get_pk_info(&s.table->info, s.table->columns, n, keys.data());
         if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) general("%s", "error in DALGetPKInfo");
         tr.pk_columns = make_array<int>(static_cast<size_t>(n));
         for (int k = 0; k < n; k++) tr.pk_columns[k] = keys[static_cast<size_t>(k)].column_id;
@@ -1235,7 +1233,7 @@ private:
     [[noreturn]] void refuse(const char* message) { distinct(ORIGIN_VALIDATOR, "HY000", "%s", message); }
 
 public:
-    friend int ::sql92_validate_parse(PARSEHANDLE, const ValidateCatalog&, ErrorHeader*, int, ValidateResult*);
+    friend int ::sql92_validate_parse(PARSEHANDLE, ValidateCatalog&, ErrorHeader*, int, ValidateResult*);
     void run(const void* stmt, ValidatedStatement* vs) {
         current_ = vs;
         exnode_ = nullptr;
@@ -1311,7 +1309,7 @@ void Validator::statement(const void* stmt) {
     }
 }
 
-int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
+int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
                          ValidateResult* result) {
     if (!p || !p->sql_tree || !result) return -1;
     Validator v(p, catalog, diag, odbc_version, result);

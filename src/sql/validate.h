@@ -1,7 +1,7 @@
 // Validation of parsed statements.
 //
 // Walks each statement of a parse, resolves every table through a catalogue
-// (normally the data access layer: DALGetTableInfo / DALGetColumnInfo),
+// (normally the data access layer: DalValidateCatalog),
 // binds every column reference to its table and column, checks the rules of
 // each statement kind and the types of its expressions, and marks the columns
 // each statement uses (col_used). Every failure posts one diagnostic with its
@@ -29,25 +29,43 @@
 #include "sql/sql92.h"
 #include "support/diag.h"
 
-// Where table and column descriptions come from.
-struct ValidateCatalog {
-    // DAL_SUCCESS, DAL_TABLE_NOT_FOUND, or DAL_ERROR (the source has already
-    // posted its own diagnostic).
-    int (*get_table_info)(const ValidateCatalog* cat, const char* link, int link_q, const char* catalog, int catalog_q,
-                          const char* schema, int schema_q, const char* name, int name_q, DALTABLEINFO* dti) = nullptr;
+// Where table and column descriptions come from. Each look-up returns
+// DAL_SUCCESS, DAL_TABLE_NOT_FOUND, or DAL_ERROR (the source has already
+// posted its own diagnostic).
+class ValidateCatalog {
+public:
+    virtual ~ValidateCatalog() = default;
+    virtual int get_table_info(const char* link, int link_q, const char* catalog, int catalog_q,
+                               const char* schema, int schema_q, const char* name, int name_q,
+                               DALTABLEINFO* dti) = 0;
     // Fills the descriptions of the table's column_count columns.
-    int (*get_column_info)(const ValidateCatalog* cat, DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) = nullptr;
-    // Optional: the table's pk_column_count key columns (column_id as in
-    // DALCOLUMNINFO). Without it queries get no key columns.
-    int (*get_pk_info)(const ValidateCatalog* cat, DALTABLEINFO* dti, DALCOLUMNINFO* dci, int count,
-                       IndexDefinitions* keys) = nullptr;
-    void* arg = nullptr;           // for the callbacks' own use
-    void* stmt = nullptr;          // statement handle the data access layer posts on
-    DALHANDLE dal = nullptr;
+    virtual int get_column_info(DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) = 0;
+    // Whether get_pk_info is offered; without it queries get no key columns.
+    virtual bool has_pk_info() const { return false; }
+    // The table's pk_column_count key columns (column_id as in DALCOLUMNINFO).
+    virtual int get_pk_info(DALTABLEINFO* /*dti*/, DALCOLUMNINFO* /*dci*/, int /*count*/,
+                            IndexDefinitions* /*keys*/) {
+        return DAL_ERROR;
+    }
 };
 
-// The catalogue of a statement handle's connection: the data access layer.
-ValidateCatalog dal_validate_catalog(void* stmt, DALHANDLE dh);
+// The catalogue of a connection's data access layer; the layer posts its
+// diagnostics on diag (the statement's).
+class DalValidateCatalog : public ValidateCatalog {
+public:
+    DalValidateCatalog(dal::DataAccess& dal, DiagSink& diag) : dal_(dal), diag_(diag) {}
+    int get_table_info(const char* link, int link_q, const char* catalog, int catalog_q,
+                       const char* schema, int schema_q, const char* name, int name_q,
+                       DALTABLEINFO* dti) override;
+    int get_column_info(DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) override;
+    bool has_pk_info() const override { return true; }
+    int get_pk_info(DALTABLEINFO* dti, DALCOLUMNINFO* dci, int count,
+                    IndexDefinitions* keys) override;
+
+private:
+    dal::DataAccess& dal_;
+    DiagSink& diag_;
+};
 
 // One table read by a statement, in the order met.
 struct ValidatedTable {
@@ -82,11 +100,5 @@ struct ValidateResult {
 
 // 0, or -1 after posting the diagnostic. On success *result (owned by the
 // caller) describes the statements.
-int sql92_validate_parse(PARSEHANDLE p, const ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
+int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
                          ValidateResult* result);
-
-// The parse of a statement handle against its connection's data access
-// layer, diagnostics posted on the statement. On success the statement's
-// exec_header and result_count are set from the result.
-struct Handle_Stmt;
-int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result);

@@ -101,22 +101,13 @@ int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int le
         ++i;  // past '='
         std::string value;
         if (i < len && text[i] == '{') {
-            ++i;
-            bool closed = false;
-            while (i < len) {
-                if (text[i] == '}') {
-                    if (i + 1 < len && text[i + 1] == '}') {
-                        value += '}';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += text[i++];
+            size_t n = connstr_braced_length(text + i, len - i);
+            if (n == 0) return -1;
+            for (size_t j = i + 1; j + 1 < i + n; ++j) {
+                value += text[j];
+                if (text[j] == '}') ++j;  // "}}" is one '}'
             }
-            if (!closed) return -1;
+            i += n;
             while (i < len && is_blank(text[i])) ++i;
             if (i < len && text[i] != ';') return -1;  // text after the closing brace
         } else {
@@ -133,6 +124,19 @@ int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int le
         }
         ConnAttr* a = new_pair(cs->pool, key.data(), key.size(), value.data(), value.size());
         if (!a || add_pair(cs, a) != 0) return -1;
+    }
+    return 0;
+}
+
+size_t connstr_braced_length(const char* text, size_t len) {
+    if (!text || len == 0 || text[0] != '{') return 0;
+    for (size_t i = 1; i < len; ++i) {
+        if (text[i] != '}') continue;
+        if (i + 1 < len && text[i + 1] == '}') {
+            ++i;
+            continue;
+        }
+        return i + 1;
     }
     return 0;
 }

@@ -13,6 +13,8 @@
 // to the first parse); the connection handle keeps one as con_str.
 #pragma once
 
+#include <cstddef>
+
 #include "support/list.h"
 #include "support/mem.h"
 
@@ -38,6 +40,10 @@ void clear_con_str(ConStr* cs);
 // runs out; pairs before the fault stay.
 [[nodiscard]] int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int length,
                                           int flags);
+// Length of the braced value at the start of text (len bytes, text[0] is
+// '{'): through its closing brace, "}}" standing for one '}'; 0 when the
+// brace is never closed.
+size_t connstr_braced_length(const char* text, size_t len);
 // The value of key (no case), or null.
 const char* get_attribute_value(const ConStr* cs, const char* key);
 // Appends key=value even when key is present (first one wins on look-up).

@@ -3,10 +3,13 @@
 // on different threads.
 #include "support/trace.h"
 
+#include <fcntl.h>
 #include <sql.h>
+#include <strings.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -14,12 +17,13 @@
 #include <mutex>
 #include <string>
 
+#include "support/connstr.h"
 #include "support/strbuf.h"
 
 namespace {
 
 std::mutex trace_mutex;
-FILE* trace_file = nullptr;
+std::string trace_path;  // empty: not tracing
 int trace_levels = 0;
 
 const char* return_code_name(int rc) {
@@ -167,14 +171,32 @@ std::string format_line(const char* format, va_list ap) {
 
 }  // namespace
 
+int append_log_text(const char* path, std::string_view text) {
+    if (!path || !*path) return -1;
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    int rc = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            rc = -1;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) rc = -1;
+    return rc;
+}
+
 int trace_open(const char* path, int level_mask) {
     std::lock_guard<std::mutex> lock(trace_mutex);
-    if (trace_file) std::fclose(trace_file);
-    trace_file = nullptr;
+    trace_path.clear();
     trace_levels = 0;
     if (!path) return 0;
-    trace_file = std::fopen(path, "a");
-    if (!trace_file) return -1;
+    if (append_log_text(path, "") != 0) return -1;
+    trace_path = path;
     trace_levels = level_mask;
     return 0;
 }
@@ -185,7 +207,7 @@ void trace_close() {
 
 int trace_enabled(int level) {
     std::lock_guard<std::mutex> lock(trace_mutex);
-    return trace_file && (trace_levels & level) ? 1 : 0;
+    return !trace_path.empty() && (trace_levels & level) ? 1 : 0;
 }
 
 void log_message(const char* file, int line, int level, const char* format, ...) {
@@ -196,52 +218,136 @@ void log_message(const char* file, int line, int level, const char* format, ...)
     va_end(ap);
     const char* base = file ? std::strrchr(file, '/') : nullptr;
     base = base ? base + 1 : (file ? file : "");
+    std::string out = "[" + std::to_string(static_cast<long>(getpid())) + "] " + base + ":" +
+                      std::to_string(line) + " " + text + "\n";
     std::lock_guard<std::mutex> lock(trace_mutex);
-    if (!trace_file) return;
-    std::fprintf(trace_file, "[%ld] %s:%d %s\n", static_cast<long>(getpid()), base, line,
-                 text.c_str());
-    std::fflush(trace_file);
+    if (trace_path.empty()) return;
+    (void)append_log_text(trace_path.c_str(), out);
 }
 
-void trace_mask_secrets(const char* text, char* out, size_t size) {
-    static const char* const secret_keys[] = {
-        "PWD", "PASSWORD", "CLIENT_SECRET", "REFRESH_TOKEN", "TOKEN", "PROXY_PASS", "ENTROPY"};
-    if (!out || size == 0) return;
-    std::string result;
-    const char* p = text ? text : "";
-    while (*p) {
-        const char* eq = std::strchr(p, '=');
-        if (!eq) {
-            result += p;
-            break;
-        }
-        std::string key(p, static_cast<size_t>(eq - p));
-        size_t b = key.find_first_not_of(' '), e = key.find_last_not_of(' ');
-        std::string bare = b == std::string::npos ? "" : key.substr(b, e - b + 1);
-        bool secret = false;
-        for (const char* k : secret_keys) secret = secret || string_compare(bare.c_str(), k) == 0;
-        result.append(p, static_cast<size_t>(eq - p + 1));
-        // The value: braced (with "}}" escapes) or up to ';'.
-        const char* v = eq + 1;
-        const char* end = v;
-        if (*v == '{') {
-            end = v + 1;
-            while (*end && !(*end == '}' && end[1] != '}')) end += *end == '}' ? 2 : 1;
-            if (*end) ++end;
-        } else {
-            while (*end && *end != ';') ++end;
-        }
-        if (secret)
-            result += "*";
-        else
-            result.append(v, static_cast<size_t>(end - v));
-        p = end;
-        if (*p == ';') {
-            result += ';';
-            ++p;
-        }
+// ---------------------------------------------------------------- masking
+
+namespace {
+
+constexpr const char* MASK = "********";
+
+struct SecretName {
+    const char* name;
+    bool any_case;   // also matched in other letter cases
+    bool only_form;  // only as name=value (the word is common in XML replies)
+};
+
+const SecretName secret_names[] = {
+    {"refresh_token", true, false}, {"access_token", true, false},    {"id_token", true, false},
+    {"client_secret", true, false}, {"password", true, false},        {"proxy_pass", true, false},
+    {"code", false, true},          {"oauth_signature", true, false}, {"pwd", true, true},
+    {"token", true, true},          {"entropy", true, true},
+};
+
+bool word_char(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+// End of a name=value value that starts at s. A braced value (connection
+// strings) runs through its closing brace. Otherwise the value of a
+// connection-string pair runs to its ';' (blanks, commas and quotes
+// included), and any other value (forms, request lines, header parameters)
+// stops at the first blank, quote, comma or '<' as well.
+size_t form_value_end(const std::string& t, size_t s) {
+    if (s < t.size() && t[s] == '{') {
+        size_t n = connstr_braced_length(t.data() + s, t.size() - s);
+        return n ? s + n : t.size();
     }
-    (void)copy_str_buffern(out, static_cast<SQLLEN>(size), nullptr, result.data(), result.size());
+    size_t narrow = s, wide = s;
+    while (narrow < t.size() && !strchr("&\r\n \t;\",'<", t[narrow])) narrow++;
+    while (wide < t.size() && !strchr("&\r\n;", t[wide])) wide++;
+    bool pair_end = wide == t.size() || t[wide] == ';';
+    if (narrow < wide && pair_end &&
+        t.substr(narrow, wide - narrow).find(" HTTP/") == std::string::npos)
+        return wide;
+    return narrow;
+}
+
+// Masks the value that follows a secret name at text[pos] (just past the
+// name). Returns the position after the masked value.
+size_t mask_value(std::string& t, size_t pos, bool only_form) {
+    size_t p = pos;
+    if (p < t.size() && t[p] == '"') p++;  // closing quote of a JSON name
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) p++;
+    if (p >= t.size()) return pos;
+    char sep = t[p];
+    if (sep == '=') {
+        size_t s = p + 1, e = form_value_end(t, s);
+        if (e == s) return e;
+        t.replace(s, e - s, MASK);
+        return s + strlen(MASK);
+    }
+    if (only_form) return pos;
+    if (sep == ':') {
+        size_t s = p + 1;
+        while (s < t.size() && (t[s] == ' ' || t[s] == '\t')) s++;
+        if (s < t.size() && t[s] == '"') {
+            size_t e = t.find('"', s + 1);
+            if (e == std::string::npos) e = t.size();
+            t.replace(s + 1, e - s - 1, MASK);
+            return s + 1 + strlen(MASK);
+        }
+        size_t e = s;
+        while (e < t.size() && !strchr(",}\r\n", t[e])) e++;
+        if (e == s) return e;
+        t.replace(s, e - s, MASK);
+        return s + strlen(MASK);
+    }
+    if (sep == '>') {
+        size_t s = p + 1;
+        size_t e = t.find('<', s);
+        if (e == std::string::npos) e = t.size();
+        if (e == s) return e;
+        t.replace(s, e - s, MASK);
+        return s + strlen(MASK);
+    }
+    return pos;
+}
+
+size_t find_name(const std::string& t, const char* name, bool any_case, size_t from,
+                 bool header = false) {
+    size_t n = strlen(name);
+    for (size_t i = from; i + n <= t.size(); i++) {
+        bool eq = any_case ? strncasecmp(t.data() + i, name, n) == 0 : t.compare(i, n, name) == 0;
+        if (!eq) continue;
+        if (i > 0 && word_char(t[i - 1]) && !(header && t[i - 1] == '-')) continue;
+        if (i + n < t.size() && word_char(t[i + n])) continue;
+        return i;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string mask_secrets(std::string_view text) {
+    std::string t(text);
+    // Authorization and Proxy-Authorization header values: keep the scheme.
+    for (size_t at = 0;
+         (at = find_name(t, "authorization", true, at, true)) != std::string::npos;) {
+        size_t p = at + strlen("authorization");
+        if (p >= t.size() || t[p] != ':') {
+            at = p;
+            continue;
+        }
+        p++;
+        while (p < t.size() && t[p] == ' ') p++;
+        while (p < t.size() && t[p] != ' ' && t[p] != '\r' && t[p] != '\n') p++;  // scheme
+        while (p < t.size() && t[p] == ' ') p++;
+        size_t e = p;
+        while (e < t.size() && t[e] != '\r' && t[e] != '\n') e++;
+        if (e > p) t.replace(p, e - p, MASK);
+        at = p + strlen(MASK);
+    }
+    for (const auto& s : secret_names) {
+        for (size_t at = 0; (at = find_name(t, s.name, s.any_case, at)) != std::string::npos;)
+            at = mask_value(t, at + strlen(s.name), s.only_form);
+    }
+    return t;
 }
 
 int file_read(FILE* fp, void* data, size_t size) {

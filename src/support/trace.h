@@ -10,7 +10,7 @@
 //   %S  text and its length (const char*, int; SQL_NTS allowed)
 //   %*S text and a pointer to its length (const char*, const SQLSMALLINT*)
 // Secrets are the caller's business: never pass a password to a trace line
-// (trace_mask_secrets masks PWD= and similar values in connection strings).
+// unmasked (mask_secrets below).
 //
 // file_read/file_write/file_seek are stdio with one result convention: 0,
 // or -1 with errno set (a short read counts as an error).
@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 constexpr int LOG_LEVEL_ENTRY = 4;
 constexpr int LOG_LEVEL_ERROR = 8;
@@ -26,11 +28,19 @@ constexpr int LOG_LEVEL_ERROR = 8;
 // path stops tracing. 0, or -1 when the file cannot be opened.
 int trace_open(const char* path, int level_mask);
 void trace_close();
+// Appends text to the log file at path, created readable by its owner only;
+// the one writer of the trace and of the transport's request log. 0 or -1.
+int append_log_text(const char* path, std::string_view text);
 int trace_enabled(int level);
 void log_message(const char* file, int line, int level, const char* format, ...);
-// Copies a connection string into out with the values of PWD, password,
-// client_secret, refresh_token, token, proxy_pass replaced by "*".
-void trace_mask_secrets(const char* text, char* out, size_t size);
+// The text with every secret value replaced by "********", for traces and
+// request logs alike: Authorization and Proxy-Authorization header values
+// (the scheme stays), and the values of refresh_token, access_token,
+// id_token, client_secret, password, proxy_pass, oauth_signature (any case)
+// as name=value, JSON "name": value or XML <name>value; and the
+// name=value forms of code, and in any case PWD, TOKEN and ENTROPY. A
+// connection-string value is masked to its ';' or through its closing brace.
+std::string mask_secrets(std::string_view text);
 
 [[nodiscard]] int file_read(FILE* fp, void* data, size_t size);
 [[nodiscard]] int file_write(FILE* fp, const void* data, size_t size);

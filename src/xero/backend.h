@@ -9,8 +9,12 @@
 
 namespace xero {
 
+// The component name of every diagnostic the backend posts.
+inline constexpr const char* DRIVER_NAME = "Corvane Ledgerlink Driver";
+
 // A backend source for the data source named dsn (may be empty): not yet
 // connected; connect() reads the settings and obtains the first token.
+// Null when the TLS library cannot be set up.
 std::unique_ptr<dal::DataSource> make_backend_source(const char* dsn);
 
 }  // namespace xero

@@ -41,25 +41,27 @@ const column_info* find_column_info(const table_info* table, const char* name, i
 }
 
 int table_key_count(const table_info* table) {
-    if (!table || table->column_count == 0 || !(table->column_info[0].flags & FLG_INDEX)) return 0;
+    if (!table || table->column_count == 0 ||
+        !(table->column_info[0].flags & ColumnFlag::FLG_INDEX))
+        return 0;
     int n = 0;
     for (int i = 0; i < table->column_count; ++i)
-        if (table->column_info[i].flags & FLG_INDEX) ++n;
+        if (table->column_info[i].flags & ColumnFlag::FLG_INDEX) ++n;
     return n;
 }
 
 bool column_is_key(const table_info* table, int index) {
     return table_key_count(table) > 0 && index >= 0 && index < table->column_count &&
-           (table->column_info[index].flags & FLG_INDEX);
+           (table->column_info[index].flags & ColumnFlag::FLG_INDEX);
 }
 
 int table_key_column(const table_info* table, int n) {
     if (table_key_count(table) == 0) return -1;
     for (int i = 0; i < table->column_count; ++i)
-        if ((table->column_info[i].flags & FLG_INDEX) && n-- == 0) return i;
+        if ((table->column_info[i].flags & ColumnFlag::FLG_INDEX) && n-- == 0) return i;
     return -1;
 }
 
 bool table_is_view(const table_info* table) {
-    return table && (table->flags & (FLG_LVL1 | FLG_REPORT));
+    return table && (table->flags & (TableFlag::FLG_LVL1 | TableFlag::FLG_REPORT));
 }

@@ -4,8 +4,10 @@
 // one repeated child list inside each record of a collection, or of a report;
 // every column is a static description (column_info) of one XML element of
 // the replies. Nothing is discovered at run time. The descriptions live in one
-// declarative array, table_names (catalogue_tables.cpp), ended by an entry
-// whose name is null; its order is the order of every catalog listing.
+// array, table_names (catalogue_tables.cpp, composed at compile time from
+// shared column groups), ended by an entry whose name is null; its order is
+// the order of every catalog listing. Flags are typed: TableFlags on a table,
+// ColumnFlags on a column.
 //
 // Interface: find_table_info / find_column_info look names up without regard
 // to case; table_key_count and column_is_key give the primary key, which is
@@ -18,41 +20,93 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
-// Flag bits. One set of values; some mean different things on tables and on
-// columns (see the comments).
-inline constexpr int FLG_COUNT = 0x00000001;    // column: number of elements matching the path
-inline constexpr int FLG_LVL1 = 0x00000002;     // table: child table; column: from the child
-inline constexpr int FLG_NESTED = 0x00000004;   // column: path runs through a nested element
-inline constexpr int FLG_FILTER = 0x00000008;   // column: record id, "= id" selects collection/id
-inline constexpr int FLG_IGNORE = 0x00000010;   // column: conditions on it are not sent to Xero
-inline constexpr int FLG_TSTAMP = 0x00000020;   // column: timestamp maintained by Xero
-inline constexpr int FLG_PAGE = 0x00000040;     // table: read in pages of 100
-inline constexpr int FLG_INDEX = 0x00000040;    // column: key column, not nullable
-inline constexpr int FLG_PUT = 0x00000080;      // table: updates sent with PUT
-inline constexpr int FLG_REFETCH = 0x00000100;  // table: each listed record is fetched again by id
-inline constexpr int FLG_OFFSET = 0x00000200;   // column: position (from 1) of the child element
-inline constexpr int FLG_JOFFSET = 0x00000400;  // column: the "offset" pseudo-column
-inline constexpr int FLG_MAFTER = 0x00000800;   // column: the "ModifiedAfter" pseudo-column
-inline constexpr int FLG_POFFSET = 0x00001000;  // table: read by offset; column: next offset
-inline constexpr int FLG_REPORT = 0x00002000;   // table: report or special table
-inline constexpr int FLG_REPORT_HDR = 0x00004000;
-inline constexpr int FLG_RPT_LVL1 = 0x00008000;
-inline constexpr int FLG_RPT_LVL2 = 0x00010000;
-inline constexpr int FLG_REQUIRED = 0x00020000;  // column: report row filter
-inline constexpr int FLG_PARAM = 0x00040000;     // column: report parameter named by the path
-inline constexpr int FLG_TITLE = 0x00080000;
-inline constexpr int FLG_RPT_LVL3 = 0x00100000;
-inline constexpr int FLG_NOHEADER = 0x00200000;     // table: report without header rows
-inline constexpr int FLG_XML = 0x00400000;          // column: the element's XML itself
-inline constexpr int FLG_UPDATE = 0x00800000;       // table: updates allowed
-inline constexpr int FLG_NI_UPDATE = 0x01000000;    // column: changed apart from the rest
-inline constexpr int FLG_DELETE = 0x02000000;       // table: deletes allowed
-inline constexpr int FLG_INSERT = 0x04000000;       // table: inserts allowed
-inline constexpr int FLG_NOUP_FILTER = 0x08000000;  // table: updates posted to the collection
-inline constexpr int FLG_STRIP_WRAP = 0x10000000;   // column: raw body of the API table
-inline constexpr int FLG_HIST_EP = 0x20000000;      // column: History endpoint
-inline constexpr int FLG_HIST_GUID = 0x40000000;    // column: History record id
+// Flag bits of a table description and of a column description. Some bits
+// carry one name on both (FLG_LVL1, FLG_POFFSET) with different meanings, and
+// FLG_PAGE (table) shares its value with FLG_INDEX (column): the two sets are
+// distinct types, so a table flag cannot be tested on a column or the other
+// way round. The values are those of the published schema.
+enum class TableFlag : std::uint32_t {
+    FLG_LVL1 = 0x00000002,         // child table: one row per child element
+    FLG_PAGE = 0x00000040,         // read in pages of 100
+    FLG_PUT = 0x00000080,          // updates sent with PUT
+    FLG_REFETCH = 0x00000100,      // each listed record is fetched again by id
+    FLG_POFFSET = 0x00001000,      // read by offset
+    FLG_REPORT = 0x00002000,       // report or special table
+    FLG_NOHEADER = 0x00200000,     // report without header rows
+    FLG_UPDATE = 0x00800000,       // updates allowed
+    FLG_DELETE = 0x02000000,       // deletes allowed
+    FLG_INSERT = 0x04000000,       // inserts allowed
+    FLG_NOUP_FILTER = 0x08000000,  // updates posted to the collection
+};
+
+enum class ColumnFlag : std::uint32_t {
+    FLG_COUNT = 0x00000001,       // number of elements matching the path
+    FLG_LVL1 = 0x00000002,        // read from the child element
+    FLG_NESTED = 0x00000004,      // path runs through a nested element
+    FLG_FILTER = 0x00000008,      // record id, "= id" selects collection/id
+    FLG_IGNORE = 0x00000010,      // conditions on it are not sent to Xero
+    FLG_TSTAMP = 0x00000020,      // timestamp maintained by Xero
+    FLG_INDEX = 0x00000040,       // key column, not nullable
+    FLG_OFFSET = 0x00000200,      // position (from 1) of the child element
+    FLG_JOFFSET = 0x00000400,     // the "offset" pseudo-column
+    FLG_MAFTER = 0x00000800,      // the "ModifiedAfter" pseudo-column
+    FLG_POFFSET = 0x00001000,     // offset of the next batch
+    FLG_REPORT_HDR = 0x00004000,  // report layout roles ...
+    FLG_RPT_LVL1 = 0x00008000,
+    FLG_RPT_LVL2 = 0x00010000,
+    FLG_REQUIRED = 0x00020000,  // report row filter
+    FLG_PARAM = 0x00040000,     // report parameter named by the path
+    FLG_TITLE = 0x00080000,
+    FLG_RPT_LVL3 = 0x00100000,
+    FLG_XML = 0x00400000,         // the element's XML itself
+    FLG_NI_UPDATE = 0x01000000,   // changed apart from the rest
+    FLG_STRIP_WRAP = 0x10000000,  // raw body of the API table
+    FLG_HIST_EP = 0x20000000,     // History endpoint
+    FLG_HIST_GUID = 0x40000000,   // History record id
+};
+
+// A set of flags of one kind. A single flag converts to a set; sets combine
+// with | & ~ and test true when not empty; there is no conversion to or from
+// int, and none between the two kinds.
+template <class Flag>
+class FlagSet {
+  public:
+    using Bits = std::underlying_type_t<Flag>;
+
+    constexpr FlagSet() = default;
+    constexpr FlagSet(Flag flag) : bits_(static_cast<Bits>(flag)) {}
+
+    constexpr explicit operator bool() const { return bits_ != 0; }
+    constexpr bool has(Flag flag) const { return (bits_ & static_cast<Bits>(flag)) != 0; }
+    // The raw bits, for logging and dumps.
+    constexpr Bits bits() const { return bits_; }
+
+    friend constexpr FlagSet operator|(FlagSet a, FlagSet b) { return FlagSet(a.bits_ | b.bits_); }
+    friend constexpr FlagSet operator&(FlagSet a, FlagSet b) { return FlagSet(a.bits_ & b.bits_); }
+    friend constexpr FlagSet operator~(FlagSet a) { return FlagSet(static_cast<Bits>(~a.bits_)); }
+    constexpr FlagSet& operator|=(FlagSet b) { return *this = *this | b; }
+    constexpr FlagSet& operator&=(FlagSet b) { return *this = *this & b; }
+    friend constexpr bool operator==(FlagSet, FlagSet) = default;
+
+  private:
+    constexpr explicit FlagSet(Bits bits) : bits_(bits) {}
+    Bits bits_ = 0;
+};
+
+using TableFlags = FlagSet<TableFlag>;
+using ColumnFlags = FlagSet<ColumnFlag>;
+
+// Two single flags of a kind make a set of that kind (a set and a flag
+// combine through the set's own operators).
+constexpr TableFlags operator|(TableFlag a, TableFlag b) {
+    return TableFlags(a) | b;
+}
+constexpr ColumnFlags operator|(ColumnFlag a, ColumnFlag b) {
+    return ColumnFlags(a) | b;
+}
 
 // Catalog and schema of every table.
 inline constexpr const char* XERO_CATALOG = "XERO";
@@ -68,7 +122,7 @@ struct column_info {
     const char* column_name;     // SQL name
     int type;                    // SQL type: 12, -1, 2, 4, 8, 91, 93, -6 or -4
     int length;                  // VARCHAR: maximum characters; NUMERIC: the scale; else 0
-    int flags;                   // FLG_* column bits
+    ColumnFlags flags;           // FLG_* column bits
     const char* column_xpath;    // path relative to the record (or child element)
     const char* report_heading;  // report column heading, null for other tables
 };
@@ -77,13 +131,14 @@ struct table_info {
     const char* table_name;  // SQL name
     const char* xml;         // collection path relative to the API base URL
     int column_count;
-    int flags;                         // FLG_* table bits
+    TableFlags flags;                  // FLG_* table bits
     const ::column_info* column_info;  // column_count entries, then a null name
     const char* row_xpath;             // absolute path of one record in a reply
     const char* level_1_xpath;         // child tables: path of the child elements
 };
 
-extern const table_info table_names[];
+// The tables in listing order, then an entry whose name is null.
+extern const table_info (&table_names)[XERO_TABLE_COUNT + 1];
 
 // The table of that name (ignoring case), or null.
 const table_info* find_table_info(const char* name);

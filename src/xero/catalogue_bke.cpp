@@ -1,4 +1,4 @@
-// Backend-contract operations over the table catalogue: table and column
+// Data-source operations over the table catalogue: table and column
 // descriptions for the validator, key descriptions, catalog results, and the
 // refusal of definition statements.
 //
@@ -11,20 +11,10 @@
 #include <new>
 #include <string>
 
+#include "xero/backend_source.h"
+#include "xero/session.h"
+
 namespace {
-
-CatalogueSession no_session(void*) {
-    return {};
-}
-void* no_pointer(void*) {
-    return nullptr;
-}
-CatalogueListing* no_listing(void*) {
-    return nullptr;
-}
-
-const CatalogueSessionAccess BUILT_IN_ACCESS = {no_session, no_pointer, no_pointer, no_listing};
-const CatalogueSessionAccess* access_table = &BUILT_IN_ACCESS;
 
 // Copies text into a fixed name field, cut to fit with its NUL.
 template <size_t N>
@@ -34,88 +24,97 @@ void copy_name(char (&field)[N], const char* text) {
     field[n] = '\0';
 }
 
-void post_error(HELPERFUNC helper, void* handle, int native, const char* text) {
-    if (!helper) return;
-    HELPER_ERROR_STR e{handle, XERO_DRIVER_NAME, native, "HY000", text};
-    helper(HELPER_ERROR, &e);
+void post_error(DiagSink& diag, int native, const char* text) {
+    diag.post(xero::DRIVER_NAME, native, "HY000", text);
 }
 
-const table_info* table_for(const char* name, const BKETABLEINFO* dti) {
-    if (name) return find_table_info(name);
-    return dti ? find_table_info(dti->name) : nullptr;
+const table_info* table_for(const char* name, const BKETABLEINFO& dti) {
+    return find_table_info(name ? name : dti.name);
 }
 
-// Catalog results are offered only when the iterator has a listing.
-CatalogueListing* listing_of(void* vdi) {
-    return access_table->iterator_listing(vdi);
-}
-
-CatalogueOptions options_of(void* vdi) {
-    return access_table->session(access_table->iterator_session(vdi)).options;
-}
-
-// Builds a catalog result into the iterator's listing. Running out of memory
-// leaves an empty listing and an HY001 diagnostic on the statement.
-template <typename Build>
-int build_listing(void* vdi, Build build) {
-    CatalogueListing* listing = listing_of(vdi);
-    if (!listing) return DAL_ERROR;
-    try {
-        return build(*listing);
-    } catch (const std::bad_alloc&) {
-        listing->clear();
-        void* dh = access_table->iterator_session(vdi);
-        HELPERFUNC helper = access_table->session(dh).helper;
-        if (helper) {
-            HELPER_ERROR_STR e{access_table->iterator_statement(vdi), XERO_DRIVER_NAME, 0, "HY001",
-                               "Memory allocation error"};
-            helper(HELPER_ERROR, &e);
-        }
-        return DAL_ERROR;
-    }
-}
-
-int empty_result(void* vdi, int column_count) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        l.reset(0, column_count);
-        return DAL_SUCCESS;
-    });
-}
-
-int refuse(void* vdi, const char* text) {
-    void* dh = access_table->iterator_session(vdi);
-    post_error(access_table->session(dh).helper, access_table->iterator_statement(vdi), 0, text);
-    return DAL_ERROR;
+CatalogueOptions options_of(const bke_info& s) {
+    CatalogueOptions o;
+    o.odbc_version = s.required_version == SQL_OV_ODBC2 ? 2 : 3;
+    o.map_keyword = s.map_keyword.empty() ? nullptr : s.map_keyword.c_str();
+    o.disguise_long = s.disguise_long != 0;
+    return o;
 }
 
 }  // namespace
 
-void catalogue_set_session_access(const CatalogueSessionAccess* access) {
-    access_table = access ? access : &BUILT_IN_ACCESS;
-}
-
 // ---------------------------------------------------------------------------
 // Descriptions
 
-int BKEGetTableInfo(void*, void*, const char*, int, const char*, int, const char* name, int,
-                    BKETABLEINFO* dti) {
-    const table_info* t = name ? find_table_info(name) : nullptr;
+namespace xero {
+
+int BackendSource::get_table_info(DiagSink&, const dal::TableName& name, BKETABLEINFO& dti) {
+    const table_info* t = name.name ? find_table_info(name.name) : nullptr;
     if (!t) return DAL_TABLE_NOT_FOUND;
-    if (!dti) return DAL_SUCCESS;
-    copy_name(dti->catalog, XERO_CATALOG);
-    copy_name(dti->schema, XERO_SCHEMA);
-    copy_name(dti->name, t->table_name);
-    dti->column_count = t->column_count;
-    dti->pk_column_count = table_key_count(t);
-    dti->concur_length = 0;
+    copy_name(dti.catalog, XERO_CATALOG);
+    copy_name(dti.schema, XERO_SCHEMA);
+    copy_name(dti.name, t->table_name);
+    dti.column_count = t->column_count;
+    dti.pk_column_count = table_key_count(t);
+    dti.concur_length = 0;
     return DAL_SUCCESS;
 }
+
+int BackendSource::get_column_info(DiagSink& diag, const dal::TableName& name, int dci_size,
+                                   DALCOLUMNINFO* dci, BKETABLEINFO& dti) {
+    const table_info* t = table_for(name.name, dti);
+    if (!t) return DAL_TABLE_NOT_FOUND;
+    const int odbc_version = options_of(*session_).odbc_version;
+    if (dci_size != t->column_count || (dci_size > 0 && !dci)) {
+        post_error(diag, 0, "dci_size != tptr -> coumn_count");
+        return DAL_ERROR;
+    }
+    for (int i = 0; i < t->column_count; ++i) {
+        const column_info& c = t->column_info[i];
+        if (!c.column_name) {
+            post_error(diag, 0, "Unexpected end to column_info");
+            return DAL_ERROR;
+        }
+        DALCOLUMNINFO& out = dci[i];
+        copy_name(out.catalog, XERO_CATALOG);
+        copy_name(out.schema, XERO_SCHEMA);
+        copy_name(out.name, t->table_name);
+        copy_name(out.column, c.column_name);
+        if (!catalogue_describe_type(c, column_is_key(t, i), odbc_version, &out.data_type_info)) {
+            post_error(diag, c.type, "Unexpected type in GetColumnInfo");
+            return DAL_ERROR;
+        }
+        out.column_id = i + 1;
+    }
+    if (t->column_info[t->column_count].column_name) {
+        post_error(diag, 0, "Unexpected extracolumn_info");
+        return DAL_ERROR;
+    }
+    return DAL_SUCCESS;
+}
+
+int BackendSource::table_pk_info(DiagSink&, const dal::TableName& name, int num_cols,
+                                 IndexDefinitions* cols, DALTABLEINFO& ti, DALCOLUMNINFO*) {
+    const table_info* t = table_for(name.name, ti);
+    if (!t || !cols) return DAL_SUCCESS;
+    const int n = std::min(num_cols, table_key_count(t));
+    for (int k = 0; k < n; ++k) {
+        const int index = table_key_column(t, k);
+        IndexDefinitions& d = cols[k];
+        copy_name(d.column_name, t->column_info[index].column_name);
+        d.column_id = index + 1;
+        d.direction = DAL_INDEX_ASC;
+        d.key_number = 0;
+    }
+    return DAL_SUCCESS;
+}
+
+}  // namespace xero
 
 bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
                              ColumnDataType* out) {
     ColumnDataType d{};
     const bool odbc3 = odbc_version == 3;
-    const int as_varchar = (c.flags & FLG_COUNT) ? 0 : 2;  // updatable
+    const int as_varchar = (c.flags & ColumnFlag::FLG_COUNT) ? 0 : 2;  // updatable
     auto text = [](char(&field)[64], const char* s) { copy_name(field, s); };
     switch (c.type) {
         case SQL_VARCHAR:
@@ -231,154 +230,140 @@ bool catalogue_describe_type(const column_info& c, bool key, int odbc_version,
     return true;
 }
 
-int BKEGetColumnInfo(void* sh, void* dh, const char*, int, const char*, int, const char* name, int,
-                     int dci_size, DALCOLUMNINFO* dci, BKETABLEINFO* dti) {
-    const table_info* t = table_for(name, dti);
-    if (!t) return DAL_TABLE_NOT_FOUND;
-    const CatalogueSession session = access_table->session(dh);
-    if (dci_size != t->column_count || (dci_size > 0 && !dci)) {
-        post_error(session.helper, sh, 0, "dci_size != tptr -> coumn_count");
-        return DAL_ERROR;
-    }
-    for (int i = 0; i < t->column_count; ++i) {
-        const column_info& c = t->column_info[i];
-        if (!c.column_name) {
-            post_error(session.helper, sh, 0, "Unexpected end to column_info");
-            return DAL_ERROR;
-        }
-        DALCOLUMNINFO& out = dci[i];
-        copy_name(out.catalog, XERO_CATALOG);
-        copy_name(out.schema, XERO_SCHEMA);
-        copy_name(out.name, t->table_name);
-        copy_name(out.column, c.column_name);
-        if (!catalogue_describe_type(c, column_is_key(t, i), session.options.odbc_version,
-                                     &out.data_type_info)) {
-            post_error(session.helper, sh, c.type, "Unexpected type in GetColumnInfo");
-            return DAL_ERROR;
-        }
-        out.column_id = i + 1;
-    }
-    if (t->column_info[t->column_count].column_name) {
-        post_error(session.helper, sh, 0, "Unexpected extracolumn_info");
-        return DAL_ERROR;
-    }
-    return DAL_SUCCESS;
-}
-
-int BKETablePKInfo(void*, void*, const char*, int, const char*, int, const char* name, int,
-                   int num_cols, IndexDefinitions* cols, DALTABLEINFO* ti, DALCOLUMNINFO*) {
-    const table_info* t = table_for(name, ti);
-    if (!t || !cols) return DAL_SUCCESS;
-    const int n = std::min(num_cols, table_key_count(t));
-    for (int k = 0; k < n; ++k) {
-        const int index = table_key_column(t, k);
-        IndexDefinitions& d = cols[k];
-        copy_name(d.column_name, t->column_info[index].column_name);
-        d.column_id = index + 1;
-        d.direction = DAL_INDEX_ASC;
-        d.key_number = 0;
-    }
-    return DAL_SUCCESS;
-}
-
 // ---------------------------------------------------------------------------
 // Catalog results
 
-int BKETables(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
-              const char* name, int name_len, const char* type_list, int type_list_len) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        return catalogue_tables(l, options_of(vdi), catalog, catalog_len, schema, schema_len, name,
-                                name_len, type_list, type_list_len);
+namespace xero {
+
+template <typename Build>
+int BackendCursor::build_listing(Build build) {
+    query_reset(query_.get());
+    try {
+        return build(listing_);
+    } catch (const std::bad_alloc&) {
+        listing_.clear();
+        diag_.post(DRIVER_NAME, 0, "HY001", "Memory allocation error");
+        return DAL_ERROR;
+    }
+}
+
+int BackendCursor::refuse(const char* text) {
+    post_error(diag_, 0, text);
+    return DAL_ERROR;
+}
+
+int BackendCursor::tables(dal::CatalogArg catalog, dal::CatalogArg schema, dal::CatalogArg name,
+                          dal::CatalogArg type_list) {
+    return build_listing([&](CatalogueListing& l) {
+        return catalogue_tables(l, options_of(session_), catalog.text, catalog.length, schema.text,
+                                schema.length, name.text, name.length, type_list.text,
+                                type_list.length);
     });
 }
 
-int BKEColumns(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
-               const char* table_name, int table_len, const char* column_name, int column_len) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        return catalogue_columns(l, options_of(vdi), catalog, catalog_len, schema, schema_len,
-                                 table_name, table_len, column_name, column_len);
+int BackendCursor::columns(dal::CatalogArg catalog, dal::CatalogArg schema, dal::CatalogArg table,
+                           dal::CatalogArg column) {
+    return build_listing([&](CatalogueListing& l) {
+        return catalogue_columns(l, options_of(session_), catalog.text, catalog.length, schema.text,
+                                 schema.length, table.text, table.length, column.text,
+                                 column.length);
     });
 }
 
-int BKEPrimaryKeys(void* vdi, const char* catalog, int catalog_len, const char* schema,
-                   int schema_len, const char* table_name, int table_len) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        return catalogue_primary_keys(l, catalog, catalog_len, schema, schema_len, table_name,
-                                      table_len);
+int BackendCursor::primary_keys(dal::CatalogArg catalog, dal::CatalogArg schema,
+                                dal::CatalogArg table) {
+    return build_listing([&](CatalogueListing& l) {
+        return catalogue_primary_keys(l, catalog.text, catalog.length, schema.text, schema.length,
+                                      table.text, table.length);
     });
 }
 
-int BKESpecialColumns(void* vdi, int identifier_type, const char* catalog, int catalog_len,
-                      const char* schema, int schema_len, const char* table_name, int table_len,
-                      int scope, int nullable) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        return catalogue_special_columns(l, identifier_type, catalog, catalog_len, schema,
-                                         schema_len, table_name, table_len, scope, nullable);
+int BackendCursor::special_columns(int identifier_type, dal::CatalogArg catalog,
+                                   dal::CatalogArg schema, dal::CatalogArg table, int scope,
+                                   int nullable) {
+    return build_listing([&](CatalogueListing& l) {
+        return catalogue_special_columns(l, identifier_type, catalog.text, catalog.length,
+                                         schema.text, schema.length, table.text, table.length,
+                                         scope, nullable);
     });
 }
 
-int BKEStatistics(void* vdi, const char* catalog, int catalog_len, const char* schema,
-                  int schema_len, const char* table_name, int table_len, int unique, int reserved) {
-    return build_listing(vdi, [&](CatalogueListing& l) {
-        return catalogue_statistics(l, catalog, catalog_len, schema, schema_len, table_name,
-                                    table_len, unique, reserved);
+int BackendCursor::statistics(dal::CatalogArg catalog, dal::CatalogArg schema,
+                              dal::CatalogArg table, int unique, int reserved) {
+    return build_listing([&](CatalogueListing& l) {
+        return catalogue_statistics(l, catalog.text, catalog.length, schema.text, schema.length,
+                                    table.text, table.length, unique, reserved);
     });
 }
 
 // Xero has no foreign keys, privileges or types of its own: empty results.
-int BKEColumnPrivileges(void* vdi, const char*, int, const char*, int, const char*, int,
-                        const char*, int) {
-    return empty_result(vdi, 8);
+int BackendCursor::column_privileges(dal::CatalogArg, dal::CatalogArg, dal::CatalogArg,
+                                     dal::CatalogArg) {
+    return build_listing([](CatalogueListing& l) {
+        l.reset(0, 8);
+        return DAL_SUCCESS;
+    });
 }
 
-int BKEForeignKeys(void* vdi, const char*, int, const char*, int, const char*, int, const char*,
-                   int, const char*, int, const char*, int) {
-    return empty_result(vdi, 14);
+int BackendCursor::foreign_keys(dal::CatalogArg, dal::CatalogArg, dal::CatalogArg, dal::CatalogArg,
+                                dal::CatalogArg, dal::CatalogArg) {
+    return build_listing([](CatalogueListing& l) {
+        l.reset(0, 14);
+        return DAL_SUCCESS;
+    });
 }
 
-int BKETablePrivileges(void* vdi, const char*, int, const char*, int, const char*, int) {
-    return empty_result(vdi, 7);
+int BackendCursor::table_privileges(dal::CatalogArg, dal::CatalogArg, dal::CatalogArg) {
+    return build_listing([](CatalogueListing& l) {
+        l.reset(0, 7);
+        return DAL_SUCCESS;
+    });
 }
 
-int BKEGetTypeInfo(void* vdi, int) {
-    return empty_result(vdi, 19);
+int BackendCursor::get_type_info(int) {
+    return build_listing([](CatalogueListing& l) {
+        l.reset(0, 19);
+        return DAL_SUCCESS;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Definition statements
 
-int BKECreateTable(void* vdi, DALTABLEINFO*, int, ColumnDefinitions*, int, ColumnDefinitions*, int,
-                   TableDefinitions*) {
-    return refuse(vdi, "Driver does not support DDL (CREATE TABLE)");
+int BackendCursor::create_table(DALTABLEINFO&, int, ColumnDefinitions*, int, ColumnDefinitions*,
+                                int, TableDefinitions*) {
+    return refuse("Driver does not support DDL (CREATE TABLE)");
 }
 
-int BKECreateIndex(void* vdi, DALTABLEINFO*, DALTABLEINFO*, int, int, IndexDefinitions*) {
-    return refuse(vdi, "Driver does not support DDL (CREATE INDEX)");
+int BackendCursor::create_index(DALTABLEINFO&, DALTABLEINFO&, int, int, IndexDefinitions*) {
+    return refuse("Driver does not support DDL (CREATE INDEX)");
 }
 
-int BKEDropTable(void* vdi, DALTABLEINFO*) {
-    return refuse(vdi, "Driver does not support DDL (DROP TABLE)");
+int BackendCursor::drop_table(DALTABLEINFO&) {
+    return refuse("Driver does not support DDL (DROP TABLE)");
 }
 
-int BKEDropIndex(void* vdi, DALTABLEINFO*, DALTABLEINFO*) {
-    return refuse(vdi, "Driver does not support DDL (DROP INDEX)");
+int BackendCursor::drop_index(DALTABLEINFO&, DALTABLEINFO&) {
+    return refuse("Driver does not support DDL (DROP INDEX)");
 }
 
-int BKEGrant(void* vdi, DALTABLEINFO*, PrivDefinition*) {
-    return refuse(vdi, "Driver does not support DDL (GRANT)");
+int BackendCursor::grant(DALTABLEINFO&, PrivDefinition&) {
+    return refuse("Driver does not support DDL (GRANT)");
 }
 
-int BKERevoke(void* vdi, DALTABLEINFO*, PrivDefinition*) {
-    return refuse(vdi, "Driver does not support DDL (REVOKE)");
+int BackendCursor::revoke(DALTABLEINFO&, PrivDefinition&) {
+    return refuse("Driver does not support DDL (REVOKE)");
 }
 
-int BKEDropColumn(void* vdi, DALTABLEINFO*, const char*, int) {
-    return refuse(vdi, "Driver does not support DDL (DROP COLUMN)");
+int BackendCursor::drop_column(DALTABLEINFO&, const char*, int) {
+    return refuse("Driver does not support DDL (DROP COLUMN)");
 }
 
-int BKEAddColumn(void* vdi, DALTABLEINFO*, int, ColumnDefinitions*) {
-    return refuse(vdi, "Driver does not support DDL (ADD COLUMN)");
+int BackendCursor::add_column(DALTABLEINFO&, int, ColumnDefinitions*) {
+    return refuse("Driver does not support DDL (ADD COLUMN)");
 }
+
+}  // namespace xero
 
 static_assert(CATALOGUE_SUCCESS == DAL_SUCCESS && CATALOGUE_NO_DATA == DAL_NO_DATA &&
               CATALOGUE_ERROR == DAL_ERROR && CATALOGUE_TABLE_NOT_FOUND == DAL_TABLE_NOT_FOUND);

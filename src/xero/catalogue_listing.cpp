@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -367,60 +368,26 @@ long long CatalogueListing::number(int column) const {
     return c->kind == Cell::INT ? c->number : c->kind == Cell::TEXT ? atoll(c->text.c_str()) : 0;
 }
 
-int CatalogueListing::get_data(int column, int target_type, void* target, SQLLEN buffer_length,
-                               SQLLEN* len_ptr) const {
+int CatalogueListing::get_data(int column, Value& out) const {
     const Cell* c = cell(column);
     if (!c) return CATALOGUE_ERROR;
-    if (c->kind == Cell::NUL) {
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
-        return CATALOGUE_SUCCESS;
-    }
-    if (target_type == SQL_C_DEFAULT) target_type = c->kind == Cell::INT ? SQL_C_SLONG : SQL_C_CHAR;
-    switch (target_type) {
-        case SQL_C_CHAR: {
-            const std::string s = text(column);
-            SQLLEN length = static_cast<SQLLEN>(s.size());
-            if (target && buffer_length > 0) {
-                const size_t n = std::min(s.size(), static_cast<size_t>(buffer_length - 1));
-                memcpy(target, s.data(), n);
-                static_cast<char*>(target)[n] = '\0';
-                if (length >= buffer_length) length = buffer_length;
+    switch (c->kind) {
+        case Cell::NUL:
+            set_value_to_null(&out);
+            return CATALOGUE_SUCCESS;
+        case Cell::INT:
+            if (c->number >= INT32_MIN && c->number <= INT32_MAX) {
+                set_value_to_int(&out, static_cast<int>(c->number));
+            } else {
+                set_value_to_bigint(&out, c->number);
             }
-            if (len_ptr) *len_ptr = length;
             return CATALOGUE_SUCCESS;
-        }
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_ULONG: {
-            const SQLINTEGER v = static_cast<SQLINTEGER>(number(column));
-            if (target) memcpy(target, &v, sizeof v);
-            if (len_ptr) *len_ptr = sizeof v;
-            return CATALOGUE_SUCCESS;
-        }
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT: {
-            const SQLSMALLINT v = static_cast<SQLSMALLINT>(number(column));
-            if (target) memcpy(target, &v, sizeof v);
-            if (len_ptr) *len_ptr = sizeof v;
-            return CATALOGUE_SUCCESS;
-        }
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: {
-            const SQLBIGINT v = static_cast<SQLBIGINT>(number(column));
-            if (target) memcpy(target, &v, sizeof v);
-            if (len_ptr) *len_ptr = sizeof v;
-            return CATALOGUE_SUCCESS;
-        }
-        case SQL_C_DOUBLE: {
-            const double v = static_cast<double>(number(column));
-            if (target) memcpy(target, &v, sizeof v);
-            if (len_ptr) *len_ptr = sizeof v;
-            return CATALOGUE_SUCCESS;
-        }
-        default:
-            return CATALOGUE_ERROR;
+        case Cell::TEXT:
+            return set_value_to_string(&out, c->text.data(), static_cast<int>(c->text.size())) == 0
+                       ? CATALOGUE_SUCCESS
+                       : CATALOGUE_ERROR;
     }
+    return CATALOGUE_ERROR;
 }
 
 // ---------------------------------------------------------------------------
@@ -545,7 +512,7 @@ int catalogue_special_columns(CatalogueListing& out, int identifier_type, const 
     if (identifier_type != SQL_BEST_ROWID) return CATALOGUE_SUCCESS;
     for (int k = 0; k < table_key_count(t); ++k) {
         const column_info& c = t->column_info[table_key_column(t, k)];
-        const bool position = (c.flags & FLG_OFFSET) != 0;
+        const bool position = c.flags.has(ColumnFlag::FLG_OFFSET);
         out.add_row();
         out.set_int(1, SQL_SCOPE_SESSION);
         out.set_text(2, c.column_name);
@@ -570,7 +537,7 @@ int catalogue_statistics(CatalogueListing& out, const char*, int, const char*, i
     out.set_int(7, SQL_TABLE_STAT);
     int position = 0;
     for (int i = 0; i < t->column_count; ++i) {
-        if (!(t->column_info[i].flags & FLG_INDEX)) continue;
+        if (!(t->column_info[i].flags & ColumnFlag::FLG_INDEX)) continue;
         out.add_row();
         out.set_text(1, XERO_CATALOG);
         out.set_text(2, XERO_SCHEMA);

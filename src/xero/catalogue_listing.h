@@ -4,7 +4,7 @@
 //
 // A catalog operation builds its whole result into a CatalogueListing (the
 // catalogue is small and static, so there is nothing to stream); the backend
-// iterator then walks it with fetch() and reads columns with get_data(), the
+// cursor then walks it with fetch() and reads columns with get_data(), the
 // same way it walks query rows. Order of calls:
 //   catalogue_tables(...) / catalogue_columns(...) / ... -> fetch() ->
 //   get_data(...) ... -> fetch() ... -> DAL no-data; clear() or another
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/value.h"
 #include "xero/catalogue.h"
 
 // Results, numerically the data access layer's codes.
@@ -30,7 +31,7 @@ inline constexpr int CATALOGUE_NO_DATA = 2;
 inline constexpr int CATALOGUE_ERROR = 3;
 inline constexpr int CATALOGUE_TABLE_NOT_FOUND = 4;
 
-// Kinds of backend iterator results (an iterator that runs a query is kind 3).
+// Kinds of backend cursor results (a cursor that runs a query is kind 3).
 inline constexpr int BKE_ITER_TYPE_TABLES = 1;
 inline constexpr int BKE_ITER_TYPE_COLUMNS = 2;
 inline constexpr int BKE_ITER_TYPE_QUERY = 3;
@@ -77,13 +78,12 @@ class CatalogueListing {
     void set_int(int column, long long value);
 
     // Reading: fetch() moves to the next row (CATALOGUE_SUCCESS or
-    // CATALOGUE_NO_DATA); get_data() converts a column of the current row to
-    // the C type asked for. *len_ptr receives the length, or SQL_NULL_DATA.
-    // Text longer than the buffer is cut to fit with its NUL, and the length
-    // reported is then the buffer size.
+    // CATALOGUE_NO_DATA); get_data() sets out to a column of the current row:
+    // text cells as text, number cells as integers, empty cells as NULL.
+    // CATALOGUE_ERROR without a current row, for a column out of range, or
+    // out of memory.
     int fetch();
-    int get_data(int column, int target_type, void* target, SQLLEN buffer_length,
-                 SQLLEN* len_ptr) const;
+    int get_data(int column, Value& out) const;
 
     // The current row's cell, for tests and callers that want it raw.
     bool is_null(int column) const;

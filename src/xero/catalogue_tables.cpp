@@ -1,9 +1,10 @@
-// The 93 table descriptions of the Xero backend, one declarative array.
+// The 93 table descriptions of the Xero backend, composed from shared column
+// groups.
 //
 // Each table lists its columns in SQL order. A column row reads: SQL name,
-// type, length (VARCHAR characters or NUMERIC scale), flags, XML path relative
-// to the record (or to the child element for FLG_LVL1 columns; the query
-// parameter name for FLG_PARAM columns), report heading.
+// type, length (VARCHAR characters or NUMERIC scale), flags ({} for none), XML
+// path relative to the record (or to the child element for FLG_LVL1 columns;
+// the query parameter name for FLG_PARAM columns), report heading.
 //
 // Conventions kept throughout: a collection table starts with its record id
 // (VARCHAR(36), FLG_FILTER | FLG_INDEX); ModifiedAfter is a pseudo-column that
@@ -13,6 +14,12 @@
 // child's own id or position; the "All" variants repeat the parent's scalar
 // columns before the child's.
 //
+// Rows that several tables share are written once, as a group (a plain array
+// of rows, or a join of groups), and each table's column list splices the
+// groups it is made of: columns(A, B, rows({...})) lays the rows of A, then of
+// B, then the literal rows, end to end and adds the ending entry. All of it is
+// evaluated at compile time into static storage; nothing runs at start-up.
+//
 // Paths, types and lengths follow what the accounting API sends today: ids are
 // 36-character GUIDs, amounts are decimals, and the child lists that Xero
 // fills only on paged list requests belong to paged tables. A row that
@@ -21,6 +28,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <type_traits>
 
 #include "xero/catalogue.h"
 
@@ -36,65 +44,138 @@ constexpr int TIMESTAMP = SQL_TYPE_TIMESTAMP;
 constexpr int TINYINT = SQL_TINYINT;
 constexpr int LONGVARBINARY = SQL_LONGVARBINARY;
 
-// Columns of a list, without its terminating entry.
-template <size_t N>
-constexpr int columns_in(const column_info (&)[N]) {
-    return static_cast<int>(N) - 1;
+// N records in static storage, built at compile time.
+template <class T, size_t N>
+struct Rows {
+    T items[N];
+    constexpr const T* begin() const { return items; }
+    constexpr const T* end() const { return items + N; }
+};
+
+// How many records a part of a join contributes: one record, a plain array
+// or a join.
+template <class T, class Part>
+struct PartSize;
+template <class T>
+struct PartSize<T, T> {
+    static constexpr size_t value = 1;
+};
+template <class T, size_t N>
+struct PartSize<T, T[N]> {
+    static constexpr size_t value = N;
+};
+template <class T, size_t N>
+struct PartSize<T, Rows<T, N>> {
+    static constexpr size_t value = N;
+};
+
+// The parts' records end to end.
+template <class T, class... Parts>
+constexpr Rows<T, (PartSize<T, Parts>::value + ...)> join(const Parts&... parts) {
+    Rows<T, (PartSize<T, Parts>::value + ...)> out{};
+    size_t n = 0;
+    auto append = [&](const auto& part) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(part)>, T>) {
+            out.items[n++] = part;
+        } else {
+            for (const T& record : part) out.items[n++] = record;
+        }
+    };
+    (append(parts), ...);
+    return out;
 }
 
-// One row per column, kept on one line each so the table reads as a table.
+// Literal column rows, to splice between groups.
+template <size_t N>
+constexpr Rows<column_info, N> rows(const column_info (&list)[N]) {
+    return join<column_info>(list);
+}
+
+// A table's column list: the groups' rows end to end, then the ending entry.
+template <class... Groups>
+constexpr auto columns(const Groups&... groups) {
+    return join<column_info>(groups..., column_info{});
+}
+
+// The API collection a table reads: its path below the API base URL and the
+// absolute path of one record in a reply.
+struct Collection {
+    const char* xml;
+    const char* row_xpath;
+};
+
+// One table over a column list made by columns().
+template <size_t N>
+constexpr table_info table(const char* name, Collection collection, TableFlags flags,
+                           const Rows<column_info, N>& list, const char* level_1_xpath = nullptr) {
+    return {.table_name = name,
+            .xml = collection.xml,
+            .column_count = static_cast<int>(N - 1),
+            .flags = flags,
+            .column_info = list.items,
+            .row_xpath = collection.row_xpath,
+            .level_1_xpath = level_1_xpath};
+}
+
+// A child list's two tables: the child's own columns, and the "All" variant
+// with the record's columns in front. Both are child tables (FLG_LVL1) with
+// the other flags given.
+template <size_t N, size_t M>
+constexpr Rows<table_info, 2> children(const char* name, const char* all_name,
+                                       Collection collection, TableFlags flags,
+                                       const char* level_1_xpath, const Rows<column_info, N>& list,
+                                       const Rows<column_info, M>& all_list) {
+    return {{table(name, collection, TableFlag::FLG_LVL1 | flags, list, level_1_xpath),
+             table(all_name, collection, TableFlag::FLG_LVL1 | flags, all_list, level_1_xpath)}};
+}
+
+// Column groups and column lists. One row per column, kept on one line each
+// so the groups read as tables.
+namespace column_lists {
+
+using enum ColumnFlag;
+
 // clang-format off
-constexpr column_info ACCOUNTS_COLUMNS[] = {
-    {"AccountID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "AccountID", nullptr},
-    {"Code", VARCHAR, 32, 0, "Code", nullptr},
-    {"Name", VARCHAR, 255, 0, "Name", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},
-    {"BankAccountNumber", VARCHAR, 50, 0, "BankAccountNumber", nullptr},
-    {"Status", VARCHAR, 16, FLG_NI_UPDATE, "Status", nullptr},
-    {"Description", LONGVARCHAR, 0, 0, "Description", nullptr},
-    {"BankAccountType", VARCHAR, 12, 0, "BankAccountType", nullptr},
-    {"CurrencyCode", VARCHAR, 12, 0, "CurrencyCode", nullptr},
-    {"TaxType", VARCHAR, 16, 0, "TaxType", nullptr},
-    {"EnablePaymentsToAccount", TINYINT, 0, 0, "EnablePaymentsToAccount", nullptr},
-    {"ShowInExpenseClaims", TINYINT, 0, 0, "ShowInExpenseClaims", nullptr},
-    {"Class", VARCHAR, 16, 0, "Class", nullptr},
-    {"SystemAccount", VARCHAR, 32, 0, "SystemAccount", nullptr},
-    {"ReportingCode", VARCHAR, 32, 0, "ReportingCode", nullptr},
-    {"ReportingCodeName", VARCHAR, 255, 0, "ReportingCodeName", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {},
+
+// The ModifiedAfter pseudo-column: never in a reply; a condition on it becomes
+// If-Modified-Since.
+constexpr column_info MODIFIED_AFTER[] = {
+    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
 };
 
-constexpr column_info BANK_TRANSACTIONS_COLUMNS[] = {
-    {"BankTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransactionID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"BankAccount_AccountID", VARCHAR, 36, FLG_NESTED, "BankAccount/AccountID", nullptr},
-    {"BankAccount_Code", VARCHAR, 36, FLG_NESTED, "BankAccount/Code", nullptr},
-    {"BankAccount_Name", VARCHAR, 256, FLG_NESTED, "BankAccount/Name", nullptr},
-    {"Contact_ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"Contact_Name", VARCHAR, 256, FLG_NESTED, "Contact/Name", nullptr},
-    {"Contact_Status", VARCHAR, 30, FLG_NESTED, "Contact/ContactStatus", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 12, 0, "CurrencyCode", nullptr},
-    {"IsReconciled", TINYINT, 0, 0, "IsReconciled", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
+// A document's contact, as Invoices, CreditNotes, Quotes, Overpayments and
+// Prepayments carry it.
+constexpr column_info CONTACT_REF[] = {
+    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
+    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
+};
+
+constexpr column_info TOTALS[] = {
+    {"SubTotal", NUMERIC, 2, {}, "SubTotal", nullptr},
+    {"TotalTax", NUMERIC, 2, {}, "TotalTax", nullptr},
+    {"Total", NUMERIC, 2, {}, "Total", nullptr},
+};
+
+// The line-item list of a document: its count, and the whole list as XML.
+constexpr column_info LINE_ITEMS_COUNT[] = {
+    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},  // count the line items, not their container
+};
+
+constexpr column_info LINE_ITEMS_XML[] = {
     {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {},
 };
 
-constexpr column_info BANK_TRANSACTION_LINE_ITEMS_COLUMNS[] = {
-    {"BankTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransactionID", nullptr},
+// A line item's key: its id, or its position where Xero gives it none.
+constexpr column_info LINE_ITEM_ID[] = {
     {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+};
+
+constexpr column_info LINE_ITEM_INDEX[] = {
+    {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
+};
+
+// The columns of one line item, read from the child element.
+constexpr column_info LINE_ITEM_AMOUNTS[] = {
     {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
     {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
     {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
@@ -103,107 +184,207 @@ constexpr column_info BANK_TRANSACTION_LINE_ITEMS_COLUMNS[] = {
     {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
     {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
     {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
+};
+
+// The first two tracking categories of a line (line items and manual journal
+// lines).
+constexpr column_info LINE_TRACKING[] = {
     {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
     {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
     {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
     {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
 };
 
-constexpr column_info BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS[] = {
+constexpr auto LINE_ITEM_DETAILS = join<column_info>(
+    LINE_ITEM_AMOUNTS,
+    rows({
+        {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
+    }),
+    LINE_TRACKING);
+
+// An allocation of a credit (credit note, overpayment, prepayment) to an
+// invoice.
+constexpr column_info ALLOCATION_INVOICE_ID[] = {
+    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},  // a child's id, not the record's: never sent as the record id
+};
+
+constexpr column_info ALLOCATION_AMOUNT[] = {
+    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
+    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
+};
+
+constexpr column_info ALLOCATION_DATE[] = {
+    {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
+};
+
+constexpr column_info ALLOCATION_DATE_L1[] = {
+    {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
+};
+
+constexpr column_info ALLOCATIONS_XML[] = {
+    {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
+};
+
+// A payment of a document, by its id.
+constexpr column_info PAYMENT_ID[] = {
+    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},
+};
+
+constexpr column_info PAYMENTS_XML[] = {
+    {"Payments", LONGVARCHAR, 0, FLG_XML, "Payments", nullptr},
+};
+
+// One address of a contact or of the organisation.
+constexpr column_info ADDRESS_DETAILS[] = {
+    {"AddressType", VARCHAR, 32, FLG_LVL1, "AddressType", nullptr},
+    {"AddressLine1", LONGVARCHAR, 0, FLG_LVL1, "AddressLine1", nullptr},
+    {"AddressLine2", LONGVARCHAR, 0, FLG_LVL1, "AddressLine2", nullptr},
+    {"AddressLine3", LONGVARCHAR, 0, FLG_LVL1, "AddressLine3", nullptr},
+    {"AddressLine4", LONGVARCHAR, 0, FLG_LVL1, "AddressLine4", nullptr},
+    {"City", VARCHAR, 255, FLG_LVL1, "City", nullptr},
+    {"Region", VARCHAR, 255, FLG_LVL1, "Region", nullptr},
+    {"PostalCode", VARCHAR, 50, FLG_LVL1, "PostalCode", nullptr},
+    {"Country", VARCHAR, 50, FLG_LVL1, "Country", nullptr},
+    {"AttentionTo", VARCHAR, 255, FLG_LVL1, "AttentionTo", nullptr},
+};
+
+// One phone of a contact or of the organisation (after its type).
+constexpr column_info PHONE_NUMBER[] = {
+    {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
+    {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
+    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},
+};
+
+constexpr auto ACCOUNTS_COLUMNS = columns(
+    rows({
+        {"AccountID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "AccountID", nullptr},
+        {"Code", VARCHAR, 32, {}, "Code", nullptr},
+        {"Name", VARCHAR, 255, {}, "Name", nullptr},
+        {"Type", VARCHAR, 32, {}, "Type", nullptr},
+        {"BankAccountNumber", VARCHAR, 50, {}, "BankAccountNumber", nullptr},
+        {"Status", VARCHAR, 16, FLG_NI_UPDATE, "Status", nullptr},
+        {"Description", LONGVARCHAR, 0, {}, "Description", nullptr},
+        {"BankAccountType", VARCHAR, 12, {}, "BankAccountType", nullptr},
+        {"CurrencyCode", VARCHAR, 12, {}, "CurrencyCode", nullptr},
+        {"TaxType", VARCHAR, 16, {}, "TaxType", nullptr},
+        {"EnablePaymentsToAccount", TINYINT, 0, {}, "EnablePaymentsToAccount", nullptr},
+        {"ShowInExpenseClaims", TINYINT, 0, {}, "ShowInExpenseClaims", nullptr},
+        {"Class", VARCHAR, 16, {}, "Class", nullptr},
+        {"SystemAccount", VARCHAR, 32, {}, "SystemAccount", nullptr},
+        {"ReportingCode", VARCHAR, 32, {}, "ReportingCode", nullptr},
+        {"ReportingCodeName", VARCHAR, 255, {}, "ReportingCodeName", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    }));
+
+constexpr column_info BANK_TRANSACTION_ID[] = {
     {"BankTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransactionID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},
+};
+
+// Bank transaction columns that its line-item rows repeat; those leave out the
+// contact status.
+constexpr column_info BANK_TRANSACTION_PARTIES[] = {
+    {"Type", VARCHAR, 32, {}, "Type", nullptr},
     {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
     {"BankAccount_AccountID", VARCHAR, 36, FLG_NESTED, "BankAccount/AccountID", nullptr},
     {"BankAccount_Code", VARCHAR, 36, FLG_NESTED, "BankAccount/Code", nullptr},
     {"BankAccount_Name", VARCHAR, 256, FLG_NESTED, "BankAccount/Name", nullptr},
     {"Contact_ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
     {"Contact_Name", VARCHAR, 256, FLG_NESTED, "Contact/Name", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
+};
+
+constexpr column_info BANK_TRANSACTION_STATUS[] = {
+    {"Date", DATE, 0, {}, "Date", nullptr},
+    {"Status", VARCHAR, 16, {}, "Status", nullptr},
+    {"LineAmountTypes", VARCHAR, 12, {}, "LineAmountTypes", nullptr},
+};
+
+constexpr column_info BANK_TRANSACTION_STATE[] = {
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 12, 0, "CurrencyCode", nullptr},
-    {"IsReconciled", TINYINT, 0, 0, "IsReconciled", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
+    {"CurrencyCode", VARCHAR, 12, {}, "CurrencyCode", nullptr},
+    {"IsReconciled", TINYINT, 0, {}, "IsReconciled", nullptr},
+    {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
 };
 
-constexpr column_info BANK_TRANSFERS_COLUMNS[] = {
-    {"BankTransferID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransferID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"FromBankAccountID", VARCHAR, 36, FLG_NESTED, "FromBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
-    {"FromBankAccountCode", VARCHAR, 36, FLG_NESTED, "FromBankAccount/Code", nullptr},  // a nested element: never sent in the filter
-    {"ToBankAccountID", VARCHAR, 36, FLG_NESTED, "ToBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
-    {"ToBankAccountCode", VARCHAR, 36, FLG_NESTED, "ToBankAccount/Code", nullptr},  // a nested element: never sent in the filter
-    {"Amount", NUMERIC, 2, 0, "Amount", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"FromBankTransactionID", VARCHAR, 36, FLG_IGNORE, "FromBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
-    {"ToBankTransactionID", VARCHAR, 36, FLG_IGNORE, "ToBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "CreatedDateUTC", nullptr},  // bank transfers carry CreatedDateUTC only
-    {},
-};
+constexpr auto BANK_TRANSACTIONS_COLUMNS = columns(
+    BANK_TRANSACTION_ID, BANK_TRANSACTION_PARTIES,
+    rows({
+        {"Contact_Status", VARCHAR, 30, FLG_NESTED, "Contact/ContactStatus", nullptr},
+    }),
+    BANK_TRANSACTION_STATUS,
+    rows({
+        {"LineItemCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
+    }),
+    TOTALS, BANK_TRANSACTION_STATE, LINE_ITEMS_XML);
+constexpr auto BANK_TRANSACTION_LINE_ITEMS_COLUMNS = columns(BANK_TRANSACTION_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS = columns(BANK_TRANSACTION_ID, BANK_TRANSACTION_PARTIES, BANK_TRANSACTION_STATUS, LINE_ITEMS_COUNT, TOTALS, BANK_TRANSACTION_STATE, LINE_ITEM_ID, LINE_ITEM_DETAILS);
 
-constexpr column_info BRANDING_THEMES_COLUMNS[] = {
-    {"BrandingThemeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BrandingThemeID", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"SortOrder", INTEGER, 0, 0, "SortOrder", nullptr},
-    {"CreatedDateUTC", TIMESTAMP, 0, 0, "CreatedDateUTC", nullptr},
-    {},
-};
+constexpr auto BANK_TRANSFERS_COLUMNS = columns(
+    rows({
+        {"BankTransferID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BankTransferID", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+        {"FromBankAccountID", VARCHAR, 36, FLG_NESTED, "FromBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+        {"FromBankAccountCode", VARCHAR, 36, FLG_NESTED, "FromBankAccount/Code", nullptr},  // a nested element: never sent in the filter
+        {"ToBankAccountID", VARCHAR, 36, FLG_NESTED, "ToBankAccount/AccountID", nullptr},  // a nested element: never sent in the filter
+        {"ToBankAccountCode", VARCHAR, 36, FLG_NESTED, "ToBankAccount/Code", nullptr},  // a nested element: never sent in the filter
+        {"Amount", NUMERIC, 2, {}, "Amount", nullptr},
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+        {"FromBankTransactionID", VARCHAR, 36, FLG_IGNORE, "FromBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
+        {"ToBankTransactionID", VARCHAR, 36, FLG_IGNORE, "ToBankTransactionID", nullptr},  // a GUID: never sent in the filter as text
+        {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "CreatedDateUTC", nullptr},  // bank transfers carry CreatedDateUTC only
+    }));
 
-constexpr column_info CONTACTS_COLUMNS[] = {
+constexpr auto BRANDING_THEMES_COLUMNS = columns(
+    rows({
+        {"BrandingThemeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "BrandingThemeID", nullptr},
+        {"Name", VARCHAR, 256, {}, "Name", nullptr},
+        {"SortOrder", INTEGER, 0, {}, "SortOrder", nullptr},
+        {"CreatedDateUTC", TIMESTAMP, 0, {}, "CreatedDateUTC", nullptr},
+    }));
+
+constexpr column_info CONTACT_ID[] = {
     {"ContactID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ContactID", nullptr},
-    {"AccountNumber", VARCHAR, 50, 0, "AccountNumber", nullptr},
-    {"ContactStatus", VARCHAR, 32, 0, "ContactStatus", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"FirstName", VARCHAR, 256, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 256, 0, "LastName", nullptr},
-    {"EmailAddress", VARCHAR, 255, 0, "EmailAddress", nullptr},
+};
+
+// The contact id on address and phone rows: no key, never sent as the record
+// id.
+constexpr column_info CONTACT_ID_IGNORED[] = {
+    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},
+};
+
+// Contact columns that the "All" child tables repeat.
+constexpr column_info CONTACT_DETAILS[] = {
+    {"AccountNumber", VARCHAR, 50, {}, "AccountNumber", nullptr},
+    {"ContactStatus", VARCHAR, 32, {}, "ContactStatus", nullptr},
+    {"Name", VARCHAR, 256, {}, "Name", nullptr},
+    {"FirstName", VARCHAR, 256, {}, "FirstName", nullptr},
+    {"LastName", VARCHAR, 256, {}, "LastName", nullptr},
+    {"EmailAddress", VARCHAR, 255, {}, "EmailAddress", nullptr},
     {"SkypeUserName", VARCHAR, 256, FLG_IGNORE, "SkypeUserName", nullptr},  // no longer a contact element: never pushed to Xero
-    {"BankAccountDetails", VARCHAR, 256, 0, "BankAccountDetails", nullptr},
-    {"TaxNumber", VARCHAR, 50, 0, "TaxNumber", nullptr},
-    {"AccountsReceivableTaxType", VARCHAR, 32, 0, "AccountsReceivableTaxType", nullptr},
-    {"AccountsPayableTaxType", VARCHAR, 32, 0, "AccountsPayableTaxType", nullptr},
-    {"IsSupplier", TINYINT, 0, 0, "IsSupplier", nullptr},
-    {"IsCustomer", TINYINT, 0, 0, "IsCustomer", nullptr},
-    {"DefaultCurrency", VARCHAR, 3, 0, "DefaultCurrency", nullptr},
+    {"BankAccountDetails", VARCHAR, 256, {}, "BankAccountDetails", nullptr},
+    {"TaxNumber", VARCHAR, 50, {}, "TaxNumber", nullptr},
+    {"AccountsReceivableTaxType", VARCHAR, 32, {}, "AccountsReceivableTaxType", nullptr},
+    {"AccountsPayableTaxType", VARCHAR, 32, {}, "AccountsPayableTaxType", nullptr},
+    {"IsSupplier", TINYINT, 0, {}, "IsSupplier", nullptr},
+    {"IsCustomer", TINYINT, 0, {}, "IsCustomer", nullptr},
+    {"DefaultCurrency", VARCHAR, 3, {}, "DefaultCurrency", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"XeroNetworkKey", VARCHAR, 32, 0, "XeroNetworkKey", nullptr},
-    {"SalesDefaultAccountCode", VARCHAR, 32, 0, "SalesDefaultAccountCode", nullptr},
-    {"PurchasesDefaultAccountCode", VARCHAR, 32, 0, "PurchasesDefaultAccountCode", nullptr},
-    {"TrackingCategoryName", VARCHAR, 32, 0, "TrackingCategoryName", nullptr},
-    {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
-    {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
-    {"Website", VARCHAR, 32, 0, "Website", nullptr},
+    {"XeroNetworkKey", VARCHAR, 32, {}, "XeroNetworkKey", nullptr},
+    {"SalesDefaultAccountCode", VARCHAR, 32, {}, "SalesDefaultAccountCode", nullptr},
+    {"PurchasesDefaultAccountCode", VARCHAR, 32, {}, "PurchasesDefaultAccountCode", nullptr},
+    {"TrackingCategoryName", VARCHAR, 32, {}, "TrackingCategoryName", nullptr},
+    {"TrackingCategoryOption", VARCHAR, 32, {}, "TrackingCategoryOption", nullptr},
+    {"PaymentTerms", VARCHAR, 32, {}, "PaymentTerms", nullptr},
+    {"Website", VARCHAR, 32, {}, "Website", nullptr},
     {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
     {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
     {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
     {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
     {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
-    {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
+    {"Discount", NUMERIC, 2, {}, "Discount", nullptr},  // a decimal rate
     {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
     {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
     {"AccountsPayableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Outstanding", nullptr},
@@ -211,758 +392,295 @@ constexpr column_info CONTACTS_COLUMNS[] = {
     {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
     {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
     {"PersonsCount", INTEGER, 0, FLG_COUNT, "ContactPersons/ContactPerson", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
-    {"Phones", LONGVARCHAR, 0, FLG_XML, "Phones", nullptr},
-    {"Persons", LONGVARCHAR, 0, FLG_XML, "ContactPersons", nullptr},
-    {},
 };
 
-constexpr column_info CONTACT_ADDRESSES_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"AddressType", VARCHAR, 32, FLG_LVL1, "AddressType", nullptr},
-    {"AddressLine1", LONGVARCHAR, 0, FLG_LVL1, "AddressLine1", nullptr},
-    {"AddressLine2", LONGVARCHAR, 0, FLG_LVL1, "AddressLine2", nullptr},
-    {"AddressLine3", LONGVARCHAR, 0, FLG_LVL1, "AddressLine3", nullptr},
-    {"AddressLine4", LONGVARCHAR, 0, FLG_LVL1, "AddressLine4", nullptr},
-    {"City", VARCHAR, 255, FLG_LVL1, "City", nullptr},
-    {"Region", VARCHAR, 255, FLG_LVL1, "Region", nullptr},
-    {"PostalCode", VARCHAR, 50, FLG_LVL1, "PostalCode", nullptr},
-    {"Country", VARCHAR, 50, FLG_LVL1, "Country", nullptr},
-    {"AttentionTo", VARCHAR, 255, FLG_LVL1, "AttentionTo", nullptr},
-    {},
-};
+constexpr auto CONTACT_PHONE_DETAILS = join<column_info>(
+    rows({
+        {"PhoneType", VARCHAR, 16, FLG_LVL1, "PhoneType", nullptr},
+    }),
+    PHONE_NUMBER);
 
-constexpr column_info CONTACT_ADDRESSES_ALL_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},
-    {"AccountNumber", VARCHAR, 50, 0, "AccountNumber", nullptr},
-    {"ContactStatus", VARCHAR, 32, 0, "ContactStatus", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"FirstName", VARCHAR, 256, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 256, 0, "LastName", nullptr},
-    {"EmailAddress", VARCHAR, 255, 0, "EmailAddress", nullptr},
-    {"SkypeUserName", VARCHAR, 256, FLG_IGNORE, "SkypeUserName", nullptr},  // no longer a contact element: never pushed to Xero
-    {"BankAccountDetails", VARCHAR, 256, 0, "BankAccountDetails", nullptr},
-    {"TaxNumber", VARCHAR, 50, 0, "TaxNumber", nullptr},
-    {"AccountsReceivableTaxType", VARCHAR, 32, 0, "AccountsReceivableTaxType", nullptr},
-    {"AccountsPayableTaxType", VARCHAR, 32, 0, "AccountsPayableTaxType", nullptr},
-    {"IsSupplier", TINYINT, 0, 0, "IsSupplier", nullptr},
-    {"IsCustomer", TINYINT, 0, 0, "IsCustomer", nullptr},
-    {"DefaultCurrency", VARCHAR, 3, 0, "DefaultCurrency", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"XeroNetworkKey", VARCHAR, 32, 0, "XeroNetworkKey", nullptr},
-    {"SalesDefaultAccountCode", VARCHAR, 32, 0, "SalesDefaultAccountCode", nullptr},
-    {"PurchasesDefaultAccountCode", VARCHAR, 32, 0, "PurchasesDefaultAccountCode", nullptr},
-    {"TrackingCategoryName", VARCHAR, 32, 0, "TrackingCategoryName", nullptr},
-    {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
-    {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
-    {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
-    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
-    {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
-    {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
-    {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
-    {"AccountsPayableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Outstanding", nullptr},
-    {"AccountsPayableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Overdue", nullptr},
-    {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
-    {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
-    {"PersonsCount", INTEGER, 0, FLG_COUNT, "ContactPersons/ContactPerson", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"AddressType", VARCHAR, 32, FLG_LVL1, "AddressType", nullptr},
-    {"AddressLine1", LONGVARCHAR, 0, FLG_LVL1, "AddressLine1", nullptr},
-    {"AddressLine2", LONGVARCHAR, 0, FLG_LVL1, "AddressLine2", nullptr},
-    {"AddressLine3", LONGVARCHAR, 0, FLG_LVL1, "AddressLine3", nullptr},
-    {"AddressLine4", LONGVARCHAR, 0, FLG_LVL1, "AddressLine4", nullptr},
-    {"City", VARCHAR, 255, FLG_LVL1, "City", nullptr},
-    {"Region", VARCHAR, 255, FLG_LVL1, "Region", nullptr},
-    {"PostalCode", VARCHAR, 50, FLG_LVL1, "PostalCode", nullptr},
-    {"Country", VARCHAR, 50, FLG_LVL1, "Country", nullptr},
-    {"AttentionTo", VARCHAR, 255, FLG_LVL1, "AttentionTo", nullptr},
-    {},
-};
-
-constexpr column_info CONTACT_PHONES_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PhoneType", VARCHAR, 16, FLG_LVL1, "PhoneType", nullptr},
-    {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
-    {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
-    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},
-    {},
-};
-
-constexpr column_info CONTACT_PHONES_ALL_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},
-    {"AccountNumber", VARCHAR, 50, 0, "AccountNumber", nullptr},
-    {"ContactStatus", VARCHAR, 32, 0, "ContactStatus", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"FirstName", VARCHAR, 256, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 256, 0, "LastName", nullptr},
-    {"EmailAddress", VARCHAR, 255, 0, "EmailAddress", nullptr},
-    {"SkypeUserName", VARCHAR, 256, FLG_IGNORE, "SkypeUserName", nullptr},  // no longer a contact element: never pushed to Xero
-    {"BankAccountDetails", VARCHAR, 256, 0, "BankAccountDetails", nullptr},
-    {"TaxNumber", VARCHAR, 50, 0, "TaxNumber", nullptr},
-    {"AccountsReceivableTaxType", VARCHAR, 32, 0, "AccountsReceivableTaxType", nullptr},
-    {"AccountsPayableTaxType", VARCHAR, 32, 0, "AccountsPayableTaxType", nullptr},
-    {"IsSupplier", TINYINT, 0, 0, "IsSupplier", nullptr},
-    {"IsCustomer", TINYINT, 0, 0, "IsCustomer", nullptr},
-    {"DefaultCurrency", VARCHAR, 3, 0, "DefaultCurrency", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"XeroNetworkKey", VARCHAR, 32, 0, "XeroNetworkKey", nullptr},
-    {"SalesDefaultAccountCode", VARCHAR, 32, 0, "SalesDefaultAccountCode", nullptr},
-    {"PurchasesDefaultAccountCode", VARCHAR, 32, 0, "PurchasesDefaultAccountCode", nullptr},
-    {"TrackingCategoryName", VARCHAR, 32, 0, "TrackingCategoryName", nullptr},
-    {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
-    {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
-    {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
-    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
-    {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
-    {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
-    {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
-    {"AccountsPayableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Outstanding", nullptr},
-    {"AccountsPayableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Overdue", nullptr},
-    {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
-    {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
-    {"PersonsCount", INTEGER, 0, FLG_COUNT, "ContactPersons/ContactPerson", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PhoneType", VARCHAR, 16, FLG_LVL1, "PhoneType", nullptr},
-    {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
-    {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
-    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},
-    {},
-};
-
-constexpr column_info CONTACT_PERSONS_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ContactID", nullptr},
-    {"ContactOffset", INTEGER, 0, FLG_INDEX | FLG_OFFSET, "ContactOffset", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+constexpr column_info CONTACT_PERSON_DETAILS[] = {
     {"FirstName", VARCHAR, 255, FLG_LVL1, "FirstName", nullptr},
     {"LastName", VARCHAR, 255, FLG_LVL1, "LastName", nullptr},
     {"EmailAddress", VARCHAR, 255, FLG_LVL1, "EmailAddress", nullptr},
     {"IncludeInEmails", TINYINT, 0, FLG_LVL1, "IncludeInEmails", nullptr},
-    {},
 };
 
-constexpr column_info CONTACT_PERSONS_ALL_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ContactID", nullptr},
-    {"AccountNumber", VARCHAR, 50, 0, "AccountNumber", nullptr},
-    {"ContactStatus", VARCHAR, 32, 0, "ContactStatus", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"FirstName", VARCHAR, 256, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 256, 0, "LastName", nullptr},
-    {"EmailAddress", VARCHAR, 255, 0, "EmailAddress", nullptr},
-    {"SkypeUserName", VARCHAR, 256, FLG_IGNORE, "SkypeUserName", nullptr},  // no longer a contact element: never pushed to Xero
-    {"BankAccountDetails", VARCHAR, 256, 0, "BankAccountDetails", nullptr},
-    {"TaxNumber", VARCHAR, 50, 0, "TaxNumber", nullptr},
-    {"AccountsReceivableTaxType", VARCHAR, 32, 0, "AccountsReceivableTaxType", nullptr},
-    {"AccountsPayableTaxType", VARCHAR, 32, 0, "AccountsPayableTaxType", nullptr},
-    {"IsSupplier", TINYINT, 0, 0, "IsSupplier", nullptr},
-    {"IsCustomer", TINYINT, 0, 0, "IsCustomer", nullptr},
-    {"DefaultCurrency", VARCHAR, 3, 0, "DefaultCurrency", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"XeroNetworkKey", VARCHAR, 32, 0, "XeroNetworkKey", nullptr},
-    {"SalesDefaultAccountCode", VARCHAR, 32, 0, "SalesDefaultAccountCode", nullptr},
-    {"PurchasesDefaultAccountCode", VARCHAR, 32, 0, "PurchasesDefaultAccountCode", nullptr},
-    {"TrackingCategoryName", VARCHAR, 32, 0, "TrackingCategoryName", nullptr},
-    {"TrackingCategoryOption", VARCHAR, 32, 0, "TrackingCategoryOption", nullptr},
-    {"PaymentTerms", VARCHAR, 32, 0, "PaymentTerms", nullptr},
-    {"Website", VARCHAR, 32, 0, "Website", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
-    {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountNumber", VARCHAR, 50, FLG_NESTED, "BatchPayments/BankAccountNumber", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsBankAccountName", VARCHAR, 64, FLG_NESTED, "BatchPayments/BankAccountName", nullptr},  // a nested element: never sent in the filter
-    {"BatchPaymentsDetails", VARCHAR, 64, FLG_NESTED, "BatchPayments/Details", nullptr},  // a nested element: never sent in the filter
-    {"Discount", NUMERIC, 2, 0, "Discount", nullptr},  // a decimal rate
-    {"AccountsReceivableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Outstanding", nullptr},
-    {"AccountsReceivableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsReceivable/Overdue", nullptr},
-    {"AccountsPayableOutstanding", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Outstanding", nullptr},
-    {"AccountsPayableOverdue", NUMERIC, 2, FLG_NESTED, "Balances/AccountsPayable/Overdue", nullptr},
-    {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
-    {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
-    {"PersonsCount", INTEGER, 0, FLG_COUNT, "ContactPersons/ContactPerson", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"FirstNameL1", VARCHAR, 255, FLG_LVL1, "FirstName", nullptr},
-    {"LastNameL1", VARCHAR, 255, FLG_LVL1, "LastName", nullptr},
-    {"EmailAddressL1", VARCHAR, 255, FLG_LVL1, "EmailAddress", nullptr},
-    {"IncludeInEmailsL1", TINYINT, 0, FLG_LVL1, "IncludeInEmails", nullptr},
-    {},
-};
+constexpr auto CONTACTS_COLUMNS = columns(
+    CONTACT_ID, CONTACT_DETAILS, MODIFIED_AFTER,
+    rows({
+        {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
+        {"Phones", LONGVARCHAR, 0, FLG_XML, "Phones", nullptr},
+        {"Persons", LONGVARCHAR, 0, FLG_XML, "ContactPersons", nullptr},
+    }));
+constexpr auto CONTACT_ADDRESSES_COLUMNS = columns(CONTACT_ID_IGNORED, MODIFIED_AFTER, ADDRESS_DETAILS);
+constexpr auto CONTACT_ADDRESSES_ALL_COLUMNS = columns(CONTACT_ID_IGNORED, CONTACT_DETAILS, MODIFIED_AFTER, ADDRESS_DETAILS);
+constexpr auto CONTACT_PHONES_COLUMNS = columns(CONTACT_ID_IGNORED, MODIFIED_AFTER, CONTACT_PHONE_DETAILS);
+constexpr auto CONTACT_PHONES_ALL_COLUMNS = columns(CONTACT_ID_IGNORED, CONTACT_DETAILS, MODIFIED_AFTER, CONTACT_PHONE_DETAILS);
 
-constexpr column_info CONTACT_GROUPS_COLUMNS[] = {
-    {"ContactGroupID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ContactGroupID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Name", VARCHAR, 256, 0, "Name", nullptr},
-    {"Status", VARCHAR, 32, 0, "Status", nullptr},
-    {"Contacts", LONGVARCHAR, 0, FLG_XML, "Contacts", nullptr},
-    {},
-};
+constexpr auto CONTACT_PERSONS_COLUMNS = columns(
+    CONTACT_ID,
+    rows({
+        {"ContactOffset", INTEGER, 0, FLG_INDEX | FLG_OFFSET, "ContactOffset", nullptr},
+    }),
+    MODIFIED_AFTER, CONTACT_PERSON_DETAILS);
 
-constexpr column_info CREDIT_NOTES_COLUMNS[] = {
+constexpr auto CONTACT_PERSONS_ALL_COLUMNS = columns(
+    CONTACT_ID, CONTACT_DETAILS, MODIFIED_AFTER,
+    rows({
+        {"FirstNameL1", VARCHAR, 255, FLG_LVL1, "FirstName", nullptr},
+        {"LastNameL1", VARCHAR, 255, FLG_LVL1, "LastName", nullptr},
+        {"EmailAddressL1", VARCHAR, 255, FLG_LVL1, "EmailAddress", nullptr},
+        {"IncludeInEmailsL1", TINYINT, 0, FLG_LVL1, "IncludeInEmails", nullptr},
+    }));
+
+constexpr auto CONTACT_GROUPS_COLUMNS = columns(
+    rows({
+        {"ContactGroupID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ContactGroupID", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+        {"Name", VARCHAR, 256, {}, "Name", nullptr},
+        {"Status", VARCHAR, 32, {}, "Status", nullptr},
+        {"Contacts", LONGVARCHAR, 0, FLG_XML, "Contacts", nullptr},
+    }));
+
+constexpr column_info CREDIT_NOTE_ID[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},  // count the line items, not their container
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 16, 0, "CurrencyCode", nullptr},
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"CreditNoteNumber", VARCHAR, 64, 0, "CreditNoteNumber", nullptr},
-    {"Reference", VARCHAR, 64, 0, "Reference", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
-    {},
 };
 
-constexpr column_info CREDIT_NOTE_LINE_ITEMS_COLUMNS[] = {
-    {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+// Credit note, overpayment and prepayment columns from the date to the last
+// update.
+constexpr auto CREDIT_TOTALS = join<column_info>(
+    rows({
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"LineAmountTypes", VARCHAR, 16, {}, "LineAmountTypes", nullptr},
+    }),
+    LINE_ITEMS_COUNT, TOTALS,
+    rows({
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    }));
 
-constexpr column_info CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},  // count the line items, not their container
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 16, 0, "CurrencyCode", nullptr},
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"CreditNoteNumber", VARCHAR, 64, 0, "CreditNoteNumber", nullptr},
-    {"Reference", VARCHAR, 64, 0, "Reference", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+// Credit note columns that the "All" child tables repeat.
+constexpr auto CREDIT_NOTE_DETAILS = join<column_info>(
+    CONTACT_REF,
+    rows({
+        {"Type", VARCHAR, 16, {}, "Type", nullptr},
+    }),
+    CREDIT_TOTALS,
+    rows({
+        {"CurrencyCode", VARCHAR, 16, {}, "CurrencyCode", nullptr},
+        {"FullyPaidOnDate", DATE, 0, {}, "FullyPaidOnDate", nullptr},
+        {"CreditNoteNumber", VARCHAR, 64, {}, "CreditNoteNumber", nullptr},
+        {"Reference", VARCHAR, 64, {}, "Reference", nullptr},
+        {"SentToContact", TINYINT, 0, {}, "SentToContact", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+        {"RemainingCredit", NUMERIC, 2, {}, "RemainingCredit", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
+        {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
+    }));
+constexpr auto CREDIT_NOTES_COLUMNS = columns(CREDIT_NOTE_ID, CREDIT_NOTE_DETAILS, MODIFIED_AFTER, LINE_ITEMS_XML, ALLOCATIONS_XML);
+constexpr auto CREDIT_NOTE_LINE_ITEMS_COLUMNS = columns(CREDIT_NOTE_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS = columns(CREDIT_NOTE_ID, CREDIT_NOTE_DETAILS, MODIFIED_AFTER, LINE_ITEM_ID, LINE_ITEM_DETAILS);
+constexpr auto CREDIT_NOTE_ALLOCATIONS_COLUMNS = columns(CREDIT_NOTE_ID, ALLOCATION_INVOICE_ID, MODIFIED_AFTER, ALLOCATION_AMOUNT, ALLOCATION_DATE);
+constexpr auto CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS = columns(CREDIT_NOTE_ID, CREDIT_NOTE_DETAILS, MODIFIED_AFTER, ALLOCATION_AMOUNT, ALLOCATION_DATE_L1);
 
-constexpr column_info CREDIT_NOTE_ALLOCATIONS_COLUMNS[] = {
-    {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
+constexpr auto CURRENCIES_COLUMNS = columns(
+    rows({
+        {"Code", VARCHAR, 3, {}, "Code", nullptr},
+        {"Description", VARCHAR, 64, {}, "Description", nullptr},
+    }));
 
-constexpr column_info CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS[] = {
-    {"CreditNoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "CreditNoteID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},  // count the line items, not their container
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 16, 0, "CurrencyCode", nullptr},
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"CreditNoteNumber", VARCHAR, 64, 0, "CreditNoteNumber", nullptr},
-    {"Reference", VARCHAR, 64, 0, "Reference", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},  // count the allocations, not their container
-    {"BrandingThemeID", VARCHAR, 64, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
+constexpr auto EMPLOYEES_COLUMNS = columns(
+    rows({
+        {"EmployeeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "EmployeeID", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"FirstName", VARCHAR, 255, {}, "FirstName", nullptr},  // Xero allows 255 characters
+        {"LastName", VARCHAR, 255, {}, "LastName", nullptr},  // Xero allows 255 characters
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"ExternalLinkUrl", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Url", nullptr},
+        {"ExternalLinkDescription", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Description", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+    }));
 
-constexpr column_info CURRENCIES_COLUMNS[] = {
-    {"Code", VARCHAR, 3, 0, "Code", nullptr},
-    {"Description", VARCHAR, 64, 0, "Description", nullptr},
-    {},
-};
-
-constexpr column_info EMPLOYEES_COLUMNS[] = {
-    {"EmployeeID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "EmployeeID", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"FirstName", VARCHAR, 255, 0, "FirstName", nullptr},  // Xero allows 255 characters
-    {"LastName", VARCHAR, 255, 0, "LastName", nullptr},  // Xero allows 255 characters
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ExternalLinkUrl", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Url", nullptr},
-    {"ExternalLinkDescription", LONGVARCHAR, 0, FLG_NESTED, "ExternalLink/Description", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
-
-constexpr column_info EXPENSE_CLAIMS_COLUMNS[] = {
+constexpr column_info EXPENSE_CLAIM_ID[] = {
     {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, 0, "PaymentDueDate", nullptr},
-    {"ReportingDate", DATE, 0, 0, "ReportingDate", nullptr},
-    {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Receipts", LONGVARCHAR, 0, FLG_XML, "Receipts", nullptr},
-    {"Payments", LONGVARCHAR, 0, FLG_XML, "Payments", nullptr},
-    {},
 };
 
-constexpr column_info EXPENSE_CLAIMS_RECEIPTS_COLUMNS[] = {
-    {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
+constexpr auto EXPENSE_CLAIM_DETAILS = join<column_info>(
+    rows({
+        {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"Total", NUMERIC, 2, {}, "Total", nullptr},
+        {"AmountDue", NUMERIC, 2, {}, "AmountDue", nullptr},
+        {"AmountPaid", NUMERIC, 2, {}, "AmountPaid", nullptr},
+        {"PaymentDueDate", DATE, 0, {}, "PaymentDueDate", nullptr},
+        {"ReportingDate", DATE, 0, {}, "ReportingDate", nullptr},
+        {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
+        {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
+    }),
+    MODIFIED_AFTER);
+
+constexpr column_info EXPENSE_RECEIPT_ID[] = {
     {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
 };
 
-constexpr column_info EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS[] = {
-    {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, 0, "PaymentDueDate", nullptr},
-    {"ReportingDate", DATE, 0, 0, "ReportingDate", nullptr},
-    {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"ReceiptID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "ReceiptID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {},
-};
+constexpr auto EXPENSE_CLAIMS_COLUMNS = columns(
+    EXPENSE_CLAIM_ID, EXPENSE_CLAIM_DETAILS,
+    rows({
+        {"Receipts", LONGVARCHAR, 0, FLG_XML, "Receipts", nullptr},
+    }),
+    PAYMENTS_XML);
+constexpr auto EXPENSE_CLAIMS_RECEIPTS_COLUMNS = columns(EXPENSE_CLAIM_ID, EXPENSE_RECEIPT_ID, MODIFIED_AFTER);
+constexpr auto EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS = columns(EXPENSE_CLAIM_ID, EXPENSE_CLAIM_DETAILS, EXPENSE_RECEIPT_ID);
+constexpr auto EXPENSE_CLAIMS_PAYMENTS_COLUMNS = columns(EXPENSE_CLAIM_ID, PAYMENT_ID, MODIFIED_AFTER);
+constexpr auto EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS = columns(EXPENSE_CLAIM_ID, EXPENSE_CLAIM_DETAILS, PAYMENT_ID);
 
-constexpr column_info EXPENSE_CLAIMS_PAYMENTS_COLUMNS[] = {
-    {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
-
-constexpr column_info EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS[] = {
-    {"ExpenseClaimID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ExpenseClaimID", nullptr},
-    {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, 0, "PaymentDueDate", nullptr},
-    {"ReportingDate", DATE, 0, 0, "ReportingDate", nullptr},
-    {"ReceiptsCount", INTEGER, 0, FLG_COUNT, "Receipts/Receipt", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {},
-};
-
-constexpr column_info INVOICES_COLUMNS[] = {
+constexpr column_info INVOICE_ID[] = {
     {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
+};
+
+// Invoice and quote columns from the status to the currency rate.
+constexpr auto INVOICE_STATUS = join<column_info>(
+    rows({
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"LineAmountTypes", VARCHAR, 12, {}, "LineAmountTypes", nullptr},
+    }),
+    LINE_ITEMS_COUNT, TOTALS,
+    rows({
+        {"TotalDiscount", NUMERIC, 2, {}, "TotalDiscount", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"CurrencyCode", VARCHAR, 3, {}, "CurrencyCode", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+    }));
+
+// Invoice columns that the "All" child tables repeat; InvoicePaymentsAll has
+// the reporting and fully-paid dates the other way round.
+constexpr auto INVOICE_HEAD = join<column_info>(
+    rows({
+        {"InvoiceNumber", VARCHAR, 255, {}, "InvoiceNumber", nullptr},  // Xero allows 255 characters
+        {"Type", VARCHAR, 16, {}, "Type", nullptr},
+    }),
+    CONTACT_REF,
+    rows({
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"DateDue", DATE, 0, {}, "DueDate", nullptr},  // the element is DueDate
+    }),
+    INVOICE_STATUS,
+    rows({
+        {"Reference", VARCHAR, 32, {}, "Reference", nullptr},
+        {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
+        {"Url", LONGVARCHAR, 0, {}, "Url", nullptr},
+        {"SentToContact", TINYINT, 0, {}, "SentToContact", nullptr},
+        {"ExpectedPaymentDate", DATE, 0, {}, "ExpectedPaymentDate", nullptr},
+        {"PlannedPaymentDate", DATE, 0, {}, "PlannedPaymentDate", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
+        {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
+        {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
+        {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
+        {"AmountDue", NUMERIC, 2, {}, "AmountDue", nullptr},
+        {"AmountPaid", NUMERIC, 2, {}, "AmountPaid", nullptr},
+        {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
+    }));
+
+constexpr column_info INVOICE_REPORTING_DATE[] = {
     {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {"Payments", LONGVARCHAR, 0, FLG_XML, "Payments", nullptr},
-    {"CreditNotes", LONGVARCHAR, 0, FLG_XML, "CreditNotes", nullptr},
-    {"Prepayments", LONGVARCHAR, 0, FLG_XML, "Prepayments", nullptr},
-    {"Overpayments", LONGVARCHAR, 0, FLG_XML, "Overpayments", nullptr},
-    {},
 };
 
-constexpr column_info INVOICE_LINE_ITEMS_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
+constexpr column_info INVOICE_FULLY_PAID_ON_DATE[] = {
+    {"FullyPaidOnDate", DATE, 0, {}, "FullyPaidOnDate", nullptr},
 };
+constexpr auto INVOICE_DETAILS = join<column_info>(INVOICE_HEAD, INVOICE_REPORTING_DATE, INVOICE_FULLY_PAID_ON_DATE, MODIFIED_AFTER);
 
-constexpr column_info INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto INVOICES_COLUMNS = columns(
+    INVOICE_ID, INVOICE_DETAILS, LINE_ITEMS_XML, PAYMENTS_XML,
+    rows({
+        {"CreditNotes", LONGVARCHAR, 0, FLG_XML, "CreditNotes", nullptr},
+        {"Prepayments", LONGVARCHAR, 0, FLG_XML, "Prepayments", nullptr},
+        {"Overpayments", LONGVARCHAR, 0, FLG_XML, "Overpayments", nullptr},
+    }));
+constexpr auto INVOICE_LINE_ITEMS_COLUMNS = columns(INVOICE_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto INVOICE_LINE_ITEMS_ALL_COLUMNS = columns(INVOICE_ID, INVOICE_DETAILS, LINE_ITEM_ID, LINE_ITEM_DETAILS);
+constexpr auto INVOICE_PAYMENTS_COLUMNS = columns(INVOICE_ID, PAYMENT_ID, MODIFIED_AFTER);
+constexpr auto INVOICE_PAYMENTS_ALL_COLUMNS = columns(INVOICE_ID, INVOICE_HEAD, INVOICE_FULLY_PAID_ON_DATE, INVOICE_REPORTING_DATE, MODIFIED_AFTER, PAYMENT_ID);
 
-constexpr column_info INVOICE_PAYMENTS_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
-
-constexpr column_info INVOICE_PAYMENTS_ALL_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PaymentID", nullptr},
-    {},
-};
-
-constexpr column_info INVOICE_CREDIT_NOTES_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
+constexpr column_info INVOICE_CREDIT_NOTE_ID[] = {
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
 };
+constexpr auto INVOICE_CREDIT_NOTES_COLUMNS = columns(INVOICE_ID, INVOICE_CREDIT_NOTE_ID, MODIFIED_AFTER);
+constexpr auto INVOICE_CREDIT_NOTES_ALL_COLUMNS = columns(INVOICE_ID, INVOICE_DETAILS, INVOICE_CREDIT_NOTE_ID);
 
-constexpr column_info INVOICE_CREDIT_NOTES_ALL_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNoteID", nullptr},  // a child's id, not the record's: never sent as the record id
-    {},
-};
-
-constexpr column_info INVOICE_PREPAYMENTS_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
+constexpr column_info INVOICE_PREPAYMENT_ID[] = {
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PrepaymentID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
 };
+constexpr auto INVOICE_PREPAYMENTS_COLUMNS = columns(INVOICE_ID, INVOICE_PREPAYMENT_ID, MODIFIED_AFTER);
+constexpr auto INVOICE_PREPAYMENTS_ALL_COLUMNS = columns(INVOICE_ID, INVOICE_DETAILS, INVOICE_PREPAYMENT_ID);
 
-constexpr column_info INVOICE_PREPAYMENTS_ALL_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"PrepaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "PrepaymentID", nullptr},
-    {},
-};
-
-constexpr column_info INVOICE_OVERPAYMENTS_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
+constexpr column_info INVOICE_OVERPAYMENT_ID[] = {
     {"OverpaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "OverpaymentID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
 };
+constexpr auto INVOICE_OVERPAYMENTS_COLUMNS = columns(INVOICE_ID, INVOICE_OVERPAYMENT_ID, MODIFIED_AFTER);
+constexpr auto INVOICE_OVERPAYMENTS_ALL_COLUMNS = columns(INVOICE_ID, INVOICE_DETAILS, INVOICE_OVERPAYMENT_ID);
 
-constexpr column_info INVOICE_OVERPAYMENTS_ALL_COLUMNS[] = {
-    {"InvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, 0, "InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DateDue", DATE, 0, 0, "DueDate", nullptr},  // the element is DueDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"ExpectedPaymentDate", DATE, 0, 0, "ExpectedPaymentDate", nullptr},
-    {"PlannedPaymentDate", DATE, 0, 0, "PlannedPaymentDate", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"CreditNotesCount", INTEGER, 0, FLG_COUNT, "CreditNotes/CreditNote", nullptr},
-    {"PrepaymentsCount", INTEGER, 0, FLG_COUNT, "Prepayments/Prepayment", nullptr},
-    {"OverpaymentsCount", INTEGER, 0, FLG_COUNT, "Overpayments/Overpayment", nullptr},
-    {"AmountDue", NUMERIC, 2, 0, "AmountDue", nullptr},
-    {"AmountPaid", NUMERIC, 2, 0, "AmountPaid", nullptr},
-    {"PaymentDueDate", DATE, 0, FLG_IGNORE, "PaymentDueDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"ReportingDate", DATE, 0, FLG_IGNORE, "ReportingDate", nullptr},  // no such invoice element: never pushed to Xero
-    {"FullyPaidOnDate", DATE, 0, 0, "FullyPaidOnDate", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"OverpaymentID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "OverpaymentID", nullptr},
-    {},
-};
+constexpr auto ITEMS_COLUMNS = columns(
+    rows({
+        {"ItemID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ItemID", nullptr},
+        {"Code", VARCHAR, 32, {}, "Code", nullptr},
+        {"Name", VARCHAR, 255, {}, "Name", nullptr},
+        {"IsSold", TINYINT, 0, {}, "IsSold", nullptr},
+        {"IsPurchased", TINYINT, 0, {}, "IsPurchased", nullptr},
+        {"Description", LONGVARCHAR, 0, {}, "Description", nullptr},
+        {"PurchaseDescription", LONGVARCHAR, 0, {}, "PurchaseDescription", nullptr},
+        {"PurchaseUnitPrice", NUMERIC, 4, FLG_NESTED, "PurchaseDetails/UnitPrice", nullptr},
+        {"PurchaseCOGSAccountCode", VARCHAR, 16, FLG_NESTED, "PurchaseDetails/COGSAccountCode", nullptr},
+        {"PurchaseTaxType", VARCHAR, 16, FLG_NESTED, "PurchaseDetails/TaxType", nullptr},
+        {"PurchaseAccountCode", VARCHAR, 32, FLG_NESTED, "PurchaseDetails/AccountCode", nullptr},
+        {"SalesUnitPrice", NUMERIC, 4, FLG_NESTED, "SalesDetails/UnitPrice", nullptr},
+        {"SalesCOGSAccountCode", VARCHAR, 16, FLG_NESTED, "SalesDetails/COGSAccountCode", nullptr},
+        {"SalesTaxType", VARCHAR, 16, FLG_NESTED, "SalesDetails/TaxType", nullptr},
+        {"SalesAccountCode", VARCHAR, 32, FLG_NESTED, "SalesDetails/AccountCode", nullptr},
+        {"IsTrackedAsInventory", TINYINT, 0, {}, "IsTrackedAsInventory", nullptr},
+        {"InventoryAssetAccountCode", VARCHAR, 16, {}, "InventoryAssetAccountCode", nullptr},
+        {"TotalCostPool", NUMERIC, 2, {}, "TotalCostPool", nullptr},
+        {"QuantityOnHand", NUMERIC, 4, {}, "QuantityOnHand", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+    }));
 
-constexpr column_info ITEMS_COLUMNS[] = {
-    {"ItemID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ItemID", nullptr},
-    {"Code", VARCHAR, 32, 0, "Code", nullptr},
-    {"Name", VARCHAR, 255, 0, "Name", nullptr},
-    {"IsSold", TINYINT, 0, 0, "IsSold", nullptr},
-    {"IsPurchased", TINYINT, 0, 0, "IsPurchased", nullptr},
-    {"Description", LONGVARCHAR, 0, 0, "Description", nullptr},
-    {"PurchaseDescription", LONGVARCHAR, 0, 0, "PurchaseDescription", nullptr},
-    {"PurchaseUnitPrice", NUMERIC, 4, FLG_NESTED, "PurchaseDetails/UnitPrice", nullptr},
-    {"PurchaseCOGSAccountCode", VARCHAR, 16, FLG_NESTED, "PurchaseDetails/COGSAccountCode", nullptr},
-    {"PurchaseTaxType", VARCHAR, 16, FLG_NESTED, "PurchaseDetails/TaxType", nullptr},
-    {"PurchaseAccountCode", VARCHAR, 32, FLG_NESTED, "PurchaseDetails/AccountCode", nullptr},
-    {"SalesUnitPrice", NUMERIC, 4, FLG_NESTED, "SalesDetails/UnitPrice", nullptr},
-    {"SalesCOGSAccountCode", VARCHAR, 16, FLG_NESTED, "SalesDetails/COGSAccountCode", nullptr},
-    {"SalesTaxType", VARCHAR, 16, FLG_NESTED, "SalesDetails/TaxType", nullptr},
-    {"SalesAccountCode", VARCHAR, 32, FLG_NESTED, "SalesDetails/AccountCode", nullptr},
-    {"IsTrackedAsInventory", TINYINT, 0, 0, "IsTrackedAsInventory", nullptr},
-    {"InventoryAssetAccountCode", VARCHAR, 16, 0, "InventoryAssetAccountCode", nullptr},
-    {"TotalCostPool", NUMERIC, 2, 0, "TotalCostPool", nullptr},
-    {"QuantityOnHand", NUMERIC, 4, 0, "QuantityOnHand", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
-
-constexpr column_info JOURNALS_COLUMNS[] = {
+constexpr column_info JOURNAL_ID[] = {
     {"JournalID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "JournalID", nullptr},
-    {"JournalDate", DATE, 0, 0, "JournalDate", nullptr},
+};
+
+constexpr column_info JOURNAL_POSITION[] = {
     {"JournalNumber", INTEGER, 0, FLG_POFFSET, "JournalNumber", nullptr},
     {"Offset", INTEGER, 0, FLG_JOFFSET, "Offset", nullptr},
-    {"CreatedDateUTC", TIMESTAMP, 0, 0, "CreatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"SourceID", VARCHAR, 36, FLG_IGNORE, "SourceID", nullptr},
-    {"SourceType", VARCHAR, 32, 0, "SourceType", nullptr},
-    {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
-    {},
 };
 
-constexpr column_info JOURNAL_LINES_COLUMNS[] = {
-    {"JournalID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "JournalID", nullptr},
+constexpr auto JOURNAL_RECORD = join<column_info>(
+    JOURNAL_ID,
+    rows({
+        {"JournalDate", DATE, 0, {}, "JournalDate", nullptr},
+    }),
+    JOURNAL_POSITION,
+    rows({
+        {"CreatedDateUTC", TIMESTAMP, 0, {}, "CreatedDateUTC", nullptr},
+    }),
+    MODIFIED_AFTER,
+    rows({
+        {"Reference", VARCHAR, 32, {}, "Reference", nullptr},
+        {"SourceID", VARCHAR, 36, FLG_IGNORE, "SourceID", nullptr},
+        {"SourceType", VARCHAR, 32, {}, "SourceType", nullptr},
+        {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
+    }));
+
+constexpr column_info JOURNAL_LINE_ID[] = {
     {"JournalLineID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "JournalLineID", nullptr},
-    {"JournalNumber", INTEGER, 0, FLG_POFFSET, "JournalNumber", nullptr},
-    {"Offset", INTEGER, 0, FLG_JOFFSET, "Offset", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+};
+
+constexpr column_info JOURNAL_LINE_DETAILS[] = {
     {"AccountID", VARCHAR, 36, FLG_LVL1, "AccountID", nullptr},
     {"AccountCode", VARCHAR, 16, FLG_LVL1, "AccountCode", nullptr},
     {"AccountType", VARCHAR, 16, FLG_LVL1, "AccountType", nullptr},
@@ -977,1337 +695,743 @@ constexpr column_info JOURNAL_LINES_COLUMNS[] = {
     {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[1]/Option", nullptr},
     {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[2]/Name", nullptr},
     {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[2]/Option", nullptr},
-    {},
 };
+constexpr auto JOURNALS_COLUMNS = columns(JOURNAL_RECORD);
+constexpr auto JOURNAL_LINES_COLUMNS = columns(JOURNAL_ID, JOURNAL_LINE_ID, JOURNAL_POSITION, MODIFIED_AFTER, JOURNAL_LINE_DETAILS);
+constexpr auto JOURNAL_LINES_ALL_COLUMNS = columns(JOURNAL_RECORD, JOURNAL_LINE_ID, JOURNAL_LINE_DETAILS);
 
-constexpr column_info JOURNAL_LINES_ALL_COLUMNS[] = {
-    {"JournalID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "JournalID", nullptr},
-    {"JournalDate", DATE, 0, 0, "JournalDate", nullptr},
-    {"JournalNumber", INTEGER, 0, FLG_POFFSET, "JournalNumber", nullptr},
-    {"Offset", INTEGER, 0, FLG_JOFFSET, "Offset", nullptr},
-    {"CreatedDateUTC", TIMESTAMP, 0, 0, "CreatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"SourceID", VARCHAR, 36, FLG_IGNORE, "SourceID", nullptr},
-    {"SourceType", VARCHAR, 32, 0, "SourceType", nullptr},
-    {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
-    {"JournalLineID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "JournalLineID", nullptr},
-    {"AccountID", VARCHAR, 36, FLG_LVL1, "AccountID", nullptr},
-    {"AccountCode", VARCHAR, 16, FLG_LVL1, "AccountCode", nullptr},
-    {"AccountType", VARCHAR, 16, FLG_LVL1, "AccountType", nullptr},
-    {"AccountName", VARCHAR, 32, FLG_LVL1, "AccountName", nullptr},
-    {"Description", LONGVARCHAR, 0, FLG_LVL1, "Description", nullptr},
-    {"NetAmount", NUMERIC, 2, FLG_LVL1, "NetAmount", nullptr},
-    {"GrossAmount", NUMERIC, 2, FLG_LVL1, "GrossAmount", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxName", VARCHAR, 32, FLG_LVL1, "TaxName", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "TrackingCategories/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto LINKED_TRANSACTIONS_COLUMNS = columns(
+    rows({
+        {"LinkedTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "LinkedTransactionID", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"Type", VARCHAR, 16, {}, "Type", nullptr},
+        {"SourceTransactionID", VARCHAR, 36, FLG_IGNORE, "SourceTransactionID", nullptr},  // a GUID: never sent in the filter as text
+        {"SourceLineItemID", VARCHAR, 36, FLG_IGNORE, "SourceLineItemID", nullptr},  // a GUID: never sent in the filter as text
+        {"SourceTransactionTypeCode", VARCHAR, 16, {}, "SourceTransactionTypeCode", nullptr},
+        {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},  // a GUID: never sent in the filter as text
+        {"TargetTransactionID", VARCHAR, 36, FLG_IGNORE, "TargetTransactionID", nullptr},  // a GUID: never sent in the filter as text
+        {"TargetLineItemID", VARCHAR, 36, FLG_IGNORE, "TargetLineItemID", nullptr},  // a GUID: never sent in the filter as text
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    }));
 
-constexpr column_info LINKED_TRANSACTIONS_COLUMNS[] = {
-    {"LinkedTransactionID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "LinkedTransactionID", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"Type", VARCHAR, 16, 0, "Type", nullptr},
-    {"SourceTransactionID", VARCHAR, 36, FLG_IGNORE, "SourceTransactionID", nullptr},  // a GUID: never sent in the filter as text
-    {"SourceLineItemID", VARCHAR, 36, FLG_IGNORE, "SourceLineItemID", nullptr},  // a GUID: never sent in the filter as text
-    {"SourceTransactionTypeCode", VARCHAR, 16, 0, "SourceTransactionTypeCode", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_IGNORE, "ContactID", nullptr},  // a GUID: never sent in the filter as text
-    {"TargetTransactionID", VARCHAR, 36, FLG_IGNORE, "TargetTransactionID", nullptr},  // a GUID: never sent in the filter as text
-    {"TargetLineItemID", VARCHAR, 36, FLG_IGNORE, "TargetLineItemID", nullptr},  // a GUID: never sent in the filter as text
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {},
-};
-
-constexpr column_info MANUAL_JOURNALS_COLUMNS[] = {
+constexpr column_info MANUAL_JOURNAL_ID[] = {
     {"ManualJournalID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ManualJournalID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"Narration", LONGVARCHAR, 0, 0, "Narration", nullptr},
-    {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"ShowOnCashBasisReports", TINYINT, 0, 0, "ShowOnCashBasisReports", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"JournalLines", LONGVARCHAR, 0, FLG_XML, "JournalLines", nullptr},
-    {},
 };
 
-constexpr column_info MANUAL_JOURNAL_LINES_COLUMNS[] = {
-    {"ManualJournalID", VARCHAR, 36, FLG_FILTER, "ManualJournalID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"AccountCode", VARCHAR, 16, FLG_LVL1, "AccountCode", nullptr},
-    {"Description", LONGVARCHAR, 0, FLG_LVL1, "Description", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},  // manual journal lines carry Tracking
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},  // manual journal lines carry Tracking
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},  // manual journal lines carry Tracking
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},  // manual journal lines carry Tracking
-    {},
-};
+constexpr auto MANUAL_JOURNAL_DETAILS = join<column_info>(
+    rows({
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"LineAmountTypes", VARCHAR, 16, {}, "LineAmountTypes", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"Narration", LONGVARCHAR, 0, {}, "Narration", nullptr},
+        {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
+        {"Url", LONGVARCHAR, 0, {}, "Url", nullptr},
+        {"ShowOnCashBasisReports", TINYINT, 0, {}, "ShowOnCashBasisReports", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    }),
+    MODIFIED_AFTER);
 
-constexpr column_info MANUAL_JOURNAL_LINES_ALL_COLUMNS[] = {
-    {"ManualJournalID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ManualJournalID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"Narration", LONGVARCHAR, 0, 0, "Narration", nullptr},
-    {"JournalLinesCount", INTEGER, 0, FLG_COUNT, "JournalLines/JournalLine", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"ShowOnCashBasisReports", TINYINT, 0, 0, "ShowOnCashBasisReports", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"AccountCode", VARCHAR, 16, FLG_LVL1, "AccountCode", nullptr},
-    {"Description", LONGVARCHAR, 0, FLG_LVL1, "Description", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},  // manual journal lines carry Tracking
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},  // manual journal lines carry Tracking
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},  // manual journal lines carry Tracking
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},  // manual journal lines carry Tracking
-    {},
-};
+constexpr auto MANUAL_JOURNAL_LINE_DETAILS = join<column_info>(
+    rows({
+        {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
+        {"AccountCode", VARCHAR, 16, FLG_LVL1, "AccountCode", nullptr},
+        {"Description", LONGVARCHAR, 0, FLG_LVL1, "Description", nullptr},
+        {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
+        {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
+    }),
+    LINE_TRACKING);
 
-constexpr column_info ORGANISATION_COLUMNS[] = {
-    {"OrganisationID", VARCHAR, 36, FLG_INDEX, "OrganisationID", nullptr},
-    {"APIKey", VARCHAR, 32, 0, "APIKey", nullptr},
-    {"Name", VARCHAR, 32, 0, "Name", nullptr},
-    {"LegalName", VARCHAR, 32, 0, "LegalName", nullptr},
-    {"PaysTax", TINYINT, 0, 0, "PaysTax", nullptr},
-    {"Version", VARCHAR, 32, 0, "Version", nullptr},
-    {"OrganisationType", VARCHAR, 32, 0, "OrganisationType", nullptr},
-    {"BaseCurrency", VARCHAR, 8, 0, "BaseCurrency", nullptr},
-    {"CountryCode", VARCHAR, 8, 0, "CountryCode", nullptr},
-    {"IsDemoCompany", TINYINT, 0, 0, "IsDemoCompany", nullptr},
-    {"OrganisationStatus", VARCHAR, 8, 0, "OrganisationStatus", nullptr},
-    {"RegistrationNumber", VARCHAR, 16, 0, "RegistrationNumber", nullptr},
-    {"TaxNumber", VARCHAR, 50, 0, "TaxNumber", nullptr},
-    {"FinancialYearEndDay", INTEGER, 0, 0, "FinancialYearEndDay", nullptr},
-    {"FinancialYearEndMonth", INTEGER, 0, 0, "FinancialYearEndMonth", nullptr},
-    {"SalesTaxBasis", VARCHAR, 32, 0, "SalesTaxBasis", nullptr},
-    {"SalesTaxPeriod", VARCHAR, 32, 0, "SalesTaxPeriod", nullptr},
-    {"DefaultSalesTax", VARCHAR, 32, 0, "DefaultSalesTax", nullptr},
-    {"DefaultPurchasesTax", VARCHAR, 32, 0, "DefaultPurchasesTax", nullptr},
-    {"PeriodLockDate", DATE, 0, 0, "PeriodLockDate", nullptr},
-    {"EndOfYearLockDate", DATE, 0, 0, "EndOfYearLockDate", nullptr},
-    {"CreatedDateUTC", TIMESTAMP, 0, 0, "CreatedDateUTC", nullptr},
-    {"Timezone", VARCHAR, 32, 0, "Timezone", nullptr},
-    {"OrganisationEntityType", VARCHAR, 32, 0, "OrganisationEntityType", nullptr},
-    {"ShortCode", VARCHAR, 32, 0, "ShortCode", nullptr},
-    {"LineOfBusiness", VARCHAR, 255, 0, "LineOfBusiness", nullptr},  // free text of the organisation's settings, longer than 32 characters
-    {"PaymmentTermsBillsDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Bills/Day", nullptr},
-    {"PaymmentTermsBillsType", VARCHAR, 32, FLG_NESTED, "PaymentTerms/Bills/Type", nullptr},
-    {"PaymmentTermsSalesDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Sales/Day", nullptr},
-    {"PaymmentTermsSalesType", VARCHAR, 32, FLG_NESTED, "PaymentTerms/Sales/Type", nullptr},
-    {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
-    {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
-    {"ExternalLinksCount", INTEGER, 0, FLG_COUNT, "ExternalLinks/ExternalLink", nullptr},
-    {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
-    {"Phones", LONGVARCHAR, 0, FLG_XML, "Phones", nullptr},
-    {"ExternalLinks", LONGVARCHAR, 0, FLG_XML, "ExternalLinks", nullptr},
-    {},
-};
+constexpr auto MANUAL_JOURNALS_COLUMNS = columns(
+    MANUAL_JOURNAL_ID, MANUAL_JOURNAL_DETAILS,
+    rows({
+        {"JournalLines", LONGVARCHAR, 0, FLG_XML, "JournalLines", nullptr},
+    }));
 
-constexpr column_info ORGANISATION_ADDRESSES_COLUMNS[] = {
+constexpr auto MANUAL_JOURNAL_LINES_COLUMNS = columns(
+    rows({
+        {"ManualJournalID", VARCHAR, 36, FLG_FILTER, "ManualJournalID", nullptr},
+    }),
+    MODIFIED_AFTER, MANUAL_JOURNAL_LINE_DETAILS);
+constexpr auto MANUAL_JOURNAL_LINES_ALL_COLUMNS = columns(MANUAL_JOURNAL_ID, MANUAL_JOURNAL_DETAILS, MANUAL_JOURNAL_LINE_DETAILS);
+
+constexpr column_info ORGANISATION_ID_IGNORED[] = {
     {"OrganisationID", VARCHAR, 36, FLG_IGNORE, "OrganisationID", nullptr},
-    {"AddressType", VARCHAR, 32, FLG_LVL1, "AddressType", nullptr},
-    {"AddressLine1", LONGVARCHAR, 0, FLG_LVL1, "AddressLine1", nullptr},
-    {"AddressLine2", LONGVARCHAR, 0, FLG_LVL1, "AddressLine2", nullptr},
-    {"AddressLine3", LONGVARCHAR, 0, FLG_LVL1, "AddressLine3", nullptr},
-    {"AddressLine4", LONGVARCHAR, 0, FLG_LVL1, "AddressLine4", nullptr},
-    {"City", VARCHAR, 255, FLG_LVL1, "City", nullptr},
-    {"Region", VARCHAR, 255, FLG_LVL1, "Region", nullptr},
-    {"PostalCode", VARCHAR, 50, FLG_LVL1, "PostalCode", nullptr},
-    {"Country", VARCHAR, 50, FLG_LVL1, "Country", nullptr},
-    {"AttentionTo", VARCHAR, 255, FLG_LVL1, "AttentionTo", nullptr},
-    {},
 };
 
-constexpr column_info ORGANISATION_PHONES_COLUMNS[] = {
-    {"OrganisationID", VARCHAR, 36, FLG_IGNORE, "OrganisationID", nullptr},
-    {"PhoneType", VARCHAR, 32, FLG_LVL1, "PhoneType", nullptr},
-    {"PhoneNumber", VARCHAR, 50, FLG_LVL1, "PhoneNumber", nullptr},
-    {"PhoneAreaCode", VARCHAR, 10, FLG_LVL1, "PhoneAreaCode", nullptr},
-    {"PhoneCountryCode", VARCHAR, 20, FLG_LVL1, "PhoneCountryCode", nullptr},  // Xero allows 20 characters
-    {},
-};
+constexpr auto ORGANISATION_COLUMNS = columns(
+    rows({
+        {"OrganisationID", VARCHAR, 36, FLG_INDEX, "OrganisationID", nullptr},
+        {"APIKey", VARCHAR, 32, {}, "APIKey", nullptr},
+        {"Name", VARCHAR, 32, {}, "Name", nullptr},
+        {"LegalName", VARCHAR, 32, {}, "LegalName", nullptr},
+        {"PaysTax", TINYINT, 0, {}, "PaysTax", nullptr},
+        {"Version", VARCHAR, 32, {}, "Version", nullptr},
+        {"OrganisationType", VARCHAR, 32, {}, "OrganisationType", nullptr},
+        {"BaseCurrency", VARCHAR, 8, {}, "BaseCurrency", nullptr},
+        {"CountryCode", VARCHAR, 8, {}, "CountryCode", nullptr},
+        {"IsDemoCompany", TINYINT, 0, {}, "IsDemoCompany", nullptr},
+        {"OrganisationStatus", VARCHAR, 8, {}, "OrganisationStatus", nullptr},
+        {"RegistrationNumber", VARCHAR, 16, {}, "RegistrationNumber", nullptr},
+        {"TaxNumber", VARCHAR, 50, {}, "TaxNumber", nullptr},
+        {"FinancialYearEndDay", INTEGER, 0, {}, "FinancialYearEndDay", nullptr},
+        {"FinancialYearEndMonth", INTEGER, 0, {}, "FinancialYearEndMonth", nullptr},
+        {"SalesTaxBasis", VARCHAR, 32, {}, "SalesTaxBasis", nullptr},
+        {"SalesTaxPeriod", VARCHAR, 32, {}, "SalesTaxPeriod", nullptr},
+        {"DefaultSalesTax", VARCHAR, 32, {}, "DefaultSalesTax", nullptr},
+        {"DefaultPurchasesTax", VARCHAR, 32, {}, "DefaultPurchasesTax", nullptr},
+        {"PeriodLockDate", DATE, 0, {}, "PeriodLockDate", nullptr},
+        {"EndOfYearLockDate", DATE, 0, {}, "EndOfYearLockDate", nullptr},
+        {"CreatedDateUTC", TIMESTAMP, 0, {}, "CreatedDateUTC", nullptr},
+        {"Timezone", VARCHAR, 32, {}, "Timezone", nullptr},
+        {"OrganisationEntityType", VARCHAR, 32, {}, "OrganisationEntityType", nullptr},
+        {"ShortCode", VARCHAR, 32, {}, "ShortCode", nullptr},
+        {"LineOfBusiness", VARCHAR, 255, {}, "LineOfBusiness", nullptr},  // free text of the organisation's settings, longer than 32 characters
+        {"PaymmentTermsBillsDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Bills/Day", nullptr},
+        {"PaymmentTermsBillsType", VARCHAR, 32, FLG_NESTED, "PaymentTerms/Bills/Type", nullptr},
+        {"PaymmentTermsSalesDay", INTEGER, 0, FLG_NESTED, "PaymentTerms/Sales/Day", nullptr},
+        {"PaymmentTermsSalesType", VARCHAR, 32, FLG_NESTED, "PaymentTerms/Sales/Type", nullptr},
+        {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
+        {"PhonesCount", INTEGER, 0, FLG_COUNT, "Phones/Phone", nullptr},
+        {"ExternalLinksCount", INTEGER, 0, FLG_COUNT, "ExternalLinks/ExternalLink", nullptr},
+        {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
+        {"Phones", LONGVARCHAR, 0, FLG_XML, "Phones", nullptr},
+        {"ExternalLinks", LONGVARCHAR, 0, FLG_XML, "ExternalLinks", nullptr},
+    }));
+constexpr auto ORGANISATION_ADDRESSES_COLUMNS = columns(ORGANISATION_ID_IGNORED, ADDRESS_DETAILS);
 
-constexpr column_info ORGANISATION_EXTERNAL_LINKS_COLUMNS[] = {
-    {"OrganisationID", VARCHAR, 36, FLG_IGNORE, "OrganisationID", nullptr},
-    {"LinkType", VARCHAR, 32, FLG_LVL1, "LinkType", nullptr},
-    {"Url", LONGVARCHAR, 0, FLG_LVL1, "Url", nullptr},
-    {},
-};
+constexpr auto ORGANISATION_PHONES_COLUMNS = columns(
+    ORGANISATION_ID_IGNORED,
+    rows({
+        {"PhoneType", VARCHAR, 32, FLG_LVL1, "PhoneType", nullptr},
+    }),
+    PHONE_NUMBER);
 
-constexpr column_info OVERPAYMENTS_COLUMNS[] = {
+constexpr auto ORGANISATION_EXTERNAL_LINKS_COLUMNS = columns(
+    ORGANISATION_ID_IGNORED,
+    rows({
+        {"LinkType", VARCHAR, 32, FLG_LVL1, "LinkType", nullptr},
+        {"Url", LONGVARCHAR, 0, FLG_LVL1, "Url", nullptr},
+    }));
+
+// Overpayment and prepayment columns up to the currency rate.
+constexpr auto CREDIT_HEAD = join<column_info>(
+    rows({
+        {"Type", VARCHAR, 32, {}, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
+    }),
+    CONTACT_REF, CREDIT_TOTALS,
+    rows({
+        {"CurrencyCode", VARCHAR, 3, {}, "CurrencyCode", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+    }));
+
+constexpr column_info OVERPAYMENT_ID[] = {
     {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
-    {"Payments", LONGVARCHAR, 0, FLG_XML, "Payments", nullptr},
-    {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
-    {},
 };
 
-constexpr column_info OVERPAYMENT_LINE_ITEMS_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto OVERPAYMENT_DETAILS = join<column_info>(
+    CREDIT_HEAD,
+    rows({
+        {"RemainingCredit", NUMERIC, 2, {}, "RemainingCredit", nullptr},
+        {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
+        {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+    }),
+    MODIFIED_AFTER);
 
-constexpr column_info OVERPAYMENT_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info OVERPAYMENT_ALLOCATIONS_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
-
-constexpr column_info OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
-
-constexpr column_info OVERPAYMENT_PAYMENTS_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_INDEX, "OverpaymentID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {"CurrencyRate", NUMERIC, 6, FLG_LVL1, "CurrencyRate", nullptr},
+// Columns of a payment of an overpayment (after its date and rate).
+constexpr column_info PAYMENT_DETAILS[] = {
     {"Amount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},
     {"Reference", VARCHAR, 32, FLG_LVL1, "Reference", nullptr},
     {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
-    {"Status", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
-    {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
+};
+
+constexpr column_info PAYMENT_TARGETS[] = {
     {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
     {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
     {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},
-    {},
 };
 
-constexpr column_info OVERPAYMENT_PAYMENTS_ALL_COLUMNS[] = {
-    {"OverpaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "OverpaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"PaymentsCount", INTEGER, 0, FLG_COUNT, "Payments/Payment", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {"CurrencyRateL1", NUMERIC, 6, FLG_LVL1, "CurrencyRate", nullptr},
-    {"Amount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},
-    {"Reference", VARCHAR, 32, FLG_LVL1, "Reference", nullptr},
-    {"IsReconciled", TINYINT, 0, FLG_LVL1, "IsReconciled", nullptr},
-    {"StatusL1", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
-    {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
-    {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
-    {"AccountID", VARCHAR, 36, FLG_LVL1, "Account/AccountID", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_LVL1, "CreditNote/CreditNoteID", nullptr},
-    {"PrepaymentID", VARCHAR, 36, FLG_LVL1, "Prepayment/PrepaymentID", nullptr},
-    {},
-};
+constexpr auto OVERPAYMENTS_COLUMNS = columns(
+    OVERPAYMENT_ID, OVERPAYMENT_DETAILS,
+    rows({
+        {"AddressesCount", INTEGER, 0, FLG_COUNT, "Addresses/Address", nullptr},
+    }),
+    LINE_ITEMS_XML, ALLOCATIONS_XML, PAYMENTS_XML,
+    rows({
+        {"Addresses", LONGVARCHAR, 0, FLG_XML, "Addresses", nullptr},
+    }));
+constexpr auto OVERPAYMENT_LINE_ITEMS_COLUMNS = columns(OVERPAYMENT_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_AMOUNTS, LINE_TRACKING);
+constexpr auto OVERPAYMENT_LINE_ITEMS_ALL_COLUMNS = columns(OVERPAYMENT_ID, OVERPAYMENT_DETAILS, LINE_ITEM_ID, LINE_ITEM_AMOUNTS, LINE_TRACKING);
+constexpr auto OVERPAYMENT_ALLOCATIONS_COLUMNS = columns(OVERPAYMENT_ID, ALLOCATION_INVOICE_ID, MODIFIED_AFTER, ALLOCATION_AMOUNT, ALLOCATION_DATE);
+constexpr auto OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS = columns(OVERPAYMENT_ID, OVERPAYMENT_DETAILS, ALLOCATION_INVOICE_ID, ALLOCATION_AMOUNT, ALLOCATION_DATE_L1);
 
-constexpr column_info PAYMENTS_COLUMNS[] = {
-    {"PaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Amount", NUMERIC, 2, 0, "Amount", nullptr},
-    {"Reference", VARCHAR, 32, 0, "Reference", nullptr},
-    {"IsReconciled", TINYINT, 0, 0, "IsReconciled", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"PaymentType", VARCHAR, 32, 0, "PaymentType", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"AccountID", VARCHAR, 36, FLG_NESTED, "Account/AccountID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_NESTED, "Invoice/InvoiceID", nullptr},
-    {"CreditNoteID", VARCHAR, 36, FLG_NESTED, "CreditNote/CreditNoteID", nullptr},
-    {"PrepaymentID", VARCHAR, 36, FLG_NESTED, "Prepayment/PrepaymentID", nullptr},
-    {"OverpaymentID", VARCHAR, 36, FLG_NESTED, "Overpayment/OverpaymentID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
+constexpr auto OVERPAYMENT_PAYMENTS_COLUMNS = columns(
+    rows({
+        {"OverpaymentID", VARCHAR, 36, FLG_INDEX, "OverpaymentID", nullptr},
+    }),
+    MODIFIED_AFTER,
+    rows({
+        {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
+        {"CurrencyRate", NUMERIC, 6, FLG_LVL1, "CurrencyRate", nullptr},
+    }),
+    PAYMENT_DETAILS,
+    rows({
+        {"Status", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
+        {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    }),
+    PAYMENT_TARGETS);
 
-constexpr column_info PREPAYMENTS_COLUMNS[] = {
+constexpr auto OVERPAYMENT_PAYMENTS_ALL_COLUMNS = columns(
+    OVERPAYMENT_ID, OVERPAYMENT_DETAILS,
+    rows({
+        {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
+        {"CurrencyRateL1", NUMERIC, 6, FLG_LVL1, "CurrencyRate", nullptr},
+    }),
+    PAYMENT_DETAILS,
+    rows({
+        {"StatusL1", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
+        {"PaymentType", VARCHAR, 32, FLG_LVL1, "PaymentType", nullptr},
+        {"UpdatedDateUTCL1", TIMESTAMP, 0, FLG_LVL1, "UpdatedDateUTC", nullptr},  // the payment's timestamp, not the overpayment's: never sent as a filter
+    }),
+    PAYMENT_TARGETS);
+
+constexpr auto PAYMENTS_COLUMNS = columns(
+    rows({
+        {"PaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PaymentID", nullptr},
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+        {"Amount", NUMERIC, 2, {}, "Amount", nullptr},
+        {"Reference", VARCHAR, 32, {}, "Reference", nullptr},
+        {"IsReconciled", TINYINT, 0, {}, "IsReconciled", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"PaymentType", VARCHAR, 32, {}, "PaymentType", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"AccountID", VARCHAR, 36, FLG_NESTED, "Account/AccountID", nullptr},
+        {"InvoiceID", VARCHAR, 36, FLG_NESTED, "Invoice/InvoiceID", nullptr},
+        {"CreditNoteID", VARCHAR, 36, FLG_NESTED, "CreditNote/CreditNoteID", nullptr},
+        {"PrepaymentID", VARCHAR, 36, FLG_NESTED, "Prepayment/PrepaymentID", nullptr},
+        {"OverpaymentID", VARCHAR, 36, FLG_NESTED, "Overpayment/OverpaymentID", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+    }));
+
+constexpr column_info PREPAYMENT_ID[] = {
     {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {"Allocations", LONGVARCHAR, 0, FLG_XML, "Allocations", nullptr},
-    {},
 };
 
-constexpr column_info PREPAYMENT_LINE_ITEMS_COLUMNS[] = {
-    {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto PREPAYMENT_DETAILS = join<column_info>(
+    CREDIT_HEAD,
+    rows({
+        {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
+        {"RemainingCredit", NUMERIC, 2, {}, "RemainingCredit", nullptr},
+        {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+    }),
+    MODIFIED_AFTER);
+constexpr auto PREPAYMENTS_COLUMNS = columns(PREPAYMENT_ID, PREPAYMENT_DETAILS, LINE_ITEMS_XML, ALLOCATIONS_XML);
+constexpr auto PREPAYMENT_LINE_ITEMS_COLUMNS = columns(PREPAYMENT_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto PREPAYMENT_LINE_ITEMS_ALL_COLUMNS = columns(PREPAYMENT_ID, PREPAYMENT_DETAILS, LINE_ITEM_ID, LINE_ITEM_DETAILS);
+constexpr auto PREPAYMENT_ALLOCATIONS_COLUMNS = columns(PREPAYMENT_ID, ALLOCATION_INVOICE_ID, MODIFIED_AFTER, ALLOCATION_AMOUNT, ALLOCATION_DATE);
+constexpr auto PREPAYMENT_ALLOCATIONS_ALL_COLUMNS = columns(PREPAYMENT_ID, PREPAYMENT_DETAILS, ALLOCATION_INVOICE_ID, ALLOCATION_AMOUNT, ALLOCATION_DATE_L1);
 
-constexpr column_info PREPAYMENT_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info PREPAYMENT_ALLOCATIONS_COLUMNS[] = {
-    {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"Date", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
-
-constexpr column_info PREPAYMENT_ALLOCATIONS_ALL_COLUMNS[] = {
-    {"PrepaymentID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PrepaymentID", nullptr},
-    {"Type", VARCHAR, 32, 0, "Type", nullptr},  // RECEIVE-OVERPAYMENT and RECEIVE-PREPAYMENT exceed 16 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},  // a GUID is 36 characters
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // contact names run to 255 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"RemainingCredit", NUMERIC, 2, 0, "RemainingCredit", nullptr},
-    {"AllocationsCount", INTEGER, 0, FLG_COUNT, "Allocations/Allocation", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"InvoiceID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "Invoice/InvoiceID", nullptr},
-    {"InvoiceNumber", VARCHAR, 255, FLG_LVL1, "Invoice/InvoiceNumber", nullptr},  // Xero allows 255 characters
-    {"AppliedAmount", NUMERIC, 2, FLG_LVL1, "Amount", nullptr},  // an allocation's amount is Amount
-    {"DateL1", DATE, 0, FLG_LVL1, "Date", nullptr},
-    {},
-};
-
-constexpr column_info PURCHASE_ORDERS_COLUMNS[] = {
+constexpr column_info PURCHASE_ORDER_ID[] = {
     {"PurchaseOrderID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PurchaseOrderID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DeliveryDate", DATE, 0, 0, "DeliveryDate", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"PurchaseOrderNumber", VARCHAR, 32, 0, "PurchaseOrderNumber", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"DeliveryAddress", LONGVARCHAR, 0, 0, "DeliveryAddress", nullptr},
-    {"AttentionTo", VARCHAR, 64, 0, "AttentionTo", nullptr},
-    {"Telephone", VARCHAR, 32, 0, "Telephone", nullptr},
-    {"DeliveryInstructions", LONGVARCHAR, 0, 0, "DeliveryInstructions", nullptr},
-    {"ExpectedArrivalDate", DATE, 0, 0, "ExpectedArrivalDate", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {},
 };
 
-constexpr column_info PURCHASE_ORDER_LINE_ITEMS_COLUMNS[] = {
-    {"PurchaseOrderID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PurchaseOrderID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto PURCHASE_ORDER_DETAILS = join<column_info>(
+    rows({
+        {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"DeliveryDate", DATE, 0, {}, "DeliveryDate", nullptr},
+        {"LineAmountTypes", VARCHAR, 16, {}, "LineAmountTypes", nullptr},
+    }),
+    LINE_ITEMS_COUNT,
+    rows({
+        {"PurchaseOrderNumber", VARCHAR, 32, {}, "PurchaseOrderNumber", nullptr},
+        {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
+        {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
+        {"CurrencyCode", VARCHAR, 3, {}, "CurrencyCode", nullptr},
+        {"CurrencyRate", NUMERIC, 6, {}, "CurrencyRate", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"SentToContact", TINYINT, 0, {}, "SentToContact", nullptr},
+        {"DeliveryAddress", LONGVARCHAR, 0, {}, "DeliveryAddress", nullptr},
+        {"AttentionTo", VARCHAR, 64, {}, "AttentionTo", nullptr},
+        {"Telephone", VARCHAR, 32, {}, "Telephone", nullptr},
+        {"DeliveryInstructions", LONGVARCHAR, 0, {}, "DeliveryInstructions", nullptr},
+        {"ExpectedArrivalDate", DATE, 0, {}, "ExpectedArrivalDate", nullptr},
+    }),
+    TOTALS,
+    rows({
+        {"TotalDiscount", NUMERIC, 2, {}, "TotalDiscount", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+    }),
+    MODIFIED_AFTER);
+constexpr auto PURCHASE_ORDERS_COLUMNS = columns(PURCHASE_ORDER_ID, PURCHASE_ORDER_DETAILS, LINE_ITEMS_XML);
+constexpr auto PURCHASE_ORDER_LINE_ITEMS_COLUMNS = columns(PURCHASE_ORDER_ID, LINE_ITEM_ID, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS = columns(PURCHASE_ORDER_ID, PURCHASE_ORDER_DETAILS, LINE_ITEM_ID, LINE_ITEM_DETAILS);
 
-constexpr column_info PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"PurchaseOrderID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "PurchaseOrderID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"DeliveryDate", DATE, 0, 0, "DeliveryDate", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"PurchaseOrderNumber", VARCHAR, 32, 0, "PurchaseOrderNumber", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"SentToContact", TINYINT, 0, 0, "SentToContact", nullptr},
-    {"DeliveryAddress", LONGVARCHAR, 0, 0, "DeliveryAddress", nullptr},
-    {"AttentionTo", VARCHAR, 64, 0, "AttentionTo", nullptr},
-    {"Telephone", VARCHAR, 32, 0, "Telephone", nullptr},
-    {"DeliveryInstructions", LONGVARCHAR, 0, 0, "DeliveryInstructions", nullptr},
-    {"ExpectedArrivalDate", DATE, 0, 0, "ExpectedArrivalDate", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info QUOTES_COLUMNS[] = {
+constexpr column_info QUOTE_ID[] = {
     {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
-    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
-    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {},
 };
 
-constexpr column_info QUOTE_LINE_ITEMS_COLUMNS[] = {
-    {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto QUOTE_DETAILS = join<column_info>(
+    rows({
+        {"QuoteNumber", VARCHAR, 255, {}, "QuoteNumber", nullptr},  // Xero allows 255 characters
+    }),
+    CONTACT_REF,
+    rows({
+        {"Title", VARCHAR, 100, {}, "Title", nullptr},  // Xero allows 100 characters
+        {"Summary", VARCHAR, 3000, {}, "Summary", nullptr},  // Xero allows 3000 characters
+        {"Terms", VARCHAR, 4000, {}, "Terms", nullptr},  // Xero allows 4000 characters
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"ExpiryDue", DATE, 0, {}, "ExpiryDate", nullptr},  // the element is ExpiryDate
+    }),
+    INVOICE_STATUS,
+    rows({
+        {"Reference", VARCHAR, 4000, {}, "Reference", nullptr},  // Xero allows 4000 characters
+        {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
+    }),
+    MODIFIED_AFTER);
+constexpr auto QUOTES_COLUMNS = columns(QUOTE_ID, QUOTE_DETAILS, LINE_ITEMS_XML);
+constexpr auto QUOTE_LINE_ITEMS_COLUMNS = columns(QUOTE_ID, MODIFIED_AFTER, LINE_ITEM_INDEX, LINE_ITEM_DETAILS);
+constexpr auto QUOTE_LINE_ITEMS_ALL_COLUMNS = columns(QUOTE_ID, QUOTE_DETAILS, LINE_ITEM_INDEX, LINE_ITEM_DETAILS);
 
-constexpr column_info QUOTE_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"QuoteID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "QuoteID", nullptr},
-    {"QuoteNumber", VARCHAR, 255, 0, "QuoteNumber", nullptr},  // Xero allows 255 characters
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"ContactName", VARCHAR, 255, FLG_NESTED, "Contact/Name", nullptr},  // Xero allows 255 characters
-    {"Title", VARCHAR, 100, 0, "Title", nullptr},  // Xero allows 100 characters
-    {"Summary", VARCHAR, 3000, 0, "Summary", nullptr},  // Xero allows 3000 characters
-    {"Terms", VARCHAR, 4000, 0, "Terms", nullptr},  // Xero allows 4000 characters
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"ExpiryDue", DATE, 0, 0, "ExpiryDate", nullptr},  // the element is ExpiryDate
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LineAmountTypes", VARCHAR, 12, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"TotalDiscount", NUMERIC, 2, 0, "TotalDiscount", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"CurrencyRate", NUMERIC, 6, 0, "CurrencyRate", nullptr},
-    {"Reference", VARCHAR, 4000, 0, "Reference", nullptr},  // Xero allows 4000 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info RECEIPTS_COLUMNS[] = {
+constexpr column_info RECEIPT_ID[] = {
     {"ReceiptID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"ReceiptNumber", VARCHAR, 32, 0, "ReceiptNumber", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {},
 };
 
-constexpr column_info RECEIPT_LINE_ITEMS_COLUMNS[] = {
-    {"ReceiptID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
-    {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto RECEIPT_DETAILS = join<column_info>(
+    rows({
+        {"Date", DATE, 0, {}, "Date", nullptr},
+        {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
+        {"LineAmountTypes", VARCHAR, 16, {}, "LineAmountTypes", nullptr},
+    }),
+    LINE_ITEMS_COUNT,
+    rows({
+        {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
+        {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
+    }),
+    TOTALS,
+    rows({
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"ReceiptNumber", VARCHAR, 32, {}, "ReceiptNumber", nullptr},
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"Url", LONGVARCHAR, 0, {}, "Url", nullptr},
+    }),
+    MODIFIED_AFTER);
+constexpr auto RECEIPTS_COLUMNS = columns(RECEIPT_ID, RECEIPT_DETAILS, LINE_ITEMS_XML);
+constexpr auto RECEIPT_LINE_ITEMS_COLUMNS = columns(RECEIPT_ID, LINE_ITEM_INDEX, MODIFIED_AFTER, LINE_ITEM_DETAILS);
+constexpr auto RECEIPT_LINE_ITEMS_ALL_COLUMNS = columns(RECEIPT_ID, RECEIPT_DETAILS, LINE_ITEM_INDEX, LINE_ITEM_DETAILS);
 
-constexpr column_info RECEIPT_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"ReceiptID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "ReceiptID", nullptr},
-    {"Date", DATE, 0, 0, "Date", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"UserID", VARCHAR, 36, FLG_NESTED, "User/UserID", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"ReceiptNumber", VARCHAR, 32, 0, "ReceiptNumber", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"Url", LONGVARCHAR, 0, 0, "Url", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {"LineItemIndex", INTEGER, 0, FLG_LVL1 | FLG_INDEX | FLG_OFFSET, "LineItemIndex", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info REPEATING_INVOICES_COLUMNS[] = {
+constexpr column_info REPEATING_INVOICE_ID[] = {
     {"RepeatingInvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "RepeatingInvoiceID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"SchedulePeriod", INTEGER, 0, FLG_NESTED, "Schedule/Period", nullptr},
-    {"ScheduleUnit", VARCHAR, 16, FLG_NESTED, "Schedule/Unit", nullptr},
-    {"ScheduleDueDate", INTEGER, 0, FLG_NESTED, "Schedule/DueDate", nullptr},
-    {"ScheduleDueDateType", VARCHAR, 32, FLG_NESTED, "Schedule/DueDateType", nullptr},  // DAYSAFTERINVOICEMONTH exceeds 16 characters
-    {"ScheduleStartDate", DATE, 0, FLG_NESTED, "Schedule/StartDate", nullptr},
-    {"ScheduleNextScheduledDate", DATE, 0, FLG_NESTED, "Schedule/NextScheduledDate", nullptr},
-    {"ScheduleEndDate", DATE, 0, FLG_NESTED, "Schedule/EndDate", nullptr},  // the element is Schedule/EndDate
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"LineItems", LONGVARCHAR, 0, FLG_XML, "LineItems", nullptr},
-    {},
 };
 
-constexpr column_info REPEATING_INVOICE_LINE_ITEMS_COLUMNS[] = {
-    {"RepeatingInvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "RepeatingInvoiceID", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
+constexpr auto REPEATING_INVOICE_DETAILS = join<column_info>(
+    rows({
+        {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
+        {"SchedulePeriod", INTEGER, 0, FLG_NESTED, "Schedule/Period", nullptr},
+        {"ScheduleUnit", VARCHAR, 16, FLG_NESTED, "Schedule/Unit", nullptr},
+        {"ScheduleDueDate", INTEGER, 0, FLG_NESTED, "Schedule/DueDate", nullptr},
+        {"ScheduleDueDateType", VARCHAR, 32, FLG_NESTED, "Schedule/DueDateType", nullptr},  // DAYSAFTERINVOICEMONTH exceeds 16 characters
+        {"ScheduleStartDate", DATE, 0, FLG_NESTED, "Schedule/StartDate", nullptr},
+        {"ScheduleNextScheduledDate", DATE, 0, FLG_NESTED, "Schedule/NextScheduledDate", nullptr},
+        {"ScheduleEndDate", DATE, 0, FLG_NESTED, "Schedule/EndDate", nullptr},  // the element is Schedule/EndDate
+        {"LineAmountTypes", VARCHAR, 16, {}, "LineAmountTypes", nullptr},
+    }),
+    LINE_ITEMS_COUNT,
+    rows({
+        {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
+        {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
+        {"CurrencyCode", VARCHAR, 3, {}, "CurrencyCode", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+    }),
+    TOTALS,
+    rows({
+        {"HasAttachments", TINYINT, 0, {}, "HasAttachments", nullptr},
+    }));
+constexpr auto REPEATING_INVOICES_COLUMNS = columns(REPEATING_INVOICE_ID, REPEATING_INVOICE_DETAILS, LINE_ITEMS_XML);
+constexpr auto REPEATING_INVOICE_LINE_ITEMS_COLUMNS = columns(REPEATING_INVOICE_ID, LINE_ITEM_ID, LINE_ITEM_DETAILS);
+constexpr auto REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS = columns(REPEATING_INVOICE_ID, REPEATING_INVOICE_DETAILS, LINE_ITEM_ID, LINE_ITEM_DETAILS);
 
-constexpr column_info REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS[] = {
-    {"RepeatingInvoiceID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "RepeatingInvoiceID", nullptr},
-    {"ContactID", VARCHAR, 36, FLG_NESTED, "Contact/ContactID", nullptr},
-    {"SchedulePeriod", INTEGER, 0, FLG_NESTED, "Schedule/Period", nullptr},
-    {"ScheduleUnit", VARCHAR, 16, FLG_NESTED, "Schedule/Unit", nullptr},
-    {"ScheduleDueDate", INTEGER, 0, FLG_NESTED, "Schedule/DueDate", nullptr},
-    {"ScheduleDueDateType", VARCHAR, 32, FLG_NESTED, "Schedule/DueDateType", nullptr},  // DAYSAFTERINVOICEMONTH exceeds 16 characters
-    {"ScheduleStartDate", DATE, 0, FLG_NESTED, "Schedule/StartDate", nullptr},
-    {"ScheduleNextScheduledDate", DATE, 0, FLG_NESTED, "Schedule/NextScheduledDate", nullptr},
-    {"ScheduleEndDate", DATE, 0, FLG_NESTED, "Schedule/EndDate", nullptr},  // the element is Schedule/EndDate
-    {"LineAmountTypes", VARCHAR, 16, 0, "LineAmountTypes", nullptr},
-    {"LineItemsCount", INTEGER, 0, FLG_COUNT, "LineItems/LineItem", nullptr},
-    {"Reference", VARCHAR, 255, FLG_TSTAMP, "Reference", nullptr},  // free text, up to 255 characters
-    {"BrandingThemeID", VARCHAR, 36, FLG_IGNORE, "BrandingThemeID", nullptr},  // a GUID: never sent in the filter as text
-    {"CurrencyCode", VARCHAR, 3, 0, "CurrencyCode", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"SubTotal", NUMERIC, 2, 0, "SubTotal", nullptr},
-    {"TotalTax", NUMERIC, 2, 0, "TotalTax", nullptr},
-    {"Total", NUMERIC, 2, 0, "Total", nullptr},
-    {"HasAttachments", TINYINT, 0, 0, "HasAttachments", nullptr},
-    {"LineItemID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "LineItemID", nullptr},
-    {"Description", VARCHAR, 4000, FLG_LVL1, "Description", nullptr},  // line descriptions run to 4000 characters
-    {"Quantity", NUMERIC, 4, FLG_LVL1, "Quantity", nullptr},  // quantities have four decimals
-    {"UnitAmount", NUMERIC, 2, FLG_LVL1, "UnitAmount", nullptr},
-    {"ItemCode", VARCHAR, 32, FLG_LVL1, "ItemCode", nullptr},
-    {"AccountCode", VARCHAR, 32, FLG_LVL1, "AccountCode", nullptr},
-    {"TaxType", VARCHAR, 32, FLG_LVL1, "TaxType", nullptr},
-    {"TaxAmount", NUMERIC, 2, FLG_LVL1, "TaxAmount", nullptr},
-    {"LineAmount", NUMERIC, 2, FLG_LVL1, "LineAmount", nullptr},
-    {"DiscountRate", NUMERIC, 2, FLG_LVL1, "DiscountRate", nullptr},
-    {"TrackingCategory1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Name", nullptr},
-    {"TrackingOption1", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[1]/Option", nullptr},
-    {"TrackingCategory2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Name", nullptr},
-    {"TrackingOption2", VARCHAR, 36, FLG_LVL1, "Tracking/TrackingCategory[2]/Option", nullptr},
-    {},
-};
-
-constexpr column_info TAX_RATES_COLUMNS[] = {
+constexpr column_info TAX_RATE_NAME[] = {
     {"Name", VARCHAR, 48, FLG_INDEX, "Name", nullptr},
-    {"TaxType", VARCHAR, 32, 0, "TaxType", nullptr},
+};
+
+constexpr column_info TAX_RATE_DETAILS[] = {
+    {"TaxType", VARCHAR, 32, {}, "TaxType", nullptr},
     {"TaxComponentsCount", INTEGER, 0, FLG_COUNT, "TaxComponents/TaxComponent", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"ReportTaxType", VARCHAR, 32, 0, "ReportTaxType", nullptr},
-    {"CanApplyToAssets", TINYINT, 0, 0, "CanApplyToAssets", nullptr},
-    {"CanApplyToEquity", TINYINT, 0, 0, "CanApplyToEquity", nullptr},
-    {"CanApplyToExpenses", TINYINT, 0, 0, "CanApplyToExpenses", nullptr},
-    {"CanApplyToLiabilities", TINYINT, 0, 0, "CanApplyToLiabilities", nullptr},
-    {"CanApplyToRevenue", TINYINT, 0, 0, "CanApplyToRevenue", nullptr},
-    {"DisplayTaxRate", NUMERIC, 4, 0, "DisplayTaxRate", nullptr},
-    {"EffectiveRate", NUMERIC, 4, 0, "EffectiveRate", nullptr},
-    {"TaxComponents", LONGVARCHAR, 0, FLG_XML, "TaxComponents", nullptr},
-    {},
+    {"Status", VARCHAR, 16, {}, "Status", nullptr},
+    {"ReportTaxType", VARCHAR, 32, {}, "ReportTaxType", nullptr},
+    {"CanApplyToAssets", TINYINT, 0, {}, "CanApplyToAssets", nullptr},
+    {"CanApplyToEquity", TINYINT, 0, {}, "CanApplyToEquity", nullptr},
+    {"CanApplyToExpenses", TINYINT, 0, {}, "CanApplyToExpenses", nullptr},
+    {"CanApplyToLiabilities", TINYINT, 0, {}, "CanApplyToLiabilities", nullptr},
+    {"CanApplyToRevenue", TINYINT, 0, {}, "CanApplyToRevenue", nullptr},
+    {"DisplayTaxRate", NUMERIC, 4, {}, "DisplayTaxRate", nullptr},
+    {"EffectiveRate", NUMERIC, 4, {}, "EffectiveRate", nullptr},
 };
 
-constexpr column_info TAX_RATE_TAX_COMPONENTS_COLUMNS[] = {
-    {"Name", VARCHAR, 48, FLG_INDEX, "Name", nullptr},
+constexpr column_info TAX_COMPONENT_DETAILS[] = {
     {"TaxComponentName", VARCHAR, 32, FLG_LVL1, "Name", nullptr},
     {"TaxComponentRate", NUMERIC, 4, FLG_LVL1, "Rate", nullptr},
     {"TaxComponentIsCompound", TINYINT, 0, FLG_LVL1, "IsCompound", nullptr},
-    {},
 };
 
-constexpr column_info TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS[] = {
-    {"Name", VARCHAR, 48, FLG_INDEX, "Name", nullptr},
-    {"TaxType", VARCHAR, 32, 0, "TaxType", nullptr},
-    {"TaxComponentsCount", INTEGER, 0, FLG_COUNT, "TaxComponents/TaxComponent", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"ReportTaxType", VARCHAR, 32, 0, "ReportTaxType", nullptr},
-    {"CanApplyToAssets", TINYINT, 0, 0, "CanApplyToAssets", nullptr},
-    {"CanApplyToEquity", TINYINT, 0, 0, "CanApplyToEquity", nullptr},
-    {"CanApplyToExpenses", TINYINT, 0, 0, "CanApplyToExpenses", nullptr},
-    {"CanApplyToLiabilities", TINYINT, 0, 0, "CanApplyToLiabilities", nullptr},
-    {"CanApplyToRevenue", TINYINT, 0, 0, "CanApplyToRevenue", nullptr},
-    {"DisplayTaxRate", NUMERIC, 4, 0, "DisplayTaxRate", nullptr},
-    {"EffectiveRate", NUMERIC, 4, 0, "EffectiveRate", nullptr},
-    {"TaxComponentName", VARCHAR, 32, FLG_LVL1, "Name", nullptr},
-    {"TaxComponentRate", NUMERIC, 4, FLG_LVL1, "Rate", nullptr},
-    {"TaxComponentIsCompound", TINYINT, 0, FLG_LVL1, "IsCompound", nullptr},
-    {},
-};
+constexpr auto TAX_RATES_COLUMNS = columns(
+    TAX_RATE_NAME, TAX_RATE_DETAILS,
+    rows({
+        {"TaxComponents", LONGVARCHAR, 0, FLG_XML, "TaxComponents", nullptr},
+    }));
+constexpr auto TAX_RATE_TAX_COMPONENTS_COLUMNS = columns(TAX_RATE_NAME, TAX_COMPONENT_DETAILS);
+constexpr auto TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS = columns(TAX_RATE_NAME, TAX_RATE_DETAILS, TAX_COMPONENT_DETAILS);
 
-constexpr column_info TRACKING_CATEGORIES_COLUMNS[] = {
+constexpr column_info TRACKING_CATEGORY_ID[] = {
     {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
+};
+
+constexpr column_info TRACKING_CATEGORY_DETAILS[] = {
+    {"Name", VARCHAR, 100, {}, "Name", nullptr},  // Xero allows 100 characters
+    {"Status", VARCHAR, 16, {}, "Status", nullptr},
     {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
-    {"Options", LONGVARCHAR, 0, FLG_XML, "Options", nullptr},
-    {},
 };
 
-constexpr column_info TRACKING_CATEGORY_OPTIONS_COLUMNS[] = {
-    {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
+constexpr column_info TRACKING_OPTION_DETAILS[] = {
     {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
     {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
     {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
-    {},
 };
 
-constexpr column_info TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS[] = {
-    {"TrackingCategoryID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "TrackingCategoryID", nullptr},
-    {"Name", VARCHAR, 100, 0, "Name", nullptr},  // Xero allows 100 characters
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"OptionsCount", INTEGER, 0, FLG_COUNT, "Options/Option", nullptr},
-    {"TrackingOptionID", VARCHAR, 36, FLG_LVL1 | FLG_INDEX, "TrackingOptionID", nullptr},
-    {"TrackingOptionName", VARCHAR, 100, FLG_LVL1, "Name", nullptr},  // Xero allows 100 characters
-    {"TrackingOptionStatus", VARCHAR, 16, FLG_LVL1, "Status", nullptr},
-    {},
-};
+constexpr auto TRACKING_CATEGORIES_COLUMNS = columns(
+    TRACKING_CATEGORY_ID, TRACKING_CATEGORY_DETAILS,
+    rows({
+        {"Options", LONGVARCHAR, 0, FLG_XML, "Options", nullptr},
+    }));
+constexpr auto TRACKING_CATEGORY_OPTIONS_COLUMNS = columns(TRACKING_CATEGORY_ID, TRACKING_OPTION_DETAILS);
+constexpr auto TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS = columns(TRACKING_CATEGORY_ID, TRACKING_CATEGORY_DETAILS, TRACKING_OPTION_DETAILS);
 
-constexpr column_info USERS_COLUMNS[] = {
-    {"UserID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "UserID", nullptr},
-    {"EmailAddress", VARCHAR, 256, 0, "EmailAddress", nullptr},
-    {"FirstName", VARCHAR, 256, 0, "FirstName", nullptr},
-    {"LastName", VARCHAR, 256, 0, "LastName", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
-    {"IsSubscriber", TINYINT, 0, 0, "IsSubscriber", nullptr},
-    {"OrganisationRole", VARCHAR, 32, 0, "OrganisationRole", nullptr},
-    {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
-    {},
-};
+constexpr auto USERS_COLUMNS = columns(
+    rows({
+        {"UserID", VARCHAR, 36, FLG_FILTER | FLG_INDEX, "UserID", nullptr},
+        {"EmailAddress", VARCHAR, 256, {}, "EmailAddress", nullptr},
+        {"FirstName", VARCHAR, 256, {}, "FirstName", nullptr},
+        {"LastName", VARCHAR, 256, {}, "LastName", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_TSTAMP, "UpdatedDateUTC", nullptr},
+        {"IsSubscriber", TINYINT, 0, {}, "IsSubscriber", nullptr},
+        {"OrganisationRole", VARCHAR, 32, {}, "OrganisationRole", nullptr},
+        {"ModifiedAfter", TIMESTAMP, 0, FLG_MAFTER, "ModifiedAfter", nullptr},
+    }));
 
-constexpr column_info HISTORY_COLUMNS[] = {
-    {"Endpoint", VARCHAR, 36, FLG_HIST_EP, "Endpoint", nullptr},
-    {"Guid", VARCHAR, 36, FLG_HIST_GUID, "Guid", nullptr},
-    {"Changes", VARCHAR, 32, 0, "Changes", nullptr},
-    {"DateUTCString", VARCHAR, 64, 0, "DateUTCString", nullptr},
-    {"DateUTC", TIMESTAMP, 0, FLG_TSTAMP, "DateUTC", nullptr},
-    {"User", VARCHAR, 64, 0, "User", nullptr},
-    {"Details", LONGVARCHAR, 0, 0, "Details", nullptr},
-    {},
-};
+constexpr auto HISTORY_COLUMNS = columns(
+    rows({
+        {"Endpoint", VARCHAR, 36, FLG_HIST_EP, "Endpoint", nullptr},
+        {"Guid", VARCHAR, 36, FLG_HIST_GUID, "Guid", nullptr},
+        {"Changes", VARCHAR, 32, {}, "Changes", nullptr},
+        {"DateUTCString", VARCHAR, 64, {}, "DateUTCString", nullptr},
+        {"DateUTC", TIMESTAMP, 0, FLG_TSTAMP, "DateUTC", nullptr},
+        {"User", VARCHAR, 64, {}, "User", nullptr},
+        {"Details", LONGVARCHAR, 0, {}, "Details", nullptr},
+    }));
 
-constexpr column_info TRIAL_BALANCE_COLUMNS[] = {
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "Date", nullptr},
-    {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
+// Report header and row roles shared by the reports.
+constexpr column_info REPORT_HEADER[] = {
     {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
     {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
     {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 16, FLG_RPT_LVL1, "Title", nullptr},
+};
+
+constexpr column_info REPORT_TITLE[] = {
+    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
+};
+
+constexpr column_info REPORT_ACCOUNT[] = {
     {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
+};
+
+constexpr column_info REPORT_VALUES_4[] = {
     {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
     {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
     {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
     {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", nullptr},
-    {},
 };
 
-constexpr column_info PROFIT_AND_LOSS_COLUMNS[] = {
-    {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
-    {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
+constexpr auto REPORT_VALUES_13 = join<column_info>(
+    REPORT_VALUES_4,
+    rows({
+        {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
+        {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
+        {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
+        {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
+        {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
+        {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
+        {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
+        {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
+        {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
+    }));
+
+constexpr column_info REPORT_ACCOUNT_ID[] = {
+    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", nullptr},
+};
+
+constexpr column_info REPORT_DATE_PARAM[] = {
+    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
+};
+
+constexpr column_info REPORT_PERIOD_PARAMS[] = {
     {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
     {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
-    {"TrackingCategoryID", VARCHAR, 36, FLG_PARAM, "trackingCategoryID", nullptr},
-    {"TrackingOptionID", VARCHAR, 36, FLG_PARAM, "trackingOptionID", nullptr},  // a GUID is 36 characters
-    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
-    {"TrackingOptionID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // a GUID is 36 characters
+};
+
+constexpr column_info REPORT_LAYOUT_PARAMS[] = {
     {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
     {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Category", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
-    {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
-    {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
-    {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
-    {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
-    {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
-    {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
-    {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
-    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", nullptr},
-    {},
 };
 
-constexpr column_info EXECUTIVE_SUMMARY_COLUMNS[] = {
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Category", VARCHAR, 32, FLG_RPT_LVL2, "Category", nullptr},
-    {"Period1", DOUBLE, 0, FLG_RPT_LVL2, "Period1", nullptr},
-    {"Period2", DOUBLE, 0, FLG_RPT_LVL2, "Period2", nullptr},
-    {"Variance", VARCHAR, 16, FLG_RPT_LVL2 | FLG_REQUIRED, "Variance", nullptr},
-    {},
-};
-
-constexpr column_info BUDGET_SUMMARY_COLUMNS[] = {
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
-    {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
-    {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
-    {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
-    {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
-    {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
-    {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
-    {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
-    {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
-    {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
-    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", nullptr},
-    {},
-};
-
-constexpr column_info BANK_SUMMARY_COLUMNS[] = {
+constexpr column_info REPORT_RANGE_PARAMS[] = {
     {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
     {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"BankAccounts", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "BankAccounts", "Bank Accounts"},
-    {"OpeningBalance", NUMERIC, 2, FLG_RPT_LVL2, "OpeningBalance", "Opening Balance"},
-    {"CashSpent", NUMERIC, 2, FLG_RPT_LVL2, "CashSpent", "Cash Spent"},
-    {"CashReceived", NUMERIC, 2, FLG_RPT_LVL2, "CashReceived", "Cash Received"},
-    {"FXGain", NUMERIC, 2, FLG_RPT_LVL2, "FXGain", "FX Gain"},
-    {"ClosingBalance", NUMERIC, 2, FLG_RPT_LVL2, "ClosingBalance", "Closing Balance"},
-    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", "Bank Accounts"},
-    {},
 };
 
-constexpr column_info BALANCE_SHEET_COLUMNS[] = {
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
-    {"Periods", INTEGER, 0, FLG_PARAM, "periods", nullptr},
-    {"Timeframe", VARCHAR, 16, FLG_PARAM, "timeframe", nullptr},
-    {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingOptionID1", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
-    {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
-    {"StandardLayout", TINYINT, 0, FLG_PARAM, "standardLayout", nullptr},
-    {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"Account", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
-    {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
-    {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
-    {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
-    {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
-    {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
-    {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
-    {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
-    {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", nullptr},
-    {},
-};
+constexpr auto TRIAL_BALANCE_COLUMNS = columns(
+    rows({
+        {"Date", TIMESTAMP, 0, FLG_PARAM, "Date", nullptr},
+        {"PaymentsOnly", TINYINT, 0, FLG_PARAM, "paymentsOnly", nullptr},
+    }),
+    REPORT_HEADER,
+    rows({
+        {"Title", VARCHAR, 16, FLG_RPT_LVL1, "Title", nullptr},
+    }),
+    REPORT_ACCOUNT, REPORT_VALUES_4, REPORT_ACCOUNT_ID);
 
-constexpr column_info AGED_PAYABLES_BY_CONTACT_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_PARAM, "contactID", nullptr},
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
-    {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
-    {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"RowDate", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Date", nullptr},
-    {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
-    {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
-    {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
-    {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
-    {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
-    {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
-    {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
-    {},
-};
+constexpr auto PROFIT_AND_LOSS_COLUMNS = columns(
+    REPORT_RANGE_PARAMS, REPORT_PERIOD_PARAMS,
+    rows({
+        {"TrackingCategoryID", VARCHAR, 36, FLG_PARAM, "trackingCategoryID", nullptr},
+        {"TrackingOptionID", VARCHAR, 36, FLG_PARAM, "trackingOptionID", nullptr},  // a GUID is 36 characters
+        {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingCategoryID2", nullptr},
+        {"TrackingOptionID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // a GUID is 36 characters
+    }),
+    REPORT_LAYOUT_PARAMS, REPORT_HEADER, REPORT_TITLE,
+    rows({
+        {"Category", VARCHAR, 255, FLG_RPT_LVL2 | FLG_REQUIRED, "Value1", nullptr},  // an account name and code run past the column
+    }),
+    REPORT_VALUES_13, REPORT_ACCOUNT_ID);
 
-constexpr column_info AGED_RECEIVABLES_BY_CONTACT_COLUMNS[] = {
-    {"ContactID", VARCHAR, 36, FLG_PARAM, "contactID", nullptr},
-    {"Date", TIMESTAMP, 0, FLG_PARAM, "date", nullptr},
-    {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
-    {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Title", VARCHAR, 32, FLG_RPT_LVL1, "Title", nullptr},
-    {"RowDate", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Date", nullptr},
-    {"Value1", VARCHAR, 32, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Value2", VARCHAR, 32, FLG_RPT_LVL2, "Value3", nullptr},
-    {"Value3", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Value4", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Value5", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Value6", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Value7", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {"Value8", VARCHAR, 32, FLG_RPT_LVL2, "Value9", nullptr},
-    {"Value9", VARCHAR, 32, FLG_RPT_LVL2, "Value10", nullptr},
-    {"Value10", VARCHAR, 32, FLG_RPT_LVL2, "Value11", nullptr},
-    {"Value11", VARCHAR, 32, FLG_RPT_LVL2, "Value12", nullptr},
-    {"Value12", VARCHAR, 32, FLG_RPT_LVL2, "Value13", nullptr},
-    {"Value13", VARCHAR, 32, FLG_RPT_LVL2, "Value14", nullptr},
-    {},
-};
+constexpr auto EXECUTIVE_SUMMARY_COLUMNS = columns(
+    REPORT_DATE_PARAM,
+    rows({
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
+        {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
+    }),
+    REPORT_TITLE,
+    rows({
+        {"Category", VARCHAR, 32, FLG_RPT_LVL2, "Category", nullptr},
+        {"Period1", DOUBLE, 0, FLG_RPT_LVL2, "Period1", nullptr},
+        {"Period2", DOUBLE, 0, FLG_RPT_LVL2, "Period2", nullptr},
+        {"Variance", VARCHAR, 16, FLG_RPT_LVL2 | FLG_REQUIRED, "Variance", nullptr},
+    }));
 
-constexpr column_info BANK_STATEMENT_COLUMNS[] = {
-    {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
-    {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
-    {"BankAccountId", VARCHAR, 36, FLG_PARAM, "BankAccountId", nullptr},
-    {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
-    {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
-    {"Date", TIMESTAMP, 0, FLG_RPT_LVL2, "Value2", nullptr},
-    {"Description", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value3", nullptr},
-    {"Reference", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
-    {"Reconciled", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
-    {"Source", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
-    {"Amount", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
-    {"Balance", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
-    {},
-};
+constexpr auto BUDGET_SUMMARY_COLUMNS = columns(
+    REPORT_DATE_PARAM, REPORT_PERIOD_PARAMS,
+    rows({
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
+        {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
+    }),
+    REPORT_TITLE, REPORT_ACCOUNT, REPORT_VALUES_13, REPORT_ACCOUNT_ID);
 
-constexpr column_info LAST_ID_COLUMNS[] = {
-    {"LastID", VARCHAR, 36, 0, "LastId", nullptr},
-    {"Status", VARCHAR, 16, 0, "Status", nullptr},
-    {"LastHTTPCode", INTEGER, 0, 0, "Code", nullptr},
-    {"LastHTTPMessage", VARCHAR, 64, 0, "LastMessage", nullptr},
-    {},
-};
+constexpr auto BANK_SUMMARY_COLUMNS = columns(
+    rows({
+        {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
+        {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
+        {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
+        {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
+        {"UpdatedDateUTC", TIMESTAMP, 0, FLG_REPORT_HDR, "UpdatedDateUTC", nullptr},
+        {"BankAccounts", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "BankAccounts", "Bank Accounts"},
+        {"OpeningBalance", NUMERIC, 2, FLG_RPT_LVL2, "OpeningBalance", "Opening Balance"},
+        {"CashSpent", NUMERIC, 2, FLG_RPT_LVL2, "CashSpent", "Cash Spent"},
+        {"CashReceived", NUMERIC, 2, FLG_RPT_LVL2, "CashReceived", "Cash Received"},
+        {"FXGain", NUMERIC, 2, FLG_RPT_LVL2, "FXGain", "FX Gain"},
+        {"ClosingBalance", NUMERIC, 2, FLG_RPT_LVL2, "ClosingBalance", "Closing Balance"},
+        {"AccountId", VARCHAR, 36, FLG_RPT_LVL3, "AccountId", "Bank Accounts"},
+    }));
 
-constexpr column_info API_COLUMNS[] = {
-    {"URL", VARCHAR, 256, 0, "URL", nullptr},
-    {"Method", VARCHAR, 20, 0, "Method", nullptr},
-    {"Code", INTEGER, 0, 0, "Code", nullptr},
-    {"XMLRequestBody", LONGVARCHAR, 0, FLG_XML | FLG_STRIP_WRAP, "XMLRequestBody", nullptr},
-    {"JSONRequestBody", LONGVARCHAR, 0, 0, "JSONRequestBody", nullptr},
-    {"RAWRequestBody", LONGVARBINARY, 0, 0, "RAWRequestBody", nullptr},
-    {"Response", VARCHAR, 100, 0, "Response", nullptr},
-    {"XMLResponseBody", LONGVARCHAR, 0, FLG_XML | FLG_STRIP_WRAP, "XMLResponseBody", nullptr},
-    {"RAWResponseBody", LONGVARBINARY, 0, 0, "RAWResponseBody", nullptr},
-    {},
-};
+constexpr auto BALANCE_SHEET_COLUMNS = columns(
+    REPORT_DATE_PARAM, REPORT_PERIOD_PARAMS,
+    rows({
+        {"TrackingCategoryID1", VARCHAR, 36, FLG_PARAM, "trackingOptionID1", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID1
+        {"TrackingCategoryID2", VARCHAR, 36, FLG_PARAM, "trackingOptionID2", nullptr},  // the balance sheet is filtered by tracking option: parameter trackingOptionID2
+    }),
+    REPORT_LAYOUT_PARAMS, REPORT_HEADER, REPORT_TITLE, REPORT_ACCOUNT, REPORT_VALUES_13, REPORT_ACCOUNT_ID);
+
+// The aged payables and receivables reports have the same columns.
+constexpr auto AGED_BY_CONTACT = join<column_info>(
+    rows({
+        {"ContactID", VARCHAR, 36, FLG_PARAM, "contactID", nullptr},
+    }),
+    REPORT_DATE_PARAM, REPORT_RANGE_PARAMS, REPORT_HEADER, REPORT_TITLE,
+    rows({
+        {"RowDate", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Date", nullptr},
+    }),
+    REPORT_VALUES_13);
+constexpr auto AGED_PAYABLES_BY_CONTACT_COLUMNS = columns(AGED_BY_CONTACT);
+constexpr auto AGED_RECEIVABLES_BY_CONTACT_COLUMNS = columns(AGED_BY_CONTACT);
+
+constexpr auto BANK_STATEMENT_COLUMNS = columns(
+    rows({
+        {"FromDate", DATE, 0, FLG_PARAM, "fromDate", nullptr},
+        {"ToDate", DATE, 0, FLG_PARAM, "toDate", nullptr},
+        {"BankAccountId", VARCHAR, 36, FLG_PARAM, "BankAccountId", nullptr},
+        {"ReportDate", VARCHAR, 32, FLG_REPORT_HDR, "ReportDate", nullptr},
+        {"ReportTitle", VARCHAR, 128, FLG_REPORT_HDR | FLG_TITLE, "ReportTitle", nullptr},
+        {"Date", TIMESTAMP, 0, FLG_RPT_LVL2, "Value2", nullptr},
+        {"Description", VARCHAR, 32, FLG_RPT_LVL2 | FLG_REQUIRED, "Value3", nullptr},
+        {"Reference", VARCHAR, 32, FLG_RPT_LVL2, "Value4", nullptr},
+        {"Reconciled", VARCHAR, 32, FLG_RPT_LVL2, "Value5", nullptr},
+        {"Source", VARCHAR, 32, FLG_RPT_LVL2, "Value6", nullptr},
+        {"Amount", VARCHAR, 32, FLG_RPT_LVL2, "Value7", nullptr},
+        {"Balance", VARCHAR, 32, FLG_RPT_LVL2, "Value8", nullptr},
+    }));
+
+constexpr auto LAST_ID_COLUMNS = columns(
+    rows({
+        {"LastID", VARCHAR, 36, {}, "LastId", nullptr},
+        {"Status", VARCHAR, 16, {}, "Status", nullptr},
+        {"LastHTTPCode", INTEGER, 0, {}, "Code", nullptr},
+        {"LastHTTPMessage", VARCHAR, 64, {}, "LastMessage", nullptr},
+    }));
+
+constexpr auto API_COLUMNS = columns(
+    rows({
+        {"URL", VARCHAR, 256, {}, "URL", nullptr},
+        {"Method", VARCHAR, 20, {}, "Method", nullptr},
+        {"Code", INTEGER, 0, {}, "Code", nullptr},
+        {"XMLRequestBody", LONGVARCHAR, 0, FLG_XML | FLG_STRIP_WRAP, "XMLRequestBody", nullptr},
+        {"JSONRequestBody", LONGVARCHAR, 0, {}, "JSONRequestBody", nullptr},
+        {"RAWRequestBody", LONGVARBINARY, 0, {}, "RAWRequestBody", nullptr},
+        {"Response", VARCHAR, 100, {}, "Response", nullptr},
+        {"XMLResponseBody", LONGVARCHAR, 0, FLG_XML | FLG_STRIP_WRAP, "XMLResponseBody", nullptr},
+        {"RAWResponseBody", LONGVARBINARY, 0, {}, "RAWResponseBody", nullptr},
+    }));
+
+// clang-format on
+
+}  // namespace column_lists
+
+namespace table_list {
+
+using namespace column_lists;
+// Table flags; they hide the column flags of the same name (FLG_LVL1, FLG_POFFSET).
+using enum TableFlag;
+
+// Every report and special table reads one report element.
+constexpr Collection report(const char* xml) {
+    return {xml, "/Response/Reports/Report"};
+}
+
+// Collections read by more than one table.
+constexpr Collection BANK_TRANSACTIONS{"BankTransactions",
+                                       "/Response/BankTransactions/BankTransaction"};
+constexpr Collection CONTACTS{"Contacts", "/Response/Contacts/Contact"};
+constexpr Collection CREDIT_NOTES{"CreditNotes", "/Response/CreditNotes/CreditNote"};
+constexpr Collection EXPENSE_CLAIMS{"ExpenseClaims", "/Response/ExpenseClaims/ExpenseClaim"};
+constexpr Collection INVOICES{"Invoices", "/Response/Invoices/Invoice"};
+constexpr Collection JOURNALS{"Journals", "/Response/Journals/Journal"};
+constexpr Collection MANUAL_JOURNALS{"ManualJournals", "/Response/ManualJournals/ManualJournal"};
+constexpr Collection ORGANISATION{"Organisation", "/Response/Organisations/Organisation"};
+constexpr Collection OVERPAYMENTS{"Overpayments", "/Response/Overpayments/Overpayment"};
+constexpr Collection PREPAYMENTS{"Prepayments", "/Response/Prepayments/Prepayment"};
+constexpr Collection PURCHASE_ORDERS{"PurchaseOrders", "/Response/PurchaseOrders/PurchaseOrder"};
+constexpr Collection QUOTES{"Quotes", "/Response/Quotes/Quote"};
+constexpr Collection RECEIPTS{"Receipts", "/Response/Receipts/Receipt"};
+constexpr Collection REPEATING_INVOICES{"RepeatingInvoices",
+                                        "/Response/RepeatingInvoices/RepeatingInvoice"};
+constexpr Collection TAX_RATES{"TaxRates", "/Response/TaxRates/TaxRate"};
+constexpr Collection TRACKING_CATEGORIES{"TrackingCategories",
+                                         "/Response/TrackingCategories/TrackingCategory"};
+
+// The order of this list is the order of every listing.
+// clang-format off
+constexpr auto TABLES = join<table_info>(
+    table("Accounts", {"Accounts", "/Response/Accounts/Account"}, FLG_INSERT | FLG_UPDATE | FLG_DELETE, ACCOUNTS_COLUMNS),
+    table("BankTransactions", BANK_TRANSACTIONS, FLG_PAGE | FLG_INSERT | FLG_UPDATE, BANK_TRANSACTIONS_COLUMNS),
+    children("BankTransactionLineItems", "BankTransactionLineItemsAll", BANK_TRANSACTIONS, FLG_PAGE, "LineItems/LineItem", BANK_TRANSACTION_LINE_ITEMS_COLUMNS, BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS),
+    table("BankTransfers", {"BankTransfers", "/Response/BankTransfers/BankTransfer"}, FLG_PUT | FLG_INSERT, BANK_TRANSFERS_COLUMNS),
+    table("BrandingThemes", {"BrandingThemes", "/Response/BrandingThemes/BrandingTheme"}, {}, BRANDING_THEMES_COLUMNS),
+    table("Contacts", CONTACTS, FLG_PAGE | FLG_INSERT | FLG_UPDATE, CONTACTS_COLUMNS),
+    children("ContactAddresses", "ContactAddressesAll", CONTACTS, FLG_PAGE, "Addresses/Address", CONTACT_ADDRESSES_COLUMNS, CONTACT_ADDRESSES_ALL_COLUMNS),
+    children("ContactPhones", "ContactPhonesAll", CONTACTS, FLG_PAGE, "Phones/Phone", CONTACT_PHONES_COLUMNS, CONTACT_PHONES_ALL_COLUMNS),
+    children("ContactPersons", "ContactPersonsAll", CONTACTS, FLG_PAGE, "ContactPersons/ContactPerson", CONTACT_PERSONS_COLUMNS, CONTACT_PERSONS_ALL_COLUMNS),
+    // a group's contacts come only with the group fetched by id
+    table("ContactGroups", {"ContactGroups", "/Response/ContactGroups/ContactGroup"}, FLG_REFETCH | FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS),
+    table("CreditNotes", CREDIT_NOTES, FLG_PAGE | FLG_INSERT | FLG_UPDATE, CREDIT_NOTES_COLUMNS),
+    // child list only filled on paged list requests
+    children("CreditNoteLineItems", "CreditNoteLineItemsAll", CREDIT_NOTES, FLG_PAGE, "LineItems/LineItem", CREDIT_NOTE_LINE_ITEMS_COLUMNS, CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS),
+    // child list only filled on paged list requests
+    children("CreditNoteAllocations", "CreditNoteAllocationsAll", CREDIT_NOTES, FLG_PAGE, "Allocations/Allocation", CREDIT_NOTE_ALLOCATIONS_COLUMNS, CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS),
+    table("Currencies", {"Currencies", "/Response/Currencies/Currency"}, FLG_INSERT, CURRENCIES_COLUMNS),
+    table("Employees", {"Employees", "/Response/Employees/Employee"}, FLG_INSERT, EMPLOYEES_COLUMNS),
+    table("ExpenseClaims", EXPENSE_CLAIMS, FLG_INSERT, EXPENSE_CLAIMS_COLUMNS),
+    children("ExpenseClaimsReceipts", "ExpenseClaimsReceiptsAll", EXPENSE_CLAIMS, {}, "Receipts/Receipt", EXPENSE_CLAIMS_RECEIPTS_COLUMNS, EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS),
+    children("ExpenseClaimsPayments", "ExpenseClaimsPaymentsAll", EXPENSE_CLAIMS, {}, "Payments/Payment", EXPENSE_CLAIMS_PAYMENTS_COLUMNS, EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS),
+    table("Invoices", INVOICES, FLG_PAGE | FLG_INSERT | FLG_UPDATE, INVOICES_COLUMNS),
+    children("InvoiceLineItems", "InvoiceLineItemsAll", INVOICES, FLG_PAGE, "LineItems/LineItem", INVOICE_LINE_ITEMS_COLUMNS, INVOICE_LINE_ITEMS_ALL_COLUMNS),
+    children("InvoicePayments", "InvoicePaymentsAll", INVOICES, FLG_PAGE, "Payments/Payment", INVOICE_PAYMENTS_COLUMNS, INVOICE_PAYMENTS_ALL_COLUMNS),
+    children("InvoiceCreditNotes", "InvoiceCreditNotesAll", INVOICES, FLG_PAGE, "CreditNotes/CreditNote", INVOICE_CREDIT_NOTES_COLUMNS, INVOICE_CREDIT_NOTES_ALL_COLUMNS),
+    children("InvoicePrepayments", "InvoicePrepaymentsAll", INVOICES, FLG_PAGE, "Prepayments/Prepayment", INVOICE_PREPAYMENTS_COLUMNS, INVOICE_PREPAYMENTS_ALL_COLUMNS),
+    children("InvoiceOverpayments", "InvoiceOverpaymentsAll", INVOICES, FLG_PAGE, "Overpayments/Overpayment", INVOICE_OVERPAYMENTS_COLUMNS, INVOICE_OVERPAYMENTS_ALL_COLUMNS),
+    table("Items", {"Items", "/Response/Items/Item"}, FLG_INSERT | FLG_UPDATE | FLG_DELETE, ITEMS_COLUMNS),
+    table("Journals", JOURNALS, FLG_POFFSET, JOURNALS_COLUMNS),
+    children("JournalLines", "JournalLinesAll", JOURNALS, FLG_POFFSET, "JournalLines/JournalLine", JOURNAL_LINES_COLUMNS, JOURNAL_LINES_ALL_COLUMNS),
+    table("LinkedTransactions", {"LinkedTransactions", "/Response/LinkedTransactions/LinkedTransaction"}, FLG_PAGE | FLG_INSERT | FLG_UPDATE | FLG_DELETE, LINKED_TRANSACTIONS_COLUMNS),
+    table("ManualJournals", MANUAL_JOURNALS, FLG_PAGE | FLG_INSERT | FLG_UPDATE, MANUAL_JOURNALS_COLUMNS),
+    children("ManualJournalLines", "ManualJournalLinesAll", MANUAL_JOURNALS, FLG_PAGE, "JournalLines/JournalLine", MANUAL_JOURNAL_LINES_COLUMNS, MANUAL_JOURNAL_LINES_ALL_COLUMNS),
+    table("Organisation", ORGANISATION, {}, ORGANISATION_COLUMNS),
+    table("OrganisationAddresses", ORGANISATION, FLG_LVL1, ORGANISATION_ADDRESSES_COLUMNS, "Addresses/Address"),
+    table("OrganisationPhones", ORGANISATION, FLG_LVL1, ORGANISATION_PHONES_COLUMNS, "Phones/Phone"),
+    table("OrganisationExternalLinks", ORGANISATION, FLG_LVL1, ORGANISATION_EXTERNAL_LINKS_COLUMNS, "ExternalLinks/ExternalLink"),
+    table("Overpayments", OVERPAYMENTS, FLG_PAGE, OVERPAYMENTS_COLUMNS),
+    children("OverpaymentLineItems", "OverpaymentLineItemsAll", OVERPAYMENTS, FLG_PAGE, "LineItems/LineItem", OVERPAYMENT_LINE_ITEMS_COLUMNS, OVERPAYMENT_LINE_ITEMS_ALL_COLUMNS),
+    children("OverpaymentAllocations", "OverpaymentAllocationsAll", OVERPAYMENTS, FLG_PAGE, "Allocations/Allocation", OVERPAYMENT_ALLOCATIONS_COLUMNS, OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS),
+    children("OverpaymentPayments", "OverpaymentPaymentsAll", OVERPAYMENTS, FLG_PAGE, "Payments/Payment", OVERPAYMENT_PAYMENTS_COLUMNS, OVERPAYMENT_PAYMENTS_ALL_COLUMNS),
+    table("Payments", {"Payments", "/Response/Payments/Payment"}, FLG_INSERT | FLG_UPDATE, PAYMENTS_COLUMNS),
+    table("Prepayments", PREPAYMENTS, FLG_PAGE, PREPAYMENTS_COLUMNS),
+    children("PrepaymentLineItems", "PrepaymentLineItemsAll", PREPAYMENTS, FLG_PAGE, "LineItems/LineItem", PREPAYMENT_LINE_ITEMS_COLUMNS, PREPAYMENT_LINE_ITEMS_ALL_COLUMNS),
+    children("PrepaymentAllocations", "PrepaymentAllocationsAll", PREPAYMENTS, FLG_PAGE, "Allocations/Allocation", PREPAYMENT_ALLOCATIONS_COLUMNS, PREPAYMENT_ALLOCATIONS_ALL_COLUMNS),
+    table("PurchaseOrders", PURCHASE_ORDERS, FLG_PAGE | FLG_INSERT | FLG_UPDATE, PURCHASE_ORDERS_COLUMNS),
+    children("PurchaseOrderLineItems", "PurchaseOrderLineItemsAll", PURCHASE_ORDERS, FLG_PAGE, "LineItems/LineItem", PURCHASE_ORDER_LINE_ITEMS_COLUMNS, PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS),
+    table("Quotes", QUOTES, FLG_PAGE | FLG_INSERT | FLG_UPDATE, QUOTES_COLUMNS),
+    // child list only filled on paged list requests
+    children("QuoteLineItems", "QuoteLineItemsAll", QUOTES, FLG_PAGE, "LineItems/LineItem", QUOTE_LINE_ITEMS_COLUMNS, QUOTE_LINE_ITEMS_ALL_COLUMNS),
+    table("Receipts", RECEIPTS, FLG_REFETCH | FLG_INSERT | FLG_UPDATE, RECEIPTS_COLUMNS),
+    children("ReceiptLineItems", "ReceiptLineItemsAll", RECEIPTS, FLG_REFETCH, "LineItems/LineItem", RECEIPT_LINE_ITEMS_COLUMNS, RECEIPT_LINE_ITEMS_ALL_COLUMNS),
+    table("RepeatingInvoices", REPEATING_INVOICES, FLG_INSERT | FLG_UPDATE, REPEATING_INVOICES_COLUMNS),
+    children("RepeatingInvoiceLineItems", "RepeatingInvoiceLineItemsAll", REPEATING_INVOICES, {}, "LineItems/LineItem", REPEATING_INVOICE_LINE_ITEMS_COLUMNS, REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS),
+    table("TaxRates", TAX_RATES, FLG_INSERT | FLG_UPDATE, TAX_RATES_COLUMNS),
+    children("TaxRateTaxComponents", "TaxRateTaxComponentsAll", TAX_RATES, {}, "TaxComponents/TaxComponent", TAX_RATE_TAX_COMPONENTS_COLUMNS, TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS),
+    table("TrackingCategories", TRACKING_CATEGORIES, FLG_INSERT | FLG_UPDATE | FLG_DELETE, TRACKING_CATEGORIES_COLUMNS),
+    children("TrackingCategoryOptions", "TrackingCategoryOptionsAll", TRACKING_CATEGORIES, {}, "Options/Option", TRACKING_CATEGORY_OPTIONS_COLUMNS, TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS),
+    table("Users", {"Users", "/Response/Users/User"}, {}, USERS_COLUMNS),
+    table("History", {"History", "/Response/HistoryRecords/HistoryRecord"}, {}, HISTORY_COLUMNS),
+    table("TrialBalance", report("Reports/TrialBalance"), FLG_REPORT, TRIAL_BALANCE_COLUMNS),
+    table("ProfitAndLoss", report("Reports/ProfitAndLoss"), FLG_REPORT, PROFIT_AND_LOSS_COLUMNS),
+    table("ExecutiveSummary", report("Reports/ExecutiveSummary"), FLG_REPORT, EXECUTIVE_SUMMARY_COLUMNS),
+    table("BudgetSummary", report("Reports/BudgetSummary"), FLG_REPORT, BUDGET_SUMMARY_COLUMNS),
+    table("BankSummary", report("Reports/BankSummary"), FLG_REPORT | FLG_NOHEADER, BANK_SUMMARY_COLUMNS),
+    table("BalanceSheet", report("Reports/BalanceSheet"), FLG_REPORT, BALANCE_SHEET_COLUMNS),
+    table("AgedPayablesByContact", report("Reports/AgedPayablesByContact"), FLG_REPORT, AGED_PAYABLES_BY_CONTACT_COLUMNS),
+    table("AgedReceivablesByContact", report("Reports/AgedReceivablesByContact"), FLG_REPORT, AGED_RECEIVABLES_BY_CONTACT_COLUMNS),
+    table("BankStatement", report("Reports/BankStatement"), FLG_REPORT | FLG_NOHEADER, BANK_STATEMENT_COLUMNS),
+    table("LastId", report("Reports/LastId"), FLG_REPORT | FLG_NOHEADER, LAST_ID_COLUMNS),
+    table("API", report("Reports/Api"), FLG_REPORT | FLG_NOHEADER | FLG_INSERT, API_COLUMNS),
+    table_info{});
+// clang-format on
+
+}  // namespace table_list
 
 }  // namespace
 
-// The order of this array is the order of every listing.
-extern constexpr table_info table_names[] = {
-    {"Accounts", "Accounts", columns_in(ACCOUNTS_COLUMNS), FLG_INSERT | FLG_UPDATE | FLG_DELETE, ACCOUNTS_COLUMNS,
-     "/Response/Accounts/Account", nullptr},
-    {"BankTransactions", "BankTransactions", columns_in(BANK_TRANSACTIONS_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, BANK_TRANSACTIONS_COLUMNS,
-     "/Response/BankTransactions/BankTransaction", nullptr},
-    {"BankTransactionLineItems", "BankTransactions", columns_in(BANK_TRANSACTION_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, BANK_TRANSACTION_LINE_ITEMS_COLUMNS,
-     "/Response/BankTransactions/BankTransaction", "LineItems/LineItem"},
-    {"BankTransactionLineItemsAll", "BankTransactions", columns_in(BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, BANK_TRANSACTION_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/BankTransactions/BankTransaction", "LineItems/LineItem"},
-    {"BankTransfers", "BankTransfers", columns_in(BANK_TRANSFERS_COLUMNS), FLG_PUT | FLG_INSERT, BANK_TRANSFERS_COLUMNS,
-     "/Response/BankTransfers/BankTransfer", nullptr},
-    {"BrandingThemes", "BrandingThemes", columns_in(BRANDING_THEMES_COLUMNS), 0, BRANDING_THEMES_COLUMNS,
-     "/Response/BrandingThemes/BrandingTheme", nullptr},
-    {"Contacts", "Contacts", columns_in(CONTACTS_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, CONTACTS_COLUMNS,
-     "/Response/Contacts/Contact", nullptr},
-    {"ContactAddresses", "Contacts", columns_in(CONTACT_ADDRESSES_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_ADDRESSES_COLUMNS,
-     "/Response/Contacts/Contact", "Addresses/Address"},
-    {"ContactAddressesAll", "Contacts", columns_in(CONTACT_ADDRESSES_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_ADDRESSES_ALL_COLUMNS,
-     "/Response/Contacts/Contact", "Addresses/Address"},
-    {"ContactPhones", "Contacts", columns_in(CONTACT_PHONES_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PHONES_COLUMNS,
-     "/Response/Contacts/Contact", "Phones/Phone"},
-    {"ContactPhonesAll", "Contacts", columns_in(CONTACT_PHONES_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PHONES_ALL_COLUMNS,
-     "/Response/Contacts/Contact", "Phones/Phone"},
-    {"ContactPersons", "Contacts", columns_in(CONTACT_PERSONS_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PERSONS_COLUMNS,
-     "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
-    {"ContactPersonsAll", "Contacts", columns_in(CONTACT_PERSONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CONTACT_PERSONS_ALL_COLUMNS,
-     "/Response/Contacts/Contact", "ContactPersons/ContactPerson"},
-    // a group's contacts come only with the group fetched by id
-    {"ContactGroups", "ContactGroups", columns_in(CONTACT_GROUPS_COLUMNS), FLG_REFETCH | FLG_INSERT | FLG_UPDATE, CONTACT_GROUPS_COLUMNS,
-     "/Response/ContactGroups/ContactGroup", nullptr},
-    {"CreditNotes", "CreditNotes", columns_in(CREDIT_NOTES_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, CREDIT_NOTES_COLUMNS,
-     "/Response/CreditNotes/CreditNote", nullptr},
-    // child list only filled on paged list requests
-    {"CreditNoteLineItems", "CreditNotes", columns_in(CREDIT_NOTE_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, CREDIT_NOTE_LINE_ITEMS_COLUMNS,
-     "/Response/CreditNotes/CreditNote", "LineItems/LineItem"},
-    // child list only filled on paged list requests
-    {"CreditNoteLineItemsAll", "CreditNotes", columns_in(CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CREDIT_NOTE_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/CreditNotes/CreditNote", "LineItems/LineItem"},
-    // child list only filled on paged list requests
-    {"CreditNoteAllocations", "CreditNotes", columns_in(CREDIT_NOTE_ALLOCATIONS_COLUMNS), FLG_LVL1 | FLG_PAGE, CREDIT_NOTE_ALLOCATIONS_COLUMNS,
-     "/Response/CreditNotes/CreditNote", "Allocations/Allocation"},
-    // child list only filled on paged list requests
-    {"CreditNoteAllocationsAll", "CreditNotes", columns_in(CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, CREDIT_NOTE_ALLOCATIONS_ALL_COLUMNS,
-     "/Response/CreditNotes/CreditNote", "Allocations/Allocation"},
-    {"Currencies", "Currencies", columns_in(CURRENCIES_COLUMNS), FLG_INSERT, CURRENCIES_COLUMNS,
-     "/Response/Currencies/Currency", nullptr},
-    {"Employees", "Employees", columns_in(EMPLOYEES_COLUMNS), FLG_INSERT, EMPLOYEES_COLUMNS,
-     "/Response/Employees/Employee", nullptr},
-    {"ExpenseClaims", "ExpenseClaims", columns_in(EXPENSE_CLAIMS_COLUMNS), FLG_INSERT, EXPENSE_CLAIMS_COLUMNS,
-     "/Response/ExpenseClaims/ExpenseClaim", nullptr},
-    {"ExpenseClaimsReceipts", "ExpenseClaims", columns_in(EXPENSE_CLAIMS_RECEIPTS_COLUMNS), FLG_LVL1, EXPENSE_CLAIMS_RECEIPTS_COLUMNS,
-     "/Response/ExpenseClaims/ExpenseClaim", "Receipts/Receipt"},
-    {"ExpenseClaimsReceiptsAll", "ExpenseClaims", columns_in(EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS), FLG_LVL1, EXPENSE_CLAIMS_RECEIPTS_ALL_COLUMNS,
-     "/Response/ExpenseClaims/ExpenseClaim", "Receipts/Receipt"},
-    {"ExpenseClaimsPayments", "ExpenseClaims", columns_in(EXPENSE_CLAIMS_PAYMENTS_COLUMNS), FLG_LVL1, EXPENSE_CLAIMS_PAYMENTS_COLUMNS,
-     "/Response/ExpenseClaims/ExpenseClaim", "Payments/Payment"},
-    {"ExpenseClaimsPaymentsAll", "ExpenseClaims", columns_in(EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS), FLG_LVL1, EXPENSE_CLAIMS_PAYMENTS_ALL_COLUMNS,
-     "/Response/ExpenseClaims/ExpenseClaim", "Payments/Payment"},
-    {"Invoices", "Invoices", columns_in(INVOICES_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, INVOICES_COLUMNS,
-     "/Response/Invoices/Invoice", nullptr},
-    {"InvoiceLineItems", "Invoices", columns_in(INVOICE_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_LINE_ITEMS_COLUMNS,
-     "/Response/Invoices/Invoice", "LineItems/LineItem"},
-    {"InvoiceLineItemsAll", "Invoices", columns_in(INVOICE_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/Invoices/Invoice", "LineItems/LineItem"},
-    {"InvoicePayments", "Invoices", columns_in(INVOICE_PAYMENTS_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_PAYMENTS_COLUMNS,
-     "/Response/Invoices/Invoice", "Payments/Payment"},
-    {"InvoicePaymentsAll", "Invoices", columns_in(INVOICE_PAYMENTS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_PAYMENTS_ALL_COLUMNS,
-     "/Response/Invoices/Invoice", "Payments/Payment"},
-    {"InvoiceCreditNotes", "Invoices", columns_in(INVOICE_CREDIT_NOTES_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_CREDIT_NOTES_COLUMNS,
-     "/Response/Invoices/Invoice", "CreditNotes/CreditNote"},
-    {"InvoiceCreditNotesAll", "Invoices", columns_in(INVOICE_CREDIT_NOTES_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_CREDIT_NOTES_ALL_COLUMNS,
-     "/Response/Invoices/Invoice", "CreditNotes/CreditNote"},
-    {"InvoicePrepayments", "Invoices", columns_in(INVOICE_PREPAYMENTS_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_PREPAYMENTS_COLUMNS,
-     "/Response/Invoices/Invoice", "Prepayments/Prepayment"},
-    {"InvoicePrepaymentsAll", "Invoices", columns_in(INVOICE_PREPAYMENTS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_PREPAYMENTS_ALL_COLUMNS,
-     "/Response/Invoices/Invoice", "Prepayments/Prepayment"},
-    {"InvoiceOverpayments", "Invoices", columns_in(INVOICE_OVERPAYMENTS_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_OVERPAYMENTS_COLUMNS,
-     "/Response/Invoices/Invoice", "Overpayments/Overpayment"},
-    {"InvoiceOverpaymentsAll", "Invoices", columns_in(INVOICE_OVERPAYMENTS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, INVOICE_OVERPAYMENTS_ALL_COLUMNS,
-     "/Response/Invoices/Invoice", "Overpayments/Overpayment"},
-    {"Items", "Items", columns_in(ITEMS_COLUMNS), FLG_INSERT | FLG_UPDATE | FLG_DELETE, ITEMS_COLUMNS,
-     "/Response/Items/Item", nullptr},
-    {"Journals", "Journals", columns_in(JOURNALS_COLUMNS), FLG_POFFSET, JOURNALS_COLUMNS,
-     "/Response/Journals/Journal", nullptr},
-    {"JournalLines", "Journals", columns_in(JOURNAL_LINES_COLUMNS), FLG_LVL1 | FLG_POFFSET, JOURNAL_LINES_COLUMNS,
-     "/Response/Journals/Journal", "JournalLines/JournalLine"},
-    {"JournalLinesAll", "Journals", columns_in(JOURNAL_LINES_ALL_COLUMNS), FLG_LVL1 | FLG_POFFSET, JOURNAL_LINES_ALL_COLUMNS,
-     "/Response/Journals/Journal", "JournalLines/JournalLine"},
-    {"LinkedTransactions", "LinkedTransactions", columns_in(LINKED_TRANSACTIONS_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE | FLG_DELETE, LINKED_TRANSACTIONS_COLUMNS,
-     "/Response/LinkedTransactions/LinkedTransaction", nullptr},
-    {"ManualJournals", "ManualJournals", columns_in(MANUAL_JOURNALS_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, MANUAL_JOURNALS_COLUMNS,
-     "/Response/ManualJournals/ManualJournal", nullptr},
-    {"ManualJournalLines", "ManualJournals", columns_in(MANUAL_JOURNAL_LINES_COLUMNS), FLG_LVL1 | FLG_PAGE, MANUAL_JOURNAL_LINES_COLUMNS,
-     "/Response/ManualJournals/ManualJournal", "JournalLines/JournalLine"},
-    {"ManualJournalLinesAll", "ManualJournals", columns_in(MANUAL_JOURNAL_LINES_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, MANUAL_JOURNAL_LINES_ALL_COLUMNS,
-     "/Response/ManualJournals/ManualJournal", "JournalLines/JournalLine"},
-    {"Organisation", "Organisation", columns_in(ORGANISATION_COLUMNS), 0, ORGANISATION_COLUMNS,
-     "/Response/Organisations/Organisation", nullptr},
-    {"OrganisationAddresses", "Organisation", columns_in(ORGANISATION_ADDRESSES_COLUMNS), FLG_LVL1, ORGANISATION_ADDRESSES_COLUMNS,
-     "/Response/Organisations/Organisation", "Addresses/Address"},
-    {"OrganisationPhones", "Organisation", columns_in(ORGANISATION_PHONES_COLUMNS), FLG_LVL1, ORGANISATION_PHONES_COLUMNS,
-     "/Response/Organisations/Organisation", "Phones/Phone"},
-    {"OrganisationExternalLinks", "Organisation", columns_in(ORGANISATION_EXTERNAL_LINKS_COLUMNS), FLG_LVL1, ORGANISATION_EXTERNAL_LINKS_COLUMNS,
-     "/Response/Organisations/Organisation", "ExternalLinks/ExternalLink"},
-    {"Overpayments", "Overpayments", columns_in(OVERPAYMENTS_COLUMNS), FLG_PAGE, OVERPAYMENTS_COLUMNS,
-     "/Response/Overpayments/Overpayment", nullptr},
-    {"OverpaymentLineItems", "Overpayments", columns_in(OVERPAYMENT_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_LINE_ITEMS_COLUMNS,
-     "/Response/Overpayments/Overpayment", "LineItems/LineItem"},
-    {"OverpaymentLineItemsAll", "Overpayments", columns_in(OVERPAYMENT_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/Overpayments/Overpayment", "LineItems/LineItem"},
-    {"OverpaymentAllocations", "Overpayments", columns_in(OVERPAYMENT_ALLOCATIONS_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_ALLOCATIONS_COLUMNS,
-     "/Response/Overpayments/Overpayment", "Allocations/Allocation"},
-    {"OverpaymentAllocationsAll", "Overpayments", columns_in(OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_ALLOCATIONS_ALL_COLUMNS,
-     "/Response/Overpayments/Overpayment", "Allocations/Allocation"},
-    {"OverpaymentPayments", "Overpayments", columns_in(OVERPAYMENT_PAYMENTS_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_PAYMENTS_COLUMNS,
-     "/Response/Overpayments/Overpayment", "Payments/Payment"},
-    {"OverpaymentPaymentsAll", "Overpayments", columns_in(OVERPAYMENT_PAYMENTS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, OVERPAYMENT_PAYMENTS_ALL_COLUMNS,
-     "/Response/Overpayments/Overpayment", "Payments/Payment"},
-    {"Payments", "Payments", columns_in(PAYMENTS_COLUMNS), FLG_INSERT | FLG_UPDATE, PAYMENTS_COLUMNS,
-     "/Response/Payments/Payment", nullptr},
-    {"Prepayments", "Prepayments", columns_in(PREPAYMENTS_COLUMNS), FLG_PAGE, PREPAYMENTS_COLUMNS,
-     "/Response/Prepayments/Prepayment", nullptr},
-    {"PrepaymentLineItems", "Prepayments", columns_in(PREPAYMENT_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, PREPAYMENT_LINE_ITEMS_COLUMNS,
-     "/Response/Prepayments/Prepayment", "LineItems/LineItem"},
-    {"PrepaymentLineItemsAll", "Prepayments", columns_in(PREPAYMENT_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, PREPAYMENT_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/Prepayments/Prepayment", "LineItems/LineItem"},
-    {"PrepaymentAllocations", "Prepayments", columns_in(PREPAYMENT_ALLOCATIONS_COLUMNS), FLG_LVL1 | FLG_PAGE, PREPAYMENT_ALLOCATIONS_COLUMNS,
-     "/Response/Prepayments/Prepayment", "Allocations/Allocation"},
-    {"PrepaymentAllocationsAll", "Prepayments", columns_in(PREPAYMENT_ALLOCATIONS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, PREPAYMENT_ALLOCATIONS_ALL_COLUMNS,
-     "/Response/Prepayments/Prepayment", "Allocations/Allocation"},
-    {"PurchaseOrders", "PurchaseOrders", columns_in(PURCHASE_ORDERS_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, PURCHASE_ORDERS_COLUMNS,
-     "/Response/PurchaseOrders/PurchaseOrder", nullptr},
-    {"PurchaseOrderLineItems", "PurchaseOrders", columns_in(PURCHASE_ORDER_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, PURCHASE_ORDER_LINE_ITEMS_COLUMNS,
-     "/Response/PurchaseOrders/PurchaseOrder", "LineItems/LineItem"},
-    {"PurchaseOrderLineItemsAll", "PurchaseOrders", columns_in(PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, PURCHASE_ORDER_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/PurchaseOrders/PurchaseOrder", "LineItems/LineItem"},
-    {"Quotes", "Quotes", columns_in(QUOTES_COLUMNS), FLG_PAGE | FLG_INSERT | FLG_UPDATE, QUOTES_COLUMNS,
-     "/Response/Quotes/Quote", nullptr},
-    // child list only filled on paged list requests
-    {"QuoteLineItems", "Quotes", columns_in(QUOTE_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_PAGE, QUOTE_LINE_ITEMS_COLUMNS,
-     "/Response/Quotes/Quote", "LineItems/LineItem"},
-    // child list only filled on paged list requests
-    {"QuoteLineItemsAll", "Quotes", columns_in(QUOTE_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_PAGE, QUOTE_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/Quotes/Quote", "LineItems/LineItem"},
-    {"Receipts", "Receipts", columns_in(RECEIPTS_COLUMNS), FLG_REFETCH | FLG_INSERT | FLG_UPDATE, RECEIPTS_COLUMNS,
-     "/Response/Receipts/Receipt", nullptr},
-    {"ReceiptLineItems", "Receipts", columns_in(RECEIPT_LINE_ITEMS_COLUMNS), FLG_LVL1 | FLG_REFETCH, RECEIPT_LINE_ITEMS_COLUMNS,
-     "/Response/Receipts/Receipt", "LineItems/LineItem"},
-    {"ReceiptLineItemsAll", "Receipts", columns_in(RECEIPT_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1 | FLG_REFETCH, RECEIPT_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/Receipts/Receipt", "LineItems/LineItem"},
-    {"RepeatingInvoices", "RepeatingInvoices", columns_in(REPEATING_INVOICES_COLUMNS), FLG_INSERT | FLG_UPDATE, REPEATING_INVOICES_COLUMNS,
-     "/Response/RepeatingInvoices/RepeatingInvoice", nullptr},
-    {"RepeatingInvoiceLineItems", "RepeatingInvoices", columns_in(REPEATING_INVOICE_LINE_ITEMS_COLUMNS), FLG_LVL1, REPEATING_INVOICE_LINE_ITEMS_COLUMNS,
-     "/Response/RepeatingInvoices/RepeatingInvoice", "LineItems/LineItem"},
-    {"RepeatingInvoiceLineItemsAll", "RepeatingInvoices", columns_in(REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS), FLG_LVL1, REPEATING_INVOICE_LINE_ITEMS_ALL_COLUMNS,
-     "/Response/RepeatingInvoices/RepeatingInvoice", "LineItems/LineItem"},
-    {"TaxRates", "TaxRates", columns_in(TAX_RATES_COLUMNS), FLG_INSERT | FLG_UPDATE, TAX_RATES_COLUMNS,
-     "/Response/TaxRates/TaxRate", nullptr},
-    {"TaxRateTaxComponents", "TaxRates", columns_in(TAX_RATE_TAX_COMPONENTS_COLUMNS), FLG_LVL1, TAX_RATE_TAX_COMPONENTS_COLUMNS,
-     "/Response/TaxRates/TaxRate", "TaxComponents/TaxComponent"},
-    {"TaxRateTaxComponentsAll", "TaxRates", columns_in(TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS), FLG_LVL1, TAX_RATE_TAX_COMPONENTS_ALL_COLUMNS,
-     "/Response/TaxRates/TaxRate", "TaxComponents/TaxComponent"},
-    {"TrackingCategories", "TrackingCategories", columns_in(TRACKING_CATEGORIES_COLUMNS), FLG_INSERT | FLG_UPDATE | FLG_DELETE, TRACKING_CATEGORIES_COLUMNS,
-     "/Response/TrackingCategories/TrackingCategory", nullptr},
-    {"TrackingCategoryOptions", "TrackingCategories", columns_in(TRACKING_CATEGORY_OPTIONS_COLUMNS), FLG_LVL1, TRACKING_CATEGORY_OPTIONS_COLUMNS,
-     "/Response/TrackingCategories/TrackingCategory", "Options/Option"},
-    {"TrackingCategoryOptionsAll", "TrackingCategories", columns_in(TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS), FLG_LVL1, TRACKING_CATEGORY_OPTIONS_ALL_COLUMNS,
-     "/Response/TrackingCategories/TrackingCategory", "Options/Option"},
-    {"Users", "Users", columns_in(USERS_COLUMNS), 0, USERS_COLUMNS,
-     "/Response/Users/User", nullptr},
-    {"History", "History", columns_in(HISTORY_COLUMNS), 0, HISTORY_COLUMNS,
-     "/Response/HistoryRecords/HistoryRecord", nullptr},
-    {"TrialBalance", "Reports/TrialBalance", columns_in(TRIAL_BALANCE_COLUMNS), FLG_REPORT, TRIAL_BALANCE_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"ProfitAndLoss", "Reports/ProfitAndLoss", columns_in(PROFIT_AND_LOSS_COLUMNS), FLG_REPORT, PROFIT_AND_LOSS_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"ExecutiveSummary", "Reports/ExecutiveSummary", columns_in(EXECUTIVE_SUMMARY_COLUMNS), FLG_REPORT, EXECUTIVE_SUMMARY_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"BudgetSummary", "Reports/BudgetSummary", columns_in(BUDGET_SUMMARY_COLUMNS), FLG_REPORT, BUDGET_SUMMARY_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"BankSummary", "Reports/BankSummary", columns_in(BANK_SUMMARY_COLUMNS), FLG_REPORT | FLG_NOHEADER, BANK_SUMMARY_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"BalanceSheet", "Reports/BalanceSheet", columns_in(BALANCE_SHEET_COLUMNS), FLG_REPORT, BALANCE_SHEET_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"AgedPayablesByContact", "Reports/AgedPayablesByContact", columns_in(AGED_PAYABLES_BY_CONTACT_COLUMNS), FLG_REPORT, AGED_PAYABLES_BY_CONTACT_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"AgedReceivablesByContact", "Reports/AgedReceivablesByContact", columns_in(AGED_RECEIVABLES_BY_CONTACT_COLUMNS), FLG_REPORT, AGED_RECEIVABLES_BY_CONTACT_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"BankStatement", "Reports/BankStatement", columns_in(BANK_STATEMENT_COLUMNS), FLG_REPORT | FLG_NOHEADER, BANK_STATEMENT_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"LastId", "Reports/LastId", columns_in(LAST_ID_COLUMNS), FLG_REPORT | FLG_NOHEADER, LAST_ID_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {"API", "Reports/Api", columns_in(API_COLUMNS), FLG_REPORT | FLG_NOHEADER | FLG_INSERT, API_COLUMNS,
-     "/Response/Reports/Report", nullptr},
-    {},
-};
-// clang-format on
-
-static_assert(sizeof(table_names) / sizeof(table_names[0]) == XERO_TABLE_COUNT + 1);
+// The list and its ending entry: the bound is checked against XERO_TABLE_COUNT.
+constexpr const table_info (&table_names)[XERO_TABLE_COUNT + 1] = table_list::TABLES.items;

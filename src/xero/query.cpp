@@ -1,11 +1,12 @@
 // Scans of Xero tables (query.h): request building from the conditions,
-// the reply walk with paging, and column reading with type conversion.
+// the reply walk with paging, and column reading into values.
 #include "xero/query.h"
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "net/xero_http.h"
+#include "net/http.h"
+#include "net/xml.h"
+#include "support/longbuf.h"
 #include "support/numeric.h"
 #include "support/value.h"
 #include "xero/catalogue.h"
@@ -184,7 +187,7 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
 
 struct QueryScan {
     bke_info* session = nullptr;
-    void* statement = nullptr;
+    DiagSink* diag = nullptr;  // the cursor's sink
     const table_info* table = nullptr;
     int type = 0;
     int eof = 1;
@@ -192,15 +195,12 @@ struct QueryScan {
     int current_row = 0;
     int level_1_count = 0;
     int level_1_row = 0;
-    size_t col_offset = 0;
-    int current_column = -1;
     int current_page = 1;
     int current_offset = 0;
     int offset = 0;
     int has_offset = 0;
     int has_mafter = 0;
     int last_offset_sent = 0;  // offset of the batch in hand (offset tables)
-    SQL_TIMESTAMP_STRUCT mafter{};
     std::string mafter_text;
     bool has_req = false;
     KeptRequest req;
@@ -209,7 +209,6 @@ struct QueryScan {
     std::vector<xmlNodePtr> records;   // of qrep
     xmlNodePtr extended_record = nullptr;
     std::vector<xmlNodePtr> children;  // of the current record
-    std::string current_binary;        // decoded value being returned piecewise
     std::string hist_ep;               // History: the collection
     std::string hist_guid;             // History: the record id
 };
@@ -225,10 +224,10 @@ QueryScanPtr query_scan_new() {
 void query_reset(QueryScan* q) {
     if (!q) return;
     bke_info* s = q->session;
-    void* st = q->statement;
+    DiagSink* diag = q->diag;
     *q = QueryScan{};
     q->session = s;
-    q->statement = st;
+    q->diag = diag;
 }
 
 bool query_active(const QueryScan* q) {
@@ -238,49 +237,19 @@ bool query_active(const QueryScan* q) {
 // ---------------------------------------------------------------------------
 // Value texts.
 
-std::string xero_value_as_text(const Value* v) {
-    if (!v || v->isnull) return "NULL";
-    char buf[NUMERIC_TEXT_SIZE + 64];
-    switch (get_base_type(v->data_type)) {
-    case VALUE_TYPE_INTEGER:
-    case VALUE_TYPE_BIT:
-        return std::to_string(get_int_from_value(v));
-    case VALUE_TYPE_BIGINT:
-        return std::to_string(get_bigint_from_value(v));
-    case VALUE_TYPE_DOUBLE: {
-        std::string s = fmt("%f", get_double_from_value(v));
-        if (s.find('.') != std::string::npos) {
-            while (!s.empty() && s.back() == '0') s.pop_back();
-            if (!s.empty() && s.back() == '.') s.pop_back();
-        }
-        return s;
-    }
-    case VALUE_TYPE_NUMERIC: {
-        SQL_NUMERIC_STRUCT n{};
-        if (get_numeric_from_value(v, &n) != 0) return "NULL";
-        if (numeric_to_string(&n, buf, sizeof buf) != 0) return "NULL";
-        return buf;
-    }
-    case VALUE_TYPE_DATE:
-        return fmt("%04d-%02d-%02d", v->x.date.year, v->x.date.month, v->x.date.day);
-    case VALUE_TYPE_TIME:
-        return fmt("%02d:%02d:%02d", v->x.time.hour, v->x.time.minute, v->x.time.second);
-    case VALUE_TYPE_TIMESTAMP: {
-        const SQL_TIMESTAMP_STRUCT& t = v->x.timestamp;
-        return fmt("%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute,
-                   t.second);
-    }
-    case VALUE_TYPE_BINARY: {
-        std::string s = "0x";
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(v->x.sval);
-        for (int i = 0; p && i < v->binary_length; ++i) s += fmt("%02X", p[i]);
-        return s;
-    }
-    default:
-        if (is_text_type(v->data_type) && v->x.sval) return std::string("\"") + v->x.sval + "\"";
-        return "NULL";
-    }
+namespace {
+
+// support's value_as_text as a string ("NULL" when it has none).
+std::string value_text(const Value* v) {
+    struct Pool {
+        MemHandle h = cv_mem_alloc_handle(nullptr);
+        ~Pool() { cv_mem_release_handle(h); }
+    } pool;
+    const char* text = pool.h ? value_as_text(v, pool.h) : nullptr;
+    return text ? text : "NULL";
 }
+
+}  // namespace
 
 std::string xero_value_as_text_q(const Value* v) {
     if (!v || v->isnull) return "NULL";
@@ -311,27 +280,26 @@ std::string xero_value_as_text_q(const Value* v) {
     if (t == VALUE_TYPE_BINARY || t == VALUE_TYPE_LONGSTRING || t == VALUE_TYPE_LONGBINARY) {
         return "NULL";  // never a filter literal
     }
-    return xero_value_as_text(v);
+    return value_text(v);
 }
 
-std::string xero_value_as_text_key(bke_info* session, Value* v) {
+std::string xero_value_as_text_key(const Value* v) {
     if (!v || v->isnull) return "NULL";
     if (v->data_type == VALUE_TYPE_LONGSTRING || v->data_type == VALUE_TYPE_LONGBINARY) {
-        if (!session) return {};
-        int len = CBGetBufferLength(session, v);
-        if (len <= 0) return {};
-        std::string out(static_cast<size_t>(len), '\0');
-        CBResetBuffer(session, v);
-        int actual = 0;
-        CBGetBuffer(session, v, out.data(), len, &actual);
-        out.resize(actual > 0 && actual <= len ? static_cast<size_t>(actual) : 0);
+        LongBuffer* lb = v->long_buffer;
+        if (!lb || lb->length <= 0) return {};
+        int length = 0;
+        char* data = long_buffer_contents(lb, lb->memhandle, &length);
+        if (!data) return {};
+        std::string out(data, static_cast<size_t>(length > 0 ? length : 0));
+        cv_mem_free(data);
         return out;
     }
     if (is_text_type(v->data_type)) return v->x.sval ? v->x.sval : "";
     if (v->data_type == VALUE_TYPE_BINARY) {
         return v->x.sval ? std::string(v->x.sval, static_cast<size_t>(v->binary_length)) : "";
     }
-    return xero_value_as_text(v);
+    return value_text(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,7 +308,7 @@ std::string xero_value_as_text_key(bke_info* session, Value* v) {
 namespace {
 
 void post(QueryScan* q, const std::string& text) {
-    CBPostDalError(q->session, q->statement, BKE_DRIVER_NAME, 0, "HY000", text.c_str());
+    if (q->diag) q->diag->post(xero::DRIVER_NAME, 0, "HY000", text.c_str());
 }
 
 void add_params(REQUEST r, const KeptRequest& kr) {
@@ -406,7 +374,7 @@ int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool firs
     }
     XLOG(s->handle->ctx.get(), LOG_DETAIL, "not in cache");
     XeroCall call;
-    call.handle = q->statement;
+    call.diag = q->diag;
     call.target = kr.path;
     call.any_status = true;
     ResponsePtr resp;
@@ -446,7 +414,7 @@ void take_reply(QueryScan* q, QueryReplyPtr reply) {
     q->extended_record = nullptr;
 }
 
-int column_index_of(const table_info* t, int flag) {
+int column_index_of(const table_info* t, ColumnFlag flag) {
     for (int i = 0; i < t->column_count; ++i)
         if (t->column_info[i].flags & flag) return i;
     return -1;
@@ -455,7 +423,7 @@ int column_index_of(const table_info* t, int flag) {
 // The record of the current row: the re-fetched one on FLG_REFETCH tables.
 xmlNodePtr current_record(const QueryScan* q) {
     if (q->current_row < 1 || q->current_row > q->rowcount) return nullptr;
-    if ((q->table->flags & FLG_REFETCH) && q->extended_record) return q->extended_record;
+    if ((q->table->flags & TableFlag::FLG_REFETCH) && q->extended_record) return q->extended_record;
     return q->records[static_cast<size_t>(q->current_row - 1)];
 }
 
@@ -469,7 +437,7 @@ std::string first_text(xmlNodePtr node, const char* path, bool* found) {
 int refetch(QueryScan* q) {
     q->extended_qrep.reset();
     q->extended_record = nullptr;
-    int id_col = column_index_of(q->table, FLG_FILTER);
+    int id_col = column_index_of(q->table, ColumnFlag::FLG_FILTER);
     if (id_col < 0) return DAL_SUCCESS;
     bool found = false;
     std::string id = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
@@ -489,8 +457,8 @@ int refetch(QueryScan* q) {
 
 // After a record is taken: the offset for the next batch of offset tables.
 void note_offset(QueryScan* q) {
-    if (!(q->table->flags & FLG_POFFSET) || q->has_offset) return;
-    int col = column_index_of(q->table, FLG_POFFSET);
+    if (!(q->table->flags & TableFlag::FLG_POFFSET) || q->has_offset) return;
+    int col = column_index_of(q->table, ColumnFlag::FLG_POFFSET);
     if (col < 0) return;
     bool found = false;
     std::string v = first_text(q->records[static_cast<size_t>(q->current_row - 1)],
@@ -502,10 +470,10 @@ void note_offset(QueryScan* q) {
 // DAL_NO_DATA when there is none, DAL_ERROR.
 int next_batch(QueryScan* q) {
     if (!q->has_req || q->rowcount != XERO_PAGE_SIZE) return DAL_NO_DATA;
-    if (q->table->flags & FLG_PAGE) {
+    if (q->table->flags & TableFlag::FLG_PAGE) {
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
-    } else if ((q->table->flags & FLG_POFFSET) && !q->has_offset) {
+    } else if ((q->table->flags & TableFlag::FLG_POFFSET) && !q->has_offset) {
         // A batch that does not move the offset on would be asked for again
         // and again.
         if (q->current_offset <= q->last_offset_sent) return DAL_NO_DATA;
@@ -528,26 +496,28 @@ enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
 // What a condition becomes in the request (the classification of the
 // conditions the engine hands over).
 Kind classify(const column_info& c, const QueryQualifier* qq) {
-    const int f = c.flags;
+    const ColumnFlags f = c.flags;
     if (qq->column_info2) return Kind::SKIP;  // column against column
-    if (f & (FLG_RPT_LVL1 | FLG_RPT_LVL2 | FLG_REQUIRED | FLG_HIST_EP | FLG_HIST_GUID)) return Kind::SKIP;
+    if (f & (ColumnFlag::FLG_RPT_LVL1 | ColumnFlag::FLG_RPT_LVL2 | ColumnFlag::FLG_REQUIRED |
+             ColumnFlag::FLG_HIST_EP | ColumnFlag::FLG_HIST_GUID))
+        return Kind::SKIP;
     const bool has_value = qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
     case CompareOp::EQ:
-        if (f == 0) {
+        if (!f) {
             k = Kind::FILTER;
-        } else if (f & FLG_OFFSET) {
+        } else if (f & ColumnFlag::FLG_OFFSET) {
             k = Kind::SKIP;
-        } else if (f & FLG_FILTER) {
+        } else if (f & ColumnFlag::FLG_FILTER) {
             k = Kind::ID;
-        } else if (f & FLG_JOFFSET) {
+        } else if (f & ColumnFlag::FLG_JOFFSET) {
             k = Kind::OFFSET;
-        } else if (f & FLG_MAFTER) {
+        } else if (f & ColumnFlag::FLG_MAFTER) {
             k = Kind::MAFTER;
-        } else if (f & FLG_PARAM) {
+        } else if (f & ColumnFlag::FLG_PARAM) {
             k = Kind::PARAM;
-        } else if (f & FLG_TSTAMP) {
+        } else if (f & ColumnFlag::FLG_TSTAMP) {
             k = Kind::FILTER;
         }
         break;
@@ -556,9 +526,9 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
     case CompareOp::GE:
     case CompareOp::LE:
     case CompareOp::NE:
-        if (f & FLG_JOFFSET) {
+        if (f & ColumnFlag::FLG_JOFFSET) {
             k = Kind::OFFSET;
-        } else if (f & FLG_MAFTER) {
+        } else if (f & ColumnFlag::FLG_MAFTER) {
             k = Kind::MAFTER;
         } else {
             k = Kind::FILTER;
@@ -574,10 +544,11 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
 // The filter term of a condition, or empty when Xero cannot filter on the
 // column (nested elements, ignored columns, counts, pseudo-columns).
 std::string filter_term(const column_info& c, const QueryQualifier* qq) {
-    const int f = c.flags;
-    const bool plain = f == 0 || ((f & FLG_TSTAMP) && !(f & (FLG_OFFSET | FLG_RPT_LVL1 | FLG_RPT_LVL2 |
-                                                           FLG_REQUIRED)) &&
-                                  (f & ~(FLG_TSTAMP | FLG_INDEX)) == 0);
+    const ColumnFlags f = c.flags;
+    const bool plain = !f || ((f & ColumnFlag::FLG_TSTAMP) &&
+                              !(f & (ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_RPT_LVL1 |
+                                     ColumnFlag::FLG_RPT_LVL2 | ColumnFlag::FLG_REQUIRED)) &&
+                              !(f & ~(ColumnFlag::FLG_TSTAMP | ColumnFlag::FLG_INDEX)));
     if (!plain || !qq->value || qq->value->isnull) return {};
     const char* op = nullptr;
     switch (qq->operation) {
@@ -623,15 +594,15 @@ int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
             c = &t->column_info[qq->column_id - 1];
         }
         if (!c) continue;
-        std::string key = xero_value_as_text_key(s, qq->value);
-        if (c->flags & FLG_HIST_EP) {
+        std::string key = xero_value_as_text_key(qq->value);
+        if (c->flags & ColumnFlag::FLG_HIST_EP) {
             if (key.size() > 63) {
                 post(q, "Endpoint too long");
                 return DAL_ERROR;
             }
             q->hist_ep = key;
             has_ep = true;
-        } else if (c->flags & FLG_HIST_GUID) {
+        } else if (c->flags & ColumnFlag::FLG_HIST_GUID) {
             if (key.size() > 63) {
                 post(q, "GUID too long");
                 return DAL_ERROR;
@@ -673,29 +644,29 @@ int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
 
 }  // namespace
 
-int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
+int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
                 int qualifier_count, QueryQualifier** qualifiers) {
     if (!q) return DAL_ERROR;
     query_reset(q);
-    bke_info* s = static_cast<bke_info*>(session);
+    bke_info* s = &session;
     q->session = s;
-    q->statement = statement;
+    q->diag = &diag;
     if (s && s->handle && s->handle->ctx) {
         XLOG(s->handle->ctx.get(), LOG_DETAIL, "BKEStartQuery, qualifier_count=%d", qualifier_count);
     }
-    const table_info* t = dti ? find_table_info(dti->name) : nullptr;
+    const table_info* t = find_table_info(dti.name);
     if (!t) {
-        post(q, std::string("Table not found: ") + (dti ? dti->name : ""));
+        post(q, std::string("Table not found: ") + dti.name);
         return DAL_ERROR;
     }
-    if (t->flags & FLG_REPORT) {
+    if (t->flags & TableFlag::FLG_REPORT) {
         post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
         return DAL_ERROR;
     }
     q->table = t;
     const bool ored = qualifier_count < 0;
     const int count = ored ? -qualifier_count : qualifier_count;
-    if (column_index_of(t, FLG_HIST_EP) >= 0) {
+    if (column_index_of(t, ColumnFlag::FLG_HIST_EP) >= 0) {
         return start_history(q, count, qualifiers);
     }
 
@@ -742,11 +713,11 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
             break;
         }
         case Kind::ID:
-            ids.push_back(xero_value_as_text_key(s, c.qq->value));
+            ids.push_back(xero_value_as_text_key(c.qq->value));
             break;
         case Kind::OFFSET:
             if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
-                q->offset = atoi(xero_value_as_text_key(s, c.qq->value).c_str());
+                q->offset = atoi(xero_value_as_text_key(c.qq->value).c_str());
                 q->has_offset = 1;
             }
             break;
@@ -772,7 +743,6 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
                     ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
                     ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
                 }
-                q->mafter = ts;
                 q->mafter_text = fmt("%04d-%02d-%02dT%02d:%02d:%02d", ts.year, ts.month, ts.day,
                                      ts.hour, ts.minute, ts.second);
                 q->has_mafter = 1;
@@ -788,7 +758,7 @@ int query_start(QueryScan* q, void* session, void* statement, const BKETABLEINFO
     if (ids.size() == 1) kr.path += "/" + to_rfc3986(ids[0]);
     if (!where.empty()) kr.set("where", where);
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
-    if (t->flags & FLG_PAGE) kr.set("page", "1");
+    if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
     if (s && s->handle && s->handle->ctx) {
         int active_q = 0, active_f = 0;
         for (const auto& c : conds) {
@@ -818,61 +788,58 @@ namespace {
 
 // The text of a column in the current row; false for SQL NULL.
 bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
-    const int f = c.flags;
+    const ColumnFlags f = c.flags;
     xmlNodePtr rec = current_record(q);
-    if (f & FLG_COUNT) {
+    if (f & ColumnFlag::FLG_COUNT) {
         *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
         return true;
     }
-    if (f & FLG_OFFSET) {
+    if (f & ColumnFlag::FLG_OFFSET) {
         *out = std::to_string(q->level_1_row);
         return true;
     }
-    if (f & FLG_JOFFSET) {
+    if (f & ColumnFlag::FLG_JOFFSET) {
         if (!q->has_offset || q->offset <= 0) return false;
         *out = std::to_string(q->offset);
         return true;
     }
-    if (f & FLG_MAFTER) {
+    if (f & ColumnFlag::FLG_MAFTER) {
         if (!q->has_mafter) return false;
         *out = q->mafter_text;
         return true;
     }
-    if (f & FLG_HIST_EP) {
+    if (f & ColumnFlag::FLG_HIST_EP) {
         *out = q->hist_ep;
         return true;
     }
-    if (f & FLG_HIST_GUID) {
+    if (f & ColumnFlag::FLG_HIST_GUID) {
         *out = q->hist_guid;
         return true;
     }
     xmlNodePtr base = rec;
-    if (f & FLG_LVL1) {
+    if (f & ColumnFlag::FLG_LVL1) {
         if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
         base = q->children[static_cast<size_t>(q->level_1_row - 1)];
     }
     if (!base) return false;
     auto n = nodes_at(base->doc, base, c.column_xpath);
     if (n.empty()) return false;
-    *out = ((f & FLG_XML) && !(f & FLG_STRIP_WRAP)) ? node_xml(n[0]) : node_content(n[0]);
+    *out = ((f & ColumnFlag::FLG_XML) && !(f & ColumnFlag::FLG_STRIP_WRAP)) ? node_xml(n[0])
+                                                                            : node_content(n[0]);
     return true;
 }
 
-// Returns text or bytes from col_offset on. A value that does not fit is
-// continued by the next call for the same column; a value read to its end
-// reads whole again on a later call.
 }  // namespace
 
-int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLEINFO* dti,
+int query_fetch_row(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
                     int key_count, const QueryQualifier* keys) {
     if (!q) return DAL_ERROR;
     query_reset(q);
-    bke_info* s = static_cast<bke_info*>(session);
-    q->session = s;
-    q->statement = statement;
-    const table_info* t = dti ? find_table_info(dti->name) : nullptr;
+    q->session = &session;
+    q->diag = &diag;
+    const table_info* t = find_table_info(dti.name);
     if (!t) return DAL_TABLE_NOT_FOUND;
-    if ((t->flags & FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
+    if ((t->flags & TableFlag::FLG_REPORT) || key_count < 1 || !keys) return DAL_NO_DATA;
     q->table = t;
     auto key_column = [&](const QueryQualifier& k) -> const column_info* {
         if (!k.column_info && k.column_id < 0) return nullptr;  // a row number, not a column
@@ -881,15 +848,15 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
     };
     const column_info* first = key_column(keys[0]);
     if (!first || !keys[0].value) return DAL_NO_DATA;
-    const bool child = (t->flags & FLG_LVL1) != 0;
+    const bool child = t->flags.has(TableFlag::FLG_LVL1);
     KeptRequest kr;
     kr.path = t->xml;
     std::string where;
     auto term = [](const column_info& c, const QueryQualifier& k) {
         return std::string("(") + c.column_xpath + "==" + xero_value_as_text_q(k.value) + ")";
     };
-    if (t->column_info[0].flags & FLG_FILTER) {
-        kr.path += "/" + to_rfc3986(xero_value_as_text_key(s, keys[0].value));
+    if (t->column_info[0].flags & ColumnFlag::FLG_FILTER) {
+        kr.path += "/" + to_rfc3986(xero_value_as_text_key(keys[0].value));
     } else {
         where = term(*first, keys[0]);
     }
@@ -897,18 +864,18 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
     std::string child_id;
     const column_info* second = key_count > 1 ? key_column(keys[1]) : nullptr;
     if (second && keys[1].value) {
-        if (t->column_count > 1 && (t->column_info[1].flags & FLG_OFFSET)) {
-            child_position = atoi(xero_value_as_text_key(s, keys[1].value).c_str());
+        if (t->column_count > 1 && (t->column_info[1].flags & ColumnFlag::FLG_OFFSET)) {
+            child_position = atoi(xero_value_as_text_key(keys[1].value).c_str());
         } else if (child) {
             // The child's id is looked for among the record's children;
             // Xero's filter only knows the record's own elements.
-            child_id = xero_value_as_text_key(s, keys[1].value);
+            child_id = xero_value_as_text_key(keys[1].value);
         } else {
             where += (where.empty() ? "" : "&&") + term(*second, keys[1]);
         }
     }
     if (!where.empty()) kr.set("where", where);
-    if (t->flags & FLG_PAGE) kr.set("page", "1");
+    if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
 
     QueryReplyPtr reply;
     if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
@@ -920,7 +887,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
         return DAL_NO_DATA;
     }
     q->current_row = 1;
-    if ((t->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
+    if ((t->flags & TableFlag::FLG_REFETCH) && refetch(q) != DAL_SUCCESS) return DAL_ERROR;
     if (!child) return DAL_SUCCESS;
     xmlNodePtr rec = current_record(q);
     q->children = rec ? nodes_at(rec->doc, rec, t->level_1_xpath) : std::vector<xmlNodePtr>{};
@@ -945,10 +912,7 @@ int query_fetch_row(QueryScan* q, void* session, void* statement, const BKETABLE
 
 int query_fetch(QueryScan* q) {
     if (!query_active(q)) return DAL_NO_DATA;
-    q->current_column = -1;
-    q->col_offset = 0;
-    q->current_binary.clear();
-    const bool child = (q->table->flags & FLG_LVL1) != 0;
+    const bool child = q->table->flags.has(TableFlag::FLG_LVL1);
     for (;;) {
         if (q->eof) return DAL_NO_DATA;
         if (child && q->current_row >= 1 && q->level_1_row < q->level_1_count) {
@@ -959,7 +923,7 @@ int query_fetch(QueryScan* q) {
             ++q->current_row;
             q->extended_qrep.reset();
             q->extended_record = nullptr;
-            if ((q->table->flags & FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
+            if ((q->table->flags & TableFlag::FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
                 q->has_req = false;
                 return DAL_ERROR;
             }
@@ -983,129 +947,115 @@ int query_fetch(QueryScan* q) {
 
 namespace {
 
-int put_piecewise(QueryScan* q, const std::string& data, bool text, void* buf, SQLLEN len,
-                  SQLLEN* len_ptr) {
-    size_t rest = data.size() - q->col_offset;
-    if (len_ptr) *len_ptr = static_cast<SQLLEN>(rest);
-    size_t room = len > 0 ? static_cast<size_t>(len) - (text ? 1 : 0) : 0;
-    size_t n = rest < room ? rest : room;
-    if (buf && len > 0) {
-        memcpy(buf, data.data() + q->col_offset, n);
-        if (text) static_cast<char*>(buf)[n] = '\0';
-    } else {
-        n = 0;
+// A long column's data into the caller's long-data buffer: the value keeps
+// the buffer and becomes a long value of its type (NULL when isnull).
+int put_long(Value& out, int type, const std::string& data, bool isnull) {
+    LongBuffer* lb = out.long_buffer;
+    if (truncate_long_buffer(lb) != 0) return DAL_ERROR;  // the caller's di stays
+    if (!isnull && !data.empty() &&
+        append_to_long_buffer(lb, data.data(), static_cast<int>(data.size())) != 0) {
+        return DAL_ERROR;
     }
-    if (n < rest) {
-        q->col_offset += n;
-        return DAL_SUCCESS_WITH_INFO;
-    }
-    q->col_offset = 0;
-    q->current_column = -1;
+    long_buffer_finish_capture(lb, isnull ? 1 : 0);
+    out.long_buffer = nullptr;  // kept through the reset below
+    set_value_to_null(&out);
+    out.long_buffer = lb;
+    out.data_type = type;
+    out.isnull = isnull ? -1 : 0;
     return DAL_SUCCESS;
 }
 
-template <typename T>
-int put_fixed(const T& v, void* buf, SQLLEN* len_ptr) {
-    if (buf) memcpy(buf, &v, sizeof v);
-    if (len_ptr) *len_ptr = sizeof v;
+int put_null(Value& out) {
+    set_value_to_null(&out);
     return DAL_SUCCESS;
 }
 
 }  // namespace
 
-int query_get_data(QueryScan* q, int col_num, int target_type, void* buf, SQLLEN buffer_length,
-                   SQLLEN* len_ptr) {
-    if (!query_active(q) || q->eof || q->current_row < 1) {
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
-        return DAL_ERROR;
-    }
+int query_get_data(QueryScan* q, int col_num, Value& out) {
+    if (!query_active(q) || q->eof || q->current_row < 1) return DAL_ERROR;
     if (col_num < 1 || col_num > q->table->column_count) return DAL_ERROR;
     const column_info& c = q->table->column_info[col_num - 1];
-    if (col_num != q->current_column) {
-        q->current_column = col_num;
-        q->col_offset = 0;
-        q->current_binary.clear();
-    }
     std::string text;
-    if (!cell_text(q, c, &text)) {
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
-        return DAL_SUCCESS;
-    }
-    auto null = [&] {
-        if (len_ptr) *len_ptr = SQL_NULL_DATA;
-        return DAL_SUCCESS;
-    };
-    switch (target_type) {
-    case SQL_C_CHAR:
-        return put_piecewise(q, text, true, buf, buffer_length, len_ptr);
-    case SQL_C_BINARY: {
-        if (q->col_offset == 0) {
-            bool ok = true;
-            auto bytes = base64_dec(text, &ok);
-            if (!ok) return null();
-            q->current_binary.assign(bytes.begin(), bytes.end());
+    const bool present = cell_text(q, c, &text);
+    switch (c.type) {
+        case SQL_LONGVARCHAR:
+            if (out.long_buffer) return put_long(out, VALUE_TYPE_LONGSTRING, text, !present);
+            break;
+        case SQL_LONGVARBINARY: {
+            bool ok = present;
+            std::string bytes;
+            if (ok) {
+                auto decoded = base64_dec(text, &ok);
+                bytes.assign(decoded.begin(), decoded.end());
+            }
+            if (out.long_buffer) return put_long(out, VALUE_TYPE_LONGBINARY, bytes, !ok);
+            if (!ok) return put_null(out);
+            return set_value_to_binary(&out, bytes.data(), static_cast<int>(bytes.size())) == 0
+                       ? DAL_SUCCESS
+                       : DAL_ERROR;
         }
-        return put_piecewise(q, q->current_binary, false, buf, buffer_length, len_ptr);
+        default:
+            break;
     }
-    case SQL_C_LONG:
-    case SQL_C_SLONG: {
-        SQLINTEGER v = 0;
-        if (c.type == SQL_TINYINT) {
-            v = text == "true" ? 1 : text == "false" ? 0 : -1;
-        } else {
+    if (!present) return put_null(out);
+    switch (c.type) {
+        case SQL_INTEGER: {
+            // The leading decimal number.
             char* end = nullptr;
-            long l = strtol(text.c_str(), &end, 10);
-            if (end == text.c_str()) return null();
-            v = static_cast<SQLINTEGER>(l);
+            const long long n = strtoll(text.c_str(), &end, 10);
+            if (end == text.c_str()) return put_null(out);
+            if (n >= INT32_MIN && n <= INT32_MAX) {
+                set_value_to_int(&out, static_cast<int>(n));
+            } else {
+                set_value_to_bigint(&out, n);
+            }
+            return DAL_SUCCESS;
         }
-        return put_fixed(v, buf, len_ptr);
-    }
-    case SQL_C_TINYINT:
-    case SQL_C_STINYINT:
-    case SQL_C_BIT: {
-        signed char v = 0;
-        if (text == "true") {
-            v = 1;
-        } else if (text == "false") {
-            v = 0;
-        } else {
+        case SQL_TINYINT:
+            // Xero's booleans; any other text reads as -1, as it always has.
+            if (text == "true" || text == "false") {
+                set_trivalue_in_value(&out, text == "true" ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE);
+            } else {
+                set_value_to_int(&out, -1);
+            }
+            return DAL_SUCCESS;
+        case SQL_DOUBLE: {
             char* end = nullptr;
-            long l = strtol(text.c_str(), &end, 10);
-            if (end == text.c_str()) return null();
-            v = static_cast<signed char>(l);
+            const double d = strtod(text.c_str(), &end);
+            if (end == text.c_str()) return put_null(out);
+            set_value_to_double(&out, d);
+            return DAL_SUCCESS;
         }
-        return put_fixed(v, buf, len_ptr);
-    }
-    case SQL_C_DOUBLE: {
-        char* end = nullptr;
-        double d = strtod(text.c_str(), &end);
-        if (end == text.c_str()) return null();
-        return put_fixed(d, buf, len_ptr);
-    }
-    case SQL_C_NUMERIC: {
-        // Amounts are read exactly, at the column's scale.
-        SQL_NUMERIC_STRUCT n{};
-        int scale = c.type == SQL_NUMERIC ? c.length : 0;
-        if (string_to_numeric(text.c_str(), &n, NUMERIC_MAX_PRECISION, scale) != 0) {
-            // a rounded fraction is still a value; anything else is not
-            if (n.precision == 0) return null();
+        case SQL_NUMERIC: {
+            // Amounts are read exactly, at the column's scale.
+            SQL_NUMERIC_STRUCT n{};
+            const int scale = c.length;
+            if (string_to_numeric(text.c_str(), &n, NUMERIC_MAX_PRECISION, scale) != 0) {
+                // a rounded fraction is still a value; anything else is not
+                if (n.precision == 0) return put_null(out);
+            }
+            set_value_to_numeric(&out, &n);
+            out.precision = c.length > 0 ? 21 : 20;
+            out.scale = scale;
+            return DAL_SUCCESS;
         }
-        return put_fixed(n, buf, len_ptr);
-    }
-    case SQL_C_DATE:
-    case SQL_C_TYPE_DATE: {
-        SQL_TIMESTAMP_STRUCT ts{};
-        if (!parse_xero_timestamp(text, &ts)) return null();
-        SQL_DATE_STRUCT d{ts.year, ts.month, ts.day};
-        return put_fixed(d, buf, len_ptr);
-    }
-    case SQL_C_TIMESTAMP:
-    case SQL_C_TYPE_TIMESTAMP: {
-        SQL_TIMESTAMP_STRUCT ts{};
-        if (!parse_xero_timestamp(text, &ts)) return null();
-        return put_fixed(ts, buf, len_ptr);
-    }
-    default:
-        return null();
+        case SQL_TYPE_DATE: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (!parse_xero_timestamp(text, &ts)) return put_null(out);
+            const SQL_DATE_STRUCT d{ts.year, ts.month, ts.day};
+            set_value_to_date(&out, &d);
+            return DAL_SUCCESS;
+        }
+        case SQL_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (!parse_xero_timestamp(text, &ts)) return put_null(out);
+            set_value_to_timestamp(&out, &ts);
+            return DAL_SUCCESS;
+        }
+        default:  // VARCHAR, and long text without a long-data buffer
+            return set_value_to_string(&out, text.data(), static_cast<int>(text.size())) == 0
+                       ? DAL_SUCCESS
+                       : DAL_ERROR;
     }
 }

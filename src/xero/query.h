@@ -1,8 +1,8 @@
-// Scans of Xero tables: one per backend iterator while it serves a query.
+// Scans of Xero tables: one per backend cursor while it serves a query.
 //
 // Order: query_start (the table and the conditions the engine hands over)
-// -> query_fetch / query_get_data ... -> query_reset. The iterator's
-// BKEStartQuery, BKEFetch and BKEGetData (bke_iter.cpp) call these.
+// -> query_fetch / query_get_data ... -> query_reset. The cursor's
+// start_query, fetch and get_data (bke_iter.cpp) call these.
 //
 // Starting: conditions on the record id become the request path
 // (Collection/{id}); conditions on plain columns and timestamps become Xero's
@@ -20,7 +20,7 @@
 // offset tables (Journals) for the next batch after the last JournalNumber.
 //
 // Reading: a column's element is found by its path under the record (or the
-// child element) and its text converted to the target type.
+// child element) and its text read as a value of the column's own type.
 #pragma once
 
 #include <sql.h>
@@ -28,7 +28,8 @@
 #include <memory>
 #include <string>
 
-#include "dal/dal.h"
+#include "dal/records.h"
+#include "support/diag_sink.h"
 
 struct bke_info;
 struct QueryScan;
@@ -40,22 +41,30 @@ using QueryScanPtr = std::unique_ptr<QueryScan, QueryScanDeleter>;
 
 QueryScanPtr query_scan_new();
 
-// DAL_SUCCESS or DAL_ERROR (a diagnostic posted on statement). A negative
-// qualifier_count means the conditions are joined by OR.
-int query_start(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
+// DAL_SUCCESS or DAL_ERROR (a diagnostic posted on diag, which must outlive
+// the scan's use). A negative qualifier_count means the conditions are joined
+// by OR.
+int query_start(QueryScan* scan, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
                 int qualifier_count, QueryQualifier** qualifiers);
 // Positions on the row named by key values (0-based column ids): the record
 // by its id (or a filter on the first key column), then the child by its
 // position or id. DAL_SUCCESS, DAL_NO_DATA when there is no such row,
 // DAL_TABLE_NOT_FOUND, DAL_ERROR.
-int query_fetch_row(QueryScan* scan, void* session, void* statement, const BKETABLEINFO* dti,
+int query_fetch_row(QueryScan* scan, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
                     int key_count, const QueryQualifier* keys);
 // DAL_SUCCESS, DAL_NO_DATA or DAL_ERROR.
 int query_fetch(QueryScan* scan);
-// Column col_num (from 1) of the current row as target_type (SQL_C_* codes:
-// character, 4-byte integer, double, date, timestamp, binary, numeric).
-int query_get_data(QueryScan* scan, int col_num, int target_type, void* target_value_ptr,
-                   SQLLEN buffer_length, SQLLEN* len_ptr);
+// Column col_num (from 1) of the current row into out, in the column's own
+// value type: integer (the leading decimal number; a bigint beyond 32 bits),
+// double, numeric at the column's precision and scale, date, timestamp, bit
+// (Xero's true/false; other text in a boolean column is the integer -1),
+// text, binary (decoded from base64). A missing element, or a text with no
+// number or date in it, is NULL. Long text and binary columns go into
+// out.long_buffer when out has one, else arrive as text or binary.
+// DAL_SUCCESS; DAL_ERROR without a current row, for a column number out of
+// range, or when the value cannot be stored (out of memory, a long buffer
+// that cannot be written).
+int query_get_data(QueryScan* scan, int col_num, Value& out);
 // Forgets the query (requests, replies, read state).
 void query_reset(QueryScan* scan);
 // A query has been started and not reset.
@@ -65,13 +74,13 @@ bool query_active(const QueryScan* scan);
 // length, "/Date(ms+hhmm)/"); false when the text is none of them.
 bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts);
 
-// Value renderings used in requests.
+// Value renderings used in requests (every other value text is support's
+// value_as_text).
 struct Value;
-// Plain text: NULL, numbers, "quoted" text, 0x.. binary, ISO dates.
-std::string xero_value_as_text(const Value* v);
 // A literal of Xero's filter language: strings escaped so that no value can
-// change the filter's structure; dates and timestamps as DateTime(...).
+// change the filter's structure; GUIDs as Guid("..."); dates and timestamps
+// as DateTime(...); numbers as value_as_text writes them.
 std::string xero_value_as_text_q(const Value* v);
-// Unquoted text for ids and parameters (long values read whole through the
-// session's callbacks when session is given).
-std::string xero_value_as_text_key(bke_info* session, Value* v);
+// Unquoted text for ids and parameters (long values read whole from their
+// long-data buffer).
+std::string xero_value_as_text_key(const Value* v);

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct s_query_cache {
+struct CacheEntry {
     std::string sql;     // request text: the key
     std::string xml;     // reply body
     std::string mafter;  // modified-after text, empty for none
@@ -20,9 +20,17 @@ struct s_query_cache {
     bool release_on_close = false;  // stale: never served again
 };
 
-struct s_cache_set {
-    std::list<s_query_cache> query_cache_list;  // newest first
+}  // namespace
+
+struct QueryCache {
+    std::list<CacheEntry> query_cache_list;  // newest first
 };
+
+void QueryCacheDeleter::operator()(QueryCache* cache) const {
+    std::unique_ptr<QueryCache> owned(cache);
+}
+
+namespace {
 
 time_t (*g_now)() = nullptr;
 
@@ -30,13 +38,13 @@ time_t now_seconds() {
     return g_now ? g_now() : time(nullptr);
 }
 
-s_cache_set* cache_of(bke_info* s, bool create) {
+QueryCache* cache_of(bke_info* s, bool create) {
     if (!s) return nullptr;
-    if (!s->cache && create) s->cache = std::make_unique<s_cache_set>().release();
-    return static_cast<s_cache_set*>(s->cache);
+    if (!s->cache && create) s->cache.reset(std::make_unique<QueryCache>().release());
+    return s->cache.get();
 }
 
-bool expired(const bke_info* s, const s_query_cache& e, time_t now) {
+bool expired(const bke_info* s, const CacheEntry& e, time_t now) {
     return s->query_timeout > 0 && now - e.timestamp >= s->query_timeout;
 }
 
@@ -44,7 +52,7 @@ bool expired(const bke_info* s, const s_query_cache& e, time_t now) {
 
 bool in_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
                     std::string* body) {
-    s_cache_set* set = cache_of(s, false);
+    QueryCache* set = cache_of(s, false);
     if (!set) return false;
     time_t now = now_seconds();
     for (auto& e : set->query_cache_list) {
@@ -59,14 +67,14 @@ bool in_cache_query(bke_info* s, const std::string& key, const std::string& maft
 
 void add_to_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
                         const std::string& body) {
-    s_cache_set* set = cache_of(s, true);
+    QueryCache* set = cache_of(s, true);
     if (!set) return;
     time_t now = now_seconds();
     // Bodies are copied out on every hit, so nothing refers to an entry:
     // expired and stale entries can go at once.
     set->query_cache_list.remove_if(
-        [&](const s_query_cache& e) { return e.release_on_close || expired(s, e, now); });
-    s_query_cache e;
+        [&](const CacheEntry& e) { return e.release_on_close || expired(s, e, now); });
+    CacheEntry e;
     e.sql = key;
     e.xml = body;
     e.mafter = mafter;
@@ -75,14 +83,13 @@ void add_to_cache_query(bke_info* s, const std::string& key, const std::string& 
 }
 
 void in_cache_query_update(bke_info* s) {
-    s_cache_set* set = cache_of(s, false);
+    QueryCache* set = cache_of(s, false);
     if (!set || !s->flush_on_update) return;
     set->query_cache_list.clear();
 }
 
 void term_cache(bke_info* s) {
-    std::unique_ptr<s_cache_set> set(cache_of(s, false));
-    if (s) s->cache = nullptr;
+    if (s) s->cache.reset();
 }
 
 void query_cache_set_clock(time_t (*now)()) {
@@ -90,7 +97,7 @@ void query_cache_set_clock(time_t (*now)()) {
 }
 
 int cache_entry_count(bke_info* s) {
-    s_cache_set* set = cache_of(s, false);
+    QueryCache* set = cache_of(s, false);
     if (!set) return 0;
     time_t now = now_seconds();
     int n = 0;

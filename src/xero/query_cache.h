@@ -3,7 +3,7 @@
 // If-Modified-Since, the modified-after text, so that a query repeated on the
 // same connection does not call Xero again.
 //
-// The cache lives in the session's cache slot; it is made on first use and
+// The cache lives in the session's cache field; it is made on first use and
 // freed by term_cache when the session closes. Entries older than the
 // session's query_timeout seconds (0: no limit) are never served and are
 // dropped at the next insertion; in_cache_query_update, called before every
@@ -11,9 +11,17 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 struct bke_info;
+struct QueryCache;
+
+struct QueryCacheDeleter {
+    void operator()(QueryCache* cache) const;
+};
+// The session's cache (null until first used).
+using QueryCachePtr = std::unique_ptr<QueryCache, QueryCacheDeleter>;
 
 // The cached reply body for key and modified-after text (empty: none), or
 // false. A hit raises the entry's open count.

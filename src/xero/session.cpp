@@ -1,5 +1,5 @@
-// Backend session: open, connect sequence, token check, request cycle,
-// disconnect and close. See session.h for the order of calls.
+// Backend session: the source's connect sequence, token check, request
+// cycle, disconnect. See backend_source.h for the order of calls.
 #include "xero/session.h"
 
 #include <libxml/parser.h>
@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dal/dal_attrs.h"
-#include "net/xero_socket.h"
+#include "net/socket.h"
+#include "net/xml.h"
+#include "support/connstr.h"
 #include "support/settings.h"
+#include "xero/backend_source.h"
 #include "xero/query_cache.h"
 #include "xero/session_settings.h"
 
 namespace {
-
-bke_info* S(void* dh) { return static_cast<bke_info*>(dh); }
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -28,29 +28,17 @@ std::string format(const char* fmt, ...) {
     return buf;
 }
 
-// A connection failure: posted on the connection, DAL_ERROR.
-int fail(bke_info* s, const std::string& text, const char* sqlstate = "HY000") {
-    CBPostDalError(s, s->parent_dbc, BKE_DRIVER_NAME, 0, sqlstate, text.c_str());
+// A connection failure: posted on the connection's sink, DAL_ERROR.
+int fail(DiagSink& diag, const std::string& text, const char* sqlstate = "HY000") {
+    diag.post(xero::DRIVER_NAME, 0, sqlstate, text.c_str());
     return DAL_ERROR;
 }
 
-// Transport errors reach the session through the context.
-void transport_error(void* parent, const char* driver_name, int native, const char* sqlstate,
-                     const char* text) {
-    CBPostDalErrorEx(static_cast<bke_info*>(parent), driver_name, native, sqlstate, text);
-}
-
-void server_counts(void* parent, int minute_remaining, int day_remaining) {
-    rate_server_counts(&static_cast<bke_info*>(parent)->rate, minute_remaining, day_remaining);
-}
-
-// The value of a key: the layer's attribute list first, then the data
+// The value of a key: the connection's attributes first, then the data
 // source's section of odbc.ini.
-std::optional<std::string> lookup_key(const DalAttrList* cs, const std::string& dsn,
+std::optional<std::string> lookup_key(const ConStr& attrs, const std::string& dsn,
                                       const char* key) {
-    if (cs) {
-        if (const char* v = cs->get(key)) return std::string(v);
-    }
+    if (const char* v = get_attribute_value(&attrs, key)) return std::string(v);
     if (dsn.empty()) return std::nullopt;
     // A marker default tells an absent key from an empty one.
     static const char* const ABSENT = "\x01";
@@ -65,90 +53,74 @@ void log_line(bke_info* s, const std::string& text) {
     if (h && h->ctx) XLOG(h->ctx.get(), LOG_DETAIL, "%s", text.c_str());
 }
 
+// "refresh_token=...;" as an output connection string, or empty when it
+// does not fit in max_len bytes.
+std::string reported_token(const std::string& token, int max_len) {
+    struct Pool {
+        MemHandle h = cv_mem_alloc_handle(nullptr);
+        ~Pool() { cv_mem_release_handle(h); }
+    } pool;
+    ConStr reported{};
+    init_con_str(&reported, pool.h);
+    if (!pool.h || append_pair(&reported, "refresh_token", token.c_str()) != 0) return {};
+    std::string text(size_t(max_len) + 1, '\0');
+    const int need = generate_connection_string(&reported, text.data(), max_len + 1);
+    if (need < 0 || need > max_len) return {};
+    text.resize(size_t(need));
+    return text;
+}
+
+void end_connection(bke_info& s) {
+    s.org.clear();
+    if (s.handle) {
+        if (s.handle->ctx) {
+            disconnect_if_needed(s.handle->ctx.get());
+            xero_release_context(s.handle->ctx);
+        }
+        s.handle.reset();
+    }
+}
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Callbacks into the layer.
+namespace xero {
 
-void CBPostDalError(bke_info* session, void* handle, const char* driver_name, int native,
-                    const char* sqlstate, const char* text) {
-    if (!session || !session->helper) return;
-    HELPER_ERROR_STR e{handle, driver_name, native, sqlstate, text};
-    session->helper(HELPER_ERROR, &e);
-}
-
-void CBPostDalErrorEx(bke_info* session, const char* driver_name, int native, const char* sqlstate,
-                      const char* text) {
-    if (!session) return;
-    CBPostDalError(session, session->parent_dbc, driver_name, native, sqlstate, text);
-}
-
-int CBGetBufferLength(bke_info* session, Value* value) {
-    if (!session || !session->helper) return 0;
-    HELPER_BUFLEN_STR b{value, 0};
-    session->helper(HELPER_BUFLEN, &b);
-    return b.length;
-}
-
-void CBResetBuffer(bke_info* session, Value* value) {
-    if (!session || !session->helper) return;
-    HELPER_BUFREW_STR r{value};
-    session->helper(HELPER_BUFREW, &r);
-}
-
-int CBGetBuffer(bke_info* session, Value* value, char* buffer, int max, int* actual) {
-    if (!session || !session->helper) return -1;
-    HELPER_BUFFER_STR b{value, buffer, max, 0, 0};
-    session->helper(HELPER_BUFFER, &b);
-    if (actual) *actual = b.length;
-    return b.ret;
+std::unique_ptr<dal::DataSource> make_backend_source(const char* dsn) {
+    auto source = std::make_unique<BackendSource>(dsn);
+    if (!source->ready()) return nullptr;
+    return source;
 }
 
 // ---------------------------------------------------------------------------
-// Open, connect, disconnect, close.
+// Construction, connect, disconnect.
 
-int BKEOpen(void* dbc, void** dh, HELPERFUNC hf, const char* dsn) {
-    if (!dh) return DAL_ERROR;
-    auto s = std::make_unique<bke_info>();
-    s->parent_dbc = dbc;
-    s->helper = hf;
-    if (dsn) s->parent_dsn = dsn;
-    s->ssl_handle = xero_ssl_init();
-    if (!s->ssl_handle) return DAL_ERROR;
+BackendSource::BackendSource(const char* dsn) : session_(std::make_unique<bke_info>()) {
+    if (dsn) session_->parent_dsn = dsn;
+    session_->ssl_handle = xero_ssl_init();
     xmlInitParser();
-    *dh = s.release();
+}
+
+BackendSource::~BackendSource() {
+    end_connection(*session_);
+    term_cache(session_.get());
+    if (session_->ssl_handle) xero_ssl_term(session_->ssl_handle);
+    session_->ssl_handle = nullptr;
+}
+
+bool BackendSource::ready() const {
+    return session_->ssl_handle != nullptr;
+}
+
+int BackendSource::disconnect() {
+    end_connection(*session_);
     return DAL_SUCCESS;
 }
 
-int BKEClose(void* dh) {
-    std::unique_ptr<bke_info> s(S(dh));
-    if (!s) return DAL_SUCCESS;
-    if (s->handle) BKEDisconnect(s.get());
-    term_cache(s.get());
-    if (s->ssl_handle) xero_ssl_term(s->ssl_handle);
-    s->ssl_handle = nullptr;
-    return DAL_SUCCESS;
-}
-
-int BKEDisconnect(void* dh) {
-    bke_info* s = S(dh);
-    if (!s) return DAL_SUCCESS;
-    s->org.clear();
-    if (s->handle) {
-        if (s->handle->ctx) {
-            disconnect_if_needed(s->handle->ctx.get());
-            xero_release_context(s->handle->ctx);
-        }
-        s->handle.reset();
-    }
-    return DAL_SUCCESS;
-}
-
-int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_len) {
-    bke_info* s = S(dh);
-    if (!s) return DAL_ERROR;
+int BackendSource::connect(const ConStr& attrs, DiagSink& diag, char* out_str, int max_len) {
+    bke_info* s = session_.get();
     if (out_str) out_str[0] = '\0';
-    BKEDisconnect(s);  // a connect over a previous one starts afresh
+    end_connection(*s);  // a connect over a previous one starts afresh
+    SessionDiagScope scope(*s, &diag);
 
     // 1. Connection details.
     s->handle = std::make_unique<XeroHandle>();
@@ -156,16 +128,17 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     h->port = 443;
 
     // 2. Keys.
-    const auto* attrs = static_cast<const DalAttrList*>(cs);
-    if (attrs && attrs->get("DSN") && s->parent_dsn.empty()) s->parent_dsn = attrs->get("DSN");
-    const std::string dsn = s->parent_dsn;
-    BkeSettings set = bke_read_settings(
-        [&](const char* key) { return lookup_key(attrs, dsn, key); });
-    if (set.uri.empty()) return fail(s, "Unable to connect without a uri");
-    if (!bke_split_url(set.uri, &h->host, &h->port)) {
-        return fail(s, "Unable to extract host from uri");
+    if (const char* dsn_key = get_attribute_value(&attrs, "DSN");
+        dsn_key && s->parent_dsn.empty()) {
+        s->parent_dsn = dsn_key;
     }
-
+    const std::string dsn = s->parent_dsn;
+    BkeSettings set =
+        bke_read_settings([&](const char* key) { return lookup_key(attrs, dsn, key); });
+    if (set.uri.empty()) return fail(diag, "Unable to connect without a uri");
+    if (!bke_split_url(set.uri, &h->host, &h->port)) {
+        return fail(diag, "Unable to extract host from uri");
+    }
     // 3. The refresh token.
     std::string refresh = set.token_location.empty() ? set.refresh_token : std::string();
     if (!set.token_location.empty()) {
@@ -180,7 +153,7 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     }
     if (refresh.empty()) {
         if (set.client_id.empty() || set.client_secret.empty()) {
-            return fail(s, "Refresh Key Required");
+            return fail(diag, "Refresh Key Required");
         }
         dialog_ret dret;
         dret.dsn = dsn;
@@ -197,30 +170,31 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
         dret.login_uri = set.login_uri;
         dret.token_uri = set.token_uri;
         std::string outcome;
-        if (driver_authenticate(dret, outcome) != 0) return fail(s, "Unable to request Refresh Token");
-        if (outcome.empty()) return fail(s, "Refresh Key Required");
+        if (driver_authenticate(dret, outcome) != 0)
+            return fail(diag, "Unable to request Refresh Token");
+        if (outcome.empty()) return fail(diag, "Refresh Key Required");
         refresh = outcome;
     }
 
     // 4. Client credentials.
     if (set.client_id.empty() || set.client_secret.empty()) {
-        return fail(s, "Clent ID and Client Secret Required");
+        return fail(diag, "Clent ID and Client Secret Required");
     }
-    h->client_id = set.client_id;
-    h->client_sec = set.client_secret;
 
     // 5. The HTTP context.
-    h->ctx = xero_new_context2(s, set.client_id.c_str(), set.client_secret.c_str(), refresh.c_str());
-    if (!h->ctx) return fail(s, "Unable to create Xero context");
+    h->sink.session = s;
+    h->ctx = xero_new_context(&h->sink);
+    if (!h->ctx) return fail(diag, "Unable to create Xero context");
     XEROCONTEXT ctx = h->ctx.get();
-    ctx->post_error = transport_error;
-    ctx->rate_counts = server_counts;
+    h->auth.consumer_key = set.client_id;
+    h->auth.consumer_secret = set.client_secret;
+    h->auth.refresh_token = refresh;
     xero_set_uri(ctx, set.uri.c_str());
-    ctx->auth_file = set.token_location;
-    ctx->share_auth = set.share_token;
-    if (!set.login_uri.empty()) ctx->login_uri = set.login_uri;
-    if (!set.token_uri.empty()) ctx->token_uri = set.token_uri;
-    if (!set.connections_uri.empty()) ctx->connections_uri = set.connections_uri;
+    h->auth.auth_file = set.token_location;
+    h->auth.share_auth = set.share_token;
+    if (!set.login_uri.empty()) h->auth.login_uri = set.login_uri;
+    if (!set.token_uri.empty()) h->auth.token_uri = set.token_uri;
+    if (!set.connections_uri.empty()) h->auth.connections_uri = set.connections_uri;
     if (!set.proxy.empty()) {
         xero_proxy proxy;
         if (xero_parse_proxy_url(set.proxy.c_str(), proxy)) {
@@ -257,23 +231,21 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s->ssl_handle;
+    os.ssl_handle = s->ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s->org.empty() ? nullptr : s->org.c_str());
     if (rc < 0) {
         std::string text = format("Failed to obtain Xero auth token: '%s'", reason.c_str());
         log_line(s, text);
-        return fail(s, text);
+        return fail(diag, text);
     }
     // Xero has rotated the refresh token and the old one no longer works: the
     // output connection string carries the current one, so an application
     // that connects without a data source (where nothing can store it) can
     // connect again. A token kept in a token file stays there alone.
-    if (out_str && max_len > 0 && set.token_location.empty() && !ctx->refresh_token.empty()) {
-        DalAttrList reported;
-        reported.append("refresh_token", ctx->refresh_token);
-        std::string text = reported.generate();
-        if (text.size() <= size_t(max_len)) memcpy(out_str, text.c_str(), text.size() + 1);
+    if (out_str && max_len > 0 && set.token_location.empty() && !h->auth.refresh_token.empty()) {
+        const std::string text = reported_token(h->auth.refresh_token, max_len);
+        memcpy(out_str, text.c_str(), text.size() + 1);
     }
     if (rc == 0) return DAL_SUCCESS;
     std::string warning;
@@ -288,56 +260,32 @@ int BKEConnect(void* dh, void* cs, void* /*win_handle*/, char* out_str, int max_
                                set.token_location.c_str());
     }
     log_line(s, warning);
-    CBPostDalError(s, s->parent_dbc, BKE_DRIVER_NAME, 0, "01000", warning.c_str());
+    diag.post(xero::DRIVER_NAME, 0, "01000", warning.c_str());
     return DAL_SUCCESS_WITH_INFO;
 }
 
 // ---------------------------------------------------------------------------
-// What other backend modules read from a session.
+// Information.
 
-HELPERFUNC bke_session_helper(void* dh) { return dh ? S(dh)->helper : nullptr; }
-
-int bke_session_odbc_version(void* dh) { return dh ? S(dh)->required_version : SQL_OV_ODBC3; }
-
-const char* bke_session_map_keyword(void* dh) {
-    return dh && !S(dh)->map_keyword.empty() ? S(dh)->map_keyword.c_str() : nullptr;
-}
-
-int bke_session_disguise_long(void* dh) { return dh ? S(dh)->disguise_long : 0; }
-
-// ---------------------------------------------------------------------------
-// Information and transactions.
-
-int BKEGetInfo(void*, int info_type, void* info) {
-    if (!info) return DAL_SUCCESS;
-    switch (info_type) {
-    case DAL_INFO_GET_QUAL_MASK:
-    case DAL_INFO_HAS_NUMERICS:
-        *static_cast<int*>(info) = 0;
-        break;
-    case DAL_INFO_GET_WEIGHTING:
-        *static_cast<double*>(info) = 1.0;
-        break;
-    case DAL_INFO_OOO_GD:
-    case DAL_INFO_TXN_ISOLATION:
-    case DAL_INFO_CAN_OR:
-        *static_cast<int*>(info) = 1;
-        break;
-    default:
-        break;
-    }
+int BackendSource::get_info(dal::SourceInfo& info) {
+    info.qual_mask = 0;
+    info.weighting = 1.0;
+    info.has_numerics = false;
+    info.out_of_order_get_data = true;
+    info.txn_isolation = 1;
+    info.can_or = true;
     return DAL_SUCCESS;
 }
 
-int BKESetInfo(void* dh, int info_type, void* info) {
-    if (dh && info_type == BKE_INFO_ODBC_VERSION) {
-        S(dh)->required_version = static_cast<int>(reinterpret_cast<intptr_t>(info));
-    }
-    return DAL_SUCCESS;
+void BackendSource::set_odbc_version(int version) {
+    session_->required_version = version;
 }
 
-int BKEStartTransaction(void*, void*) { return DAL_SUCCESS; }
-int BKEEndTransaction(void*, void*, int) { return DAL_SUCCESS; }
+std::unique_ptr<dal::Cursor> BackendSource::open_cursor(DiagSink& diag) {
+    return std::make_unique<BackendCursor>(*session_, diag);
+}
+
+}  // namespace xero
 
 // ---------------------------------------------------------------------------
 // Token check, rate limiter and the request cycle.
@@ -345,7 +293,7 @@ int BKEEndTransaction(void*, void*, int) { return DAL_SUCCESS; }
 int refresh_connection(bke_info* s) {
     if (!s || !s->handle || !s->handle->ctx) return -1;
     XEROCONTEXT ctx = s->handle->ctx.get();
-    if (ctx->oauth_token_timeout > xero_rate_clock()->now()) return 0;
+    if (s->handle->auth.oauth_token_timeout > xero_rate_clock()->now()) return 0;
     ctx->persisting = 0;
     disconnect_if_needed(ctx);
     xero_release_cookies(ctx);
@@ -356,9 +304,9 @@ int refresh_connection(bke_info* s) {
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s->ssl_handle;
+    os.ssl_handle = s->ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s->org.empty() ? nullptr : s->org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s->org.empty() ? nullptr : s->org.c_str());
     if (rc < 0) return -1;
     if (rc == 1) log_line(s, "Updated Refresh_Token entry in odbc.ini");
     if (rc == 2) log_line(s, "Failed to update Refresh_Token entry in odbc.ini");
@@ -407,8 +355,9 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     if (!s || !s->handle || !s->handle->ctx) return -1;
     XeroHandle* h = s->handle.get();
     XEROCONTEXT ctx = h->ctx.get();
+    SessionDiagScope scope(*s, call.diag);
     auto post = [&](const std::string& text) {
-        CBPostDalError(s, call.handle, BKE_DRIVER_NAME, 0, "HY000", text.c_str());
+        if (call.diag) call.diag->post(xero::DRIVER_NAME, 0, "HY000", text.c_str());
     };
 
     // 1. Token check.
@@ -424,9 +373,10 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     } else {
         req = xero_new_request_target(ctx, target.c_str());
     }
-    if (strcmp(call.method, "POST") == 0) req->is_post = 1;
-    if (strcmp(call.method, "PUT") == 0) req->is_put = 1;
-    if (strcmp(call.method, "DELETE") == 0) req->is_delete = 1;
+    oauth_authorise(req.get(), h->auth);
+    if (strcmp(call.method, "POST") == 0) req->method = HttpMethod::Post;
+    if (strcmp(call.method, "PUT") == 0) req->method = HttpMethod::Put;
+    if (strcmp(call.method, "DELETE") == 0) req->method = HttpMethod::Delete;
     if (add_to_request) add_to_request(req.get());
 
     ResponsePtr resp;
@@ -440,7 +390,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
                               h->proxy_user.c_str(), h->proxy_pass.c_str()) != XERO_OK) {
             return -1;
         }
-        if (xero_ssl_handshake(ctx, s->ssl_handle) != XERO_OK) {
+        if (xero_ssl_handshake(ctx, s->ssl_handle.get()) != XERO_OK) {
             disconnect_from_socket(ctx);
             return -1;
         }
@@ -462,12 +412,13 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         xero_ssl_disconnect(ctx);
         disconnect_from_socket(ctx);
         log_line(s, "Access token refused as expired; renewing it");
-        ctx->oauth_token_timeout = 0;  // makes the token check renew it now
+        h->auth.oauth_token_timeout = 0;  // makes the token check renew it now
         if (refresh_connection(s) != 0) {
             post("Failed to obtain Xero auth token");
             if (reply) *reply = std::move(resp);
             return -1;
         }
+        oauth_authorise(req.get(), h->auth);
     }
 
     int result = 0;
@@ -481,7 +432,6 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     } else {
         // 5. Status and reason phrase.
         s->last_code = resp->reply_code;
-        s->last_message = resp->reply_text;
         // 6. An unexpected status is an error.
         if (resp->reply_code != call.expected_status && !call.any_status) {
             bool xml = resp->reply_type != TYPE_TEXT &&
@@ -530,10 +480,6 @@ int driver_test(dialog_ret* dret, char* errstr, int size) {
         put("Unable to allocate memory");
         return 1;
     }
-    struct SslEnd {
-        void* h;
-        ~SslEnd() { xero_ssl_term(h); }
-    } ssl_end{s.ssl_handle};
     s.handle = std::make_unique<XeroHandle>();
     XeroHandle* h = s.handle.get();
     std::string uri = dret->uri.empty() ? BKE_DEFAULT_URI : dret->uri;
@@ -551,28 +497,30 @@ int driver_test(dialog_ret* dret, char* errstr, int size) {
     h->proxy_user = dret->proxy_user;
     h->proxy_pass = dret->proxy_pass;
     s.org = dret->org;
-    h->ctx = xero_new_context2(&s, dret->client_id.c_str(), dret->client_secret.c_str(),
-                               dret->refresh.c_str());
+    h->ctx = xero_new_context();
     if (!h->ctx) {
         put("unable to create XERO context");
         return 1;
     }
     XEROCONTEXT ctx = h->ctx.get();
+    h->auth.consumer_key = dret->client_id;
+    h->auth.consumer_secret = dret->client_secret;
+    h->auth.refresh_token = dret->refresh;
     xero_set_uri(ctx, uri.c_str());
-    ctx->auth_file = dret->auth_file;
-    ctx->share_auth = dret->share_auth;
+    h->auth.auth_file = dret->auth_file;
+    h->auth.share_auth = dret->share_auth;
     if (!dret->cert.empty()) ctx->cert = xero_create_string_from_cstr(dret->cert.c_str());
-    if (!dret->login_uri.empty()) ctx->login_uri = dret->login_uri;
-    if (!dret->token_uri.empty()) ctx->token_uri = dret->token_uri;
+    if (!dret->login_uri.empty()) h->auth.login_uri = dret->login_uri;
+    if (!dret->token_uri.empty()) h->auth.token_uri = dret->token_uri;
     s_oauth_session os;
     os.dsn = dret->dsn;
     os.proxy_host = h->proxy_host;
     os.proxy_port = h->proxy_port;
     os.proxy_user = h->proxy_user;
     os.proxy_pass = h->proxy_pass;
-    os.ssl_handle = s.ssl_handle;
+    os.ssl_handle = s.ssl_handle.get();
     std::string reason;
-    int rc = get_oauth2(&os, ctx, reason, s.org.empty() ? nullptr : s.org.c_str());
+    int rc = get_oauth2(os, ctx, h->auth, reason, s.org.empty() ? nullptr : s.org.c_str());
     disconnect_if_needed(ctx);
     if (rc < 0) {
         put(format("Failed to obtain Xero auth token: '%s'", reason.c_str()));
@@ -580,4 +528,14 @@ int driver_test(dialog_ret* dret, char* errstr, int size) {
     }
     put("Connected and authenticated with XERO");
     return 0;
+}
+
+// Transport errors reach the session's sink of the call in progress; the
+// server's remaining call counts reach its rate limiter.
+void SessionTransportSink::transport_error(int native, const char* sqlstate, const char* text) {
+    if (session && session->diag) session->diag->post(xero::DRIVER_NAME, native, sqlstate, text);
+}
+
+void SessionTransportSink::server_counts(int minute_remaining, int day_remaining) {
+    if (session) rate_server_counts(&session->rate, minute_remaining, day_remaining);
 }

@@ -22,21 +22,24 @@ struct Column {
 const Column columns[] = {{"A", SQL_INTEGER}, {"B", SQL_VARCHAR}, {"C", SQL_TYPE_DATE}, {"D", SQL_NUMERIC},
                           {"E", SQL_DOUBLE}};
 
-int table_info(const ValidateCatalog*, const char*, int, const char*, int, const char*, int, const char* name, int,
-               DALTABLEINFO* dti) {
-    snprintf(dti->name, sizeof dti->name, "%s", name);
-    dti->column_count = 5;
-    dti->lower_mux = name[0] == 'V' ? DAL_TARGET_VIEWS : DAL_TARGET_BACKEND;
-    return DAL_SUCCESS;
-}
-
-int column_info(const ValidateCatalog*, DALTABLEINFO*, int count, DALCOLUMNINFO* dci) {
-    for (int i = 0; i < count && i < 5; i++) {
-        snprintf(dci[i].column, sizeof dci[i].column, "%s", columns[i].name);
-        get_extended_type_info(&dci[i].data_type_info, columns[i].type);
+// Every table exists with the five columns above.
+class FuzzCatalog : public ValidateCatalog {
+public:
+    int get_table_info(const char*, int, const char*, int, const char*, int, const char* name, int,
+                       DALTABLEINFO* dti) override {
+        snprintf(dti->name, sizeof dti->name, "%s", name);
+        dti->column_count = 5;
+        dti->lower_mux = name[0] == 'V' ? DAL_TARGET_VIEWS : DAL_TARGET_BACKEND;
+        return DAL_SUCCESS;
     }
-    return DAL_SUCCESS;
-}
+    int get_column_info(DALTABLEINFO*, int count, DALCOLUMNINFO* dci) override {
+        for (int i = 0; i < count && i < 5; i++) {
+            snprintf(dci[i].column, sizeof dci[i].column, "%s", columns[i].name);
+            get_extended_type_info(&dci[i].data_type_info, columns[i].type);
+        }
+        return DAL_SUCCESS;
+    }
+};
 
 }  // namespace
 
@@ -48,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sql92_parse(p, text.data(), 0, nullptr) == SQL92_OK) {
             size_t pieces = 0;
             sql92_dump(p, discard, &pieces);
-            ValidateCatalog catalog;
-            catalog.get_table_info = table_info;
-            catalog.get_column_info = column_info;
+            FuzzCatalog catalog;
             ErrorHeader* diag = CreateErrorHeader(root, nullptr);
             ValidateResult result;
             sql92_validate_parse(p, catalog, diag, 3, &result);

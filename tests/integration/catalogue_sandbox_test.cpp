@@ -32,8 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "net/xero_oauth2.h"
-#include "net/xero_socket.h"
+#include "net/socket.h"
+#include "net/tls.h"
+#include "xero/auth.h"
 #include "sandbox_fixture.h"
 #include "xero/catalogue.h"
 
@@ -71,11 +72,12 @@ class Api {
         std::string host = xero_extract_host(ctx_->uri.c_str(), &port);
         if (connect_to_socket(ctx_.get(), host.c_str(), port, 1, nullptr, 0, "", "") != XERO_OK)
             return {0, ctx_->last_error};
-        if (xero_ssl_handshake(ctx_.get(), session_.ssl_handle) != XERO_OK) {
+        if (xero_ssl_handshake(ctx_.get(), env_.get()) != XERO_OK) {
             disconnect_from_socket(ctx_.get());
             return {0, ctx_->last_error};
         }
         auto req = xero_new_request_target(ctx_.get(), target.c_str());
+        oauth_authorise(req.get(), auth_);
         for (const auto& [name, value] : params) xero_add_param(req.get(), name.c_str(), value.c_str(), 0);
         ResponsePtr resp = xero_send_and_read(req.get(), xero_request_post_query);
         xero_ssl_disconnect(ctx_.get());
@@ -89,25 +91,30 @@ class Api {
 
     ~Api() {
         ctx_.reset();
-        xero_ssl_term(session_.ssl_handle);
+        env_.reset();
     }
 
   private:
     Api() {
         auto& sb = sandbox();
-        ctx_ = xero_new_context2(this, sb.client_id.c_str(), sb.client_secret.c_str(),
-                                 sb.new_refresh_token().c_str());
+        ctx_ = xero_new_context();
+        auth_.consumer_key = sb.client_id;
+        auth_.consumer_secret = sb.client_secret;
+        auth_.refresh_token = sb.new_refresh_token();
         ctx_->cert = xero_create_string_from_cstr(sb.ca_file.c_str());
         ctx_->io_timeout_ms = 20000;
-        ctx_->token_uri = sb.base_url + "/connect/token";
-        ctx_->connections_uri = sb.base_url + "/connections";
-        ctx_->login_uri = sb.base_url + "/identity/connect/authorize";
+        auth_.token_uri = sb.base_url + "/connect/token";
+        auth_.connections_uri = sb.base_url + "/connections";
+        auth_.login_uri = sb.base_url + "/identity/connect/authorize";
         xero_set_uri(ctx_.get(), (sb.base_url + "/api.xro/2.0").c_str());
-        session_.ssl_handle = xero_ssl_init();
-        ready_ = get_oauth2(&session_, ctx_.get(), error_, nullptr) >= 0;
+        env_ = xero_ssl_init();
+        session_.ssl_handle = env_.get();
+        ready_ = get_oauth2(session_, ctx_.get(), auth_, error_, nullptr) >= 0;
     }
 
+    TlsEnvPtr env_;
     XeroContextPtr ctx_;
+    OAuthState auth_;
     s_oauth_session session_;
     bool ready_ = false;
     std::string error_;
@@ -255,7 +262,9 @@ const std::set<std::string>& allowed_childless() {
 
 // Columns the driver does not read from the reply.
 bool not_read(const column_info& col) {
-    return col.flags & (FLG_MAFTER | FLG_JOFFSET | FLG_OFFSET | FLG_PARAM | FLG_HIST_EP | FLG_HIST_GUID);
+    return static_cast<bool>(col.flags & (ColumnFlag::FLG_MAFTER | ColumnFlag::FLG_JOFFSET |
+                                          ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_PARAM |
+                                          ColumnFlag::FLG_HIST_EP | ColumnFlag::FLG_HIST_GUID));
 }
 
 // One collection reply (or, for re-fetching tables, the records fetched
@@ -269,7 +278,7 @@ struct Reply {
 
 std::string first_id_path(const table_info& t) {
     for (const column_info* c = t.column_info; c->column_name; ++c)
-        if (c->flags & FLG_FILTER) return c->column_xpath;
+        if (c->flags & ColumnFlag::FLG_FILTER) return c->column_xpath;
     return "";
 }
 
@@ -294,8 +303,8 @@ void refetch_records(const table_info& t, xmlDoc* doc, const std::vector<xmlNode
 
 const Reply& reply_for(const table_info& t) {
     static std::map<std::string, Reply> cache;
-    bool paged = t.flags & FLG_PAGE;
-    bool refetch = t.flags & FLG_REFETCH;
+    bool paged = t.flags.has(TableFlag::FLG_PAGE);
+    bool refetch = t.flags.has(TableFlag::FLG_REFETCH);
     std::string key = std::string(t.xml) + (paged ? "?page=1" : "") + (refetch ? "#refetch" : "");
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -330,7 +339,7 @@ const Reply& reply_for(const table_info& t) {
 }
 
 bool is_collection_table(const table_info& t) {
-    return !(t.flags & FLG_REPORT) && std::string(t.table_name) != "History";
+    return !(t.flags & TableFlag::FLG_REPORT) && std::string(t.table_name) != "History";
 }
 
 std::vector<const table_info*> tables(bool collections) {
@@ -355,7 +364,7 @@ void check_collection_table(const table_info& t) {
     // The parent's columns of a child table are checked over every record
     // (the same paths as in the parent table); the child's over every child.
     std::vector<Row> records, children;
-    bool child_table = t.flags & FLG_LVL1;
+    bool child_table = t.flags.has(TableFlag::FLG_LVL1);
     for (auto [doc, rec] : r.records) {
         records.push_back({doc, rec, nullptr});
         if (child_table)
@@ -369,7 +378,9 @@ void check_collection_table(const table_info& t) {
     // transfers, journals) carry no UpdatedDateUTC: the timestamp column reads
     // the creation stamp and nothing else may stand in for it.
     for (const column_info* c = t.column_info; c->column_name; ++c) {
-        if (!(c->flags & FLG_TSTAMP) || std::string(c->column_xpath) != "CreatedDateUTC") continue;
+        if (!(c->flags & ColumnFlag::FLG_TSTAMP) ||
+            std::string(c->column_xpath) != "CreatedDateUTC")
+            continue;
         for (const Row& row : records) {
             EXPECT_TRUE(select(row.doc, row.record, "UpdatedDateUTC").empty())
                 << t.table_name << ": a record carries UpdatedDateUTC beside " << c->column_xpath;
@@ -382,20 +393,21 @@ void check_collection_table(const table_info& t) {
         bool found = false;
         int bad = 0, missing_keys = 0;
         // Key columns are not nullable: every row needs its value.
-        bool key = (c->flags & FLG_INDEX) && !(c->flags & FLG_OFFSET) && table_key_count(&t) > 0;
-        const std::vector<Row>& rows = (c->flags & FLG_LVL1) ? children : records;
+        bool key = (c->flags & ColumnFlag::FLG_INDEX) && !(c->flags & ColumnFlag::FLG_OFFSET) &&
+                   table_key_count(&t) > 0;
+        const std::vector<Row>& rows = (c->flags & ColumnFlag::FLG_LVL1) ? children : records;
         for (const Row& row : rows) {
             xmlNode* from = row.child ? row.child : row.record;
             const auto& nodes = select_cached(row.doc, from, c->column_xpath);
             if (key && (nodes.empty() || text_of(nodes[0]).empty()) && missing_keys++ < 3)
                 ADD_FAILURE() << name << ": key column without a value in a row";
             if (nodes.empty()) continue;
-            if (c->flags & FLG_COUNT) {
+            if (c->flags & ColumnFlag::FLG_COUNT) {
                 found = true;
                 continue;
             }
             std::string text = text_of(nodes[0]);
-            if (c->flags & FLG_XML) {
+            if (c->flags & ColumnFlag::FLG_XML) {
                 found = true;
                 continue;
             }
@@ -404,8 +416,9 @@ void check_collection_table(const table_info& t) {
             if (!why.empty() && bad++ < 3)
                 ADD_FAILURE() << name << " (" << c->column_xpath << ") = \"" << text << "\": " << why;
         }
-        bool optional = (c->flags & FLG_IGNORE) || allowed_absent().count(name) ||
-                        ((c->flags & FLG_LVL1) && allowed_childless().count(t.table_name));
+        bool optional =
+            (c->flags & ColumnFlag::FLG_IGNORE) || allowed_absent().count(name) ||
+            ((c->flags & ColumnFlag::FLG_LVL1) && allowed_childless().count(t.table_name));
         if (!optional) {
             EXPECT_TRUE(found) << name << ": path " << c->column_xpath << " finds no value in "
                                << rows.size() << " rows";
@@ -440,7 +453,7 @@ std::map<std::string, std::string> report_params(const table_info& t) {
     std::map<std::string, std::string> params;
     std::string category = "/Response/TrackingCategories/TrackingCategory";
     for (const column_info* c = t.column_info; c->column_name; ++c) {
-        if (!(c->flags & FLG_PARAM)) continue;
+        if (!(c->flags & ColumnFlag::FLG_PARAM)) continue;
         std::string name = c->column_xpath, lower;
         for (char ch : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(ch)));
         std::string value;

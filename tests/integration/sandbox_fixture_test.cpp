@@ -1,8 +1,8 @@
 // The C++ sandbox fixture: start, identity fields, control path, stop.
+#include "sandbox_fixture.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include "sandbox_fixture.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ TEST(SandboxFixture, ReportsReadyLine) {
     EXPECT_EQ(sb.base_url, "https://127.0.0.1:" + std::to_string(sb.port));
     ASSERT_FALSE(sb.ca_file.empty());
     EXPECT_EQ(sb.ca_file[0], '/');
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat(sb.ca_file.c_str(), &st), 0);
     EXPECT_FALSE(sb.client_id.empty());
     EXPECT_FALSE(sb.client_secret.empty());
     EXPECT_FALSE(sb.refresh_token.empty());
     EXPECT_EQ(sb.tenant_id.size(), 36u);
-    EXPECT_EQ(sb.tenant_name, "K\xC5\x8Dwhai Trading Ltd");   // UTF-8 decoded from the JSON line
+    EXPECT_EQ(sb.tenant_name, "K\xC5\x8Dwhai Trading Ltd");  // UTF-8 decoded from the JSON line
 }
 
 TEST(SandboxFixture, ControlRoutes) {
     SandboxProcess& sb = sandbox();
     sb.reset_requests();
-    EXPECT_EQ(sb.requests().find('{'), std::string::npos);   // empty log
+    EXPECT_EQ(sb.requests().find('{'), std::string::npos);  // empty log
     std::string t1 = sb.new_refresh_token();
     std::string t2 = sb.new_refresh_token();
     EXPECT_FALSE(t1.empty());
@@ -47,6 +47,12 @@ TEST(SandboxFixture, ControlRoutes) {
     EXPECT_EQ(status, 404);
 }
 
+TEST(SandboxFixture, InFlightCount) {
+    SandboxProcess& sb = sandbox();
+    EXPECT_EQ(sb.in_flight(), 0);
+    EXPECT_TRUE(sb.wait_in_flight(0));  // already reached: answers at once
+}
+
 TEST(SandboxFixture, SeparateInstanceWithArguments) {
     std::string dir;
     {
@@ -55,12 +61,13 @@ TEST(SandboxFixture, SeparateInstanceWithArguments) {
         EXPECT_NE(sb.config("{}").find("\"minute_limit\": 3"), std::string::npos);
         EXPECT_NE(sb.port, sandbox().port);
     }
-    struct stat st{};
-    EXPECT_NE(stat(dir.c_str(), &st), 0);   // state directory removed
+    struct stat st {};
+    EXPECT_NE(stat(dir.c_str(), &st), 0);  // state directory removed
 }
 
 TEST(SandboxFixture, ParsesEscapes) {
-    auto m = SandboxProcess::parse_flat_json(R"({"a": "x\"y\\z", "b": 12, "c": "\u014d\ud83d\ude00"})");
+    auto m =
+        SandboxProcess::parse_flat_json(R"({"a": "x\"y\\z", "b": 12, "c": "\u014d\ud83d\ude00"})");
     EXPECT_EQ(m["a"], "x\"y\\z");
     EXPECT_EQ(m["b"], "12");
     EXPECT_EQ(m["c"], "\xC5\x8D\xF0\x9F\x98\x80");

@@ -4,9 +4,11 @@
 // temporary directory>` with fork/exec, reads the one JSON line it prints
 // when ready, and exposes its fields. control() talks to the plain-HTTP
 // control port (/_sandbox/ routes: request log, faults, tokens, browser,
-// config). The destructor stops the sandbox with SIGTERM, waits for it and
-// removes the state directory. The child also gets SIGTERM when the test
-// program dies, so no sandbox outlives a crashed test.
+// config, in-flight count). The sandbox binds port 0 and reports the ports
+// it got in that line, so test programs running side by side never collide.
+// The destructor stops the sandbox with SIGTERM, waits for it and removes the
+// state directory. The child also gets SIGTERM when the test program dies, so
+// no sandbox outlives a crashed test.
 //
 // Typical use, one sandbox per test program:
 //   static SandboxProcess& sandbox() { static SandboxProcess sb; return sb; }
@@ -36,7 +38,7 @@
 #include <vector>
 
 class SandboxProcess {
-public:
+  public:
     explicit SandboxProcess(const std::vector<std::string>& extra_args = {}) {
         const char* src = std::getenv("CV_SOURCE_DIR");
         const char* py = std::getenv("PYTHON");
@@ -136,9 +138,10 @@ public:
             throw std::runtime_error("cannot reach the sandbox control port");
         }
         std::string p = path.rfind("/_sandbox/", 0) == 0 ? path : "/_sandbox/" + trim_slash(path);
-        std::string req = method + " " + p + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                          "Content-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        std::string req =
+            method + " " + p + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < req.size()) {
             ssize_t n = send(fd, req.data() + sent, req.size() - sent, MSG_NOSIGNAL);
@@ -176,10 +179,23 @@ public:
         return parse_flat_json(control("POST", "tokens"))["refresh_token"];
     }
     std::string browser(const std::string& authorize_url) const {
-        return control("POST", "browser", "{\"authorize_url\": \"" + json_escape(authorize_url) + "\"}");
+        return control("POST", "browser",
+                       "{\"authorize_url\": \"" + json_escape(authorize_url) + "\"}");
     }
     std::string config(const std::string& json_object) const {
         return control("POST", "config", json_object);
+    }
+    // API calls in progress now.
+    int in_flight() const {
+        return std::stoi(parse_flat_json(control("GET", "inflight"))["in_flight"]);
+    }
+    // Waits inside the sandbox (no polling, no sleeping) until at least n API
+    // calls are in progress; false when the timeout passed first.
+    bool wait_in_flight(int n, int timeout_seconds = 30) const {
+        auto reply =
+            parse_flat_json(control("GET", "inflight?at_least=" + std::to_string(n) +
+                                               "&timeout=" + std::to_string(timeout_seconds)));
+        return reply["reached"] == "true";
     }
 
     int port = 0;
@@ -202,7 +218,9 @@ public:
         size_t i = text.find('{');
         if (i == std::string::npos) return out;
         ++i;
-        auto skip_ws = [&] { while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i; };
+        auto skip_ws = [&] {
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        };
         for (;;) {
             skip_ws();
             if (i >= text.size() || text[i] == '}') break;
@@ -215,7 +233,8 @@ public:
                 value = read_string(text, i);
             } else {
                 while (i < text.size() && text[i] != ',' && text[i] != '}') value += text[i++];
-                while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+                while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+                    value.pop_back();
             }
             out[key] = value;
             skip_ws();
@@ -224,14 +243,15 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::string trim_slash(const std::string& s) {
         return !s.empty() && s[0] == '/' ? s.substr(1) : s;
     }
 
     std::string field(const char* name) const {
         auto it = fields_.find(name);
-        if (it == fields_.end()) throw std::runtime_error(std::string("sandbox did not report ") + name);
+        if (it == fields_.end())
+            throw std::runtime_error(std::string("sandbox did not report ") + name);
         return it->second;
     }
 
@@ -265,23 +285,35 @@ private:
             }
             char e = t[i++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     unsigned cp = static_cast<unsigned>(std::stoul(t.substr(i, 4), nullptr, 16));
                     i += 4;
                     if (cp >= 0xD800 && cp < 0xDC00 && t.compare(i, 2, "\\u") == 0) {
-                        unsigned lo = static_cast<unsigned>(std::stoul(t.substr(i + 2, 4), nullptr, 16));
+                        unsigned lo =
+                            static_cast<unsigned>(std::stoul(t.substr(i + 2, 4), nullptr, 16));
                         i += 6;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
                     put_utf8(out, cp);
                     break;
                 }
-                default: out += e;
+                default:
+                    out += e;
             }
         }
         if (i < t.size()) ++i;
@@ -293,7 +325,8 @@ private:
         char c;
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0) return false;
             pollfd p{fd, POLLIN, 0};
             int r = poll(&p, 1, static_cast<int>(left));

@@ -2,256 +2,181 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
+
+#include "support/list.h"
 
 namespace dal_fake {
 
-FakeDal* FakeDal::current = nullptr;
-
 namespace {
 
-FakeTarget& T(void* dh) { return *static_cast<FakeTarget*>(dh); }
-FakeIter& I(void* vdi) { return *static_cast<FakeIter*>(vdi); }
+class FakeCursor : public dal::Cursor {
+  public:
+    explicit FakeCursor(FakeTarget& t) : t_(t) { ++t_.iterators_opened; }
+    ~FakeCursor() override { ++t_.iterators_closed; }
 
-template <int N>
-int fake_open(void*, void** dh, HELPERFUNC hf, const char*) {
-    FakeTarget& t = FakeDal::current->targets_[N];
-    ++t.opens;
-    if (!hf) return DAL_ERROR;
-    if (t.open_result > DAL_SUCCESS_WITH_INFO) return t.open_result;
-    *dh = &t;
-    return t.open_result;
-}
-int fake_close(void* dh) {
-    ++T(dh).closes;
-    return DAL_SUCCESS;
-}
-int fake_connect(void* dh, void* cs, void*, char* out, int max_len) {
-    FakeTarget& t = T(dh);
-    ++t.connects;
-    t.received = *static_cast<DalAttrList*>(cs);
-    snprintf(out, size_t(max_len) + 1, "%s", t.connect_output.c_str());
-    return t.connect_result;
-}
-int fake_disconnect(void* dh) {
-    ++T(dh).disconnects;
-    return DAL_SUCCESS;
-}
-int fake_set_info(void* dh, int type, void* info) {
-    if (type == BKE_INFO_ODBC_VERSION) T(dh).set_info_value = long(reinterpret_cast<intptr_t>(info));
-    return DAL_SUCCESS;
-}
-int fake_get_info(void*, int type, void* info) {
-    if (type != DAL_INFO_OOO_GD) return DAL_NO_DATA;
-    *static_cast<int*>(info) = 1;
-    return DAL_SUCCESS;
-}
-int fake_table_info(void*, void* dh, const char*, int, const char*, int, const char* name, int,
-                    BKETABLEINFO* dti) {
-    for (const auto& n : T(dh).tables) {
-        if (strcasecmp(n.c_str(), name) == 0) {
-            snprintf(dti->name, sizeof dti->name, "%s", n.c_str());
-            dti->column_count = 2;
-            return DAL_SUCCESS;
-        }
-    }
-    return DAL_TABLE_NOT_FOUND;
-}
-int fake_column_info(void*, void*, const char*, int, const char*, int, const char*, int, int size,
-                     DALCOLUMNINFO* dci, BKETABLEINFO*) {
-    for (int i = 0; i < size; ++i) {
-        dci[i].column_id = i + 1;
-        dci[i].lower_mux = 77;
-        dci[i].col_used = 9;
-    }
-    return DAL_SUCCESS;
-}
-void* fake_open_iterator(void*, void* dh) {
-    FakeTarget& t = T(dh);
-    ++t.iterators_opened;
-    t.iters.push_back(FakeIter{&t});
-    return &t.iters.back();
-}
-int fake_close_iterator(void* vdi) {
-    ++I(vdi).target->iterators_closed;
-    return DAL_SUCCESS;
-}
-int fake_reset(void* vdi) {
-    ++I(vdi).target->resets;
-    I(vdi).rows = nullptr;
-    I(vdi).row = -1;
-    return DAL_SUCCESS;
-}
-int fake_fetch(void* vdi) {
-    FakeIter& it = I(vdi);
-    ++it.target->fetches;
-    if (!it.rows || size_t(it.row + 1) >= it.rows->size()) return DAL_NO_DATA;
-    ++it.row;
-    it.long_offset = 0;
-    it.long_column = 0;
-    return DAL_SUCCESS;
-}
-int start_catalog(void* vdi, const char* catalog, int catalog_len) {
-    FakeIter& it = I(vdi);
-    FakeTarget& t = *it.target;
-    t.last_catalog_null = catalog == nullptr;
-    t.last_catalog = catalog ? std::string(catalog, catalog_len == SQL_NTS ? strlen(catalog)
-                                                                           : size_t(catalog_len))
-                             : "";
-    it.rows = &t.catalog_rows;
-    it.row = -1;
-    return t.catalog_result;
-}
-int fake_tables(void* vdi, const char* c, int cl, const char*, int, const char*, int, const char*,
-                int) {
-    return start_catalog(vdi, c, cl);
-}
-int fake_columns(void* vdi, const char* c, int cl, const char*, int, const char*, int, const char*,
-                 int) {
-    return start_catalog(vdi, c, cl);
-}
-// Records the foreign-key catalog.
-int fake_fkeys(void* vdi, const char*, int, const char*, int, const char*, int, const char* c,
-               int cl, const char*, int, const char*, int) {
-    return start_catalog(vdi, c, cl);
-}
-int fake_statistics(void* vdi, const char* c, int cl, const char*, int, const char*, int, int, int) {
-    return start_catalog(vdi, c, cl);
-}
-// Piecewise delivery of character data as a driver does for SQLGetData.
-int fake_get_data(void* vdi, int col, int type, void* buf, SQLLEN len, SQLLEN* out) {
-    FakeIter& it = I(vdi);
-    ++it.target->get_datas;
-    if (!it.rows || it.row < 0 || size_t(it.row) >= it.rows->size()) return DAL_ERROR;
-    const Row& r = (*it.rows)[size_t(it.row)];
-    if (col < 1 || size_t(col) > r.size()) return DAL_ERROR;
-    const auto& v = r[size_t(col - 1)];
-    if (!v) {
-        *out = SQL_NULL_DATA;
+    int start_query(DALTABLEINFO&, DALCOLUMNINFO*, const int*, int, QueryQualifier**) override {
+        ++t_.start_queries;
+        rows_ = &t_.query_rows;
+        row_ = -1;
         return DAL_SUCCESS;
     }
-    if (it.long_column != col) {
-        it.long_column = col;
-        it.long_offset = 0;
+    int fetch() override {
+        ++t_.fetches;
+        if (!rows_ || size_t(row_ + 1) >= rows_->size()) return DAL_NO_DATA;
+        ++row_;
+        return DAL_SUCCESS;
     }
-    if (it.long_offset > 0 && it.long_offset >= v->size()) return DAL_NO_DATA;
-    size_t left = v->size() - it.long_offset;
-    size_t room = type == SQL_C_CHAR ? size_t(len) - 1 : size_t(len);
-    size_t n = left < room ? left : room;
-    memcpy(buf, v->data() + it.long_offset, n);
-    if (type == SQL_C_CHAR) static_cast<char*>(buf)[n] = '\0';
-    it.long_offset += n;
-    *out = SQLLEN(left);
-    return n < left ? DAL_SUCCESS_WITH_INFO : DAL_SUCCESS;
-}
-int fake_start_query(void* vdi, DALTABLEINFO*, DALCOLUMNINFO*, int*, int, QueryQualifier**) {
-    FakeIter& it = I(vdi);
-    ++it.target->start_queries;
-    it.rows = &it.target->query_rows;
-    it.row = -1;
-    return DAL_SUCCESS;
-}
-int fake_start_transaction(void*, void* dh) {
-    ++T(dh).transactions;
-    return T(dh).transaction_result;
-}
-int fake_end_transaction(void*, void* dh, int) {
-    ++T(dh).transactions;
-    return T(dh).transaction_result;
-}
-int fake_drop_table(void*, DALTABLEINFO*) { return DAL_SUCCESS; }
+    int get_data(int col, Value& out) override {
+        ++t_.get_datas;
+        if (!rows_ || row_ < 0 || size_t(row_) >= rows_->size()) return DAL_ERROR;
+        const Row& r = (*rows_)[size_t(row_)];
+        if (col < 1 || size_t(col) > r.size()) return DAL_ERROR;
+        const auto& v = r[size_t(col - 1)];
+        if (!v) {
+            set_value_to_null(&out);
+        } else if (set_value_to_string(&out, v->c_str(), int(v->size())) != 0) {
+            return DAL_ERROR;
+        }
+        return DAL_SUCCESS;
+    }
+    int reset() override {
+        ++t_.resets;
+        rows_ = nullptr;
+        row_ = -1;
+        return DAL_SUCCESS;
+    }
+    int tables(dal::CatalogArg c, dal::CatalogArg, dal::CatalogArg, dal::CatalogArg) override {
+        return start_catalog(c);
+    }
+    int columns(dal::CatalogArg c, dal::CatalogArg, dal::CatalogArg, dal::CatalogArg) override {
+        return start_catalog(c);
+    }
+    int statistics(dal::CatalogArg c, dal::CatalogArg, dal::CatalogArg, int, int) override {
+        return start_catalog(c);
+    }
+    // Records the foreign-key catalog.
+    int foreign_keys(dal::CatalogArg, dal::CatalogArg, dal::CatalogArg, dal::CatalogArg c,
+                     dal::CatalogArg, dal::CatalogArg) override {
+        return start_catalog(c);
+    }
+    int drop_table(DALTABLEINFO&) override { return DAL_SUCCESS; }
 
-template <int N>
-DalOps make_ops() {
-    DalOps o{};
-    o.open = fake_open<N>;
-    o.close = fake_close;
-    o.connect = fake_connect;
-    o.disconnect = fake_disconnect;
-    o.get_info = fake_get_info;
-    o.get_table_info = fake_table_info;
-    o.get_column_info = fake_column_info;
-    o.open_iterator = fake_open_iterator;
-    o.close_iterator = fake_close_iterator;
-    o.reset_iterator = fake_reset;
-    o.fetch = fake_fetch;
-    o.tables = fake_tables;
-    o.columns = fake_columns;
-    o.statistics = fake_statistics;
-    o.foreign_keys = fake_fkeys;
-    o.get_data = fake_get_data;
-    o.start_query = fake_start_query;
-    o.start_transaction = fake_start_transaction;
-    o.end_transaction = fake_end_transaction;
-    o.drop_table = fake_drop_table;
-    return o;
-}
+  private:
+    int start_catalog(dal::CatalogArg c) {
+        t_.last_catalog_null = c.text == nullptr;
+        t_.last_catalog =
+            c.text ? std::string(c.text, c.length == SQL_NTS ? strlen(c.text) : size_t(c.length))
+                   : "";
+        rows_ = &t_.catalog_rows;
+        row_ = -1;
+        return t_.catalog_result;
+    }
 
-const DalOps* host_target_ops(int i) {
-    FakeDal* f = FakeDal::current;
-    if (i < 0 || i > 2 || !f->targets_[i].present) return nullptr;
-    f->ops_[i].set_info = f->targets_[i].has_set_info ? fake_set_info : nullptr;
-    return &f->ops_[i];
-}
-void host_post(void* handle, const char* component, int, const char* sqlstate, const char* text) {
-    FakeDal::current->posted_.push_back({handle, component ? component : "", sqlstate, text});
-}
-void host_general(void* dbc, const char* text) {
-    FakeDal::current->posted_.push_back({dbc, "ISO 9075", "HY000", std::string("General error: ") + text});
-}
-int host_timeout(void*) { return FakeDal::current->timed_out; }
-int host_version(void*) { return 2; }
-int host_metadata(void*) { return 1; }
-const char* host_attr_get(void* list, const char* key) {
-    return static_cast<DalAttrList*>(list)->get(key);
-}
-void* host_dbc_attrs(void*) { return &FakeDal::current->attrs_; }
-int host_record_output(void* list, const char* text) {
-    static_cast<DalAttrList*>(list)->set("BKETarget1", text);
-    return 0;
-}
-void lb_begin(Value*, DALITERATOR, int* column, int* mode) {
-    FakeDal* f = FakeDal::current;
-    f->long_data.clear();
-    f->long_isnull = -1;
-    *column = f->long_column;
-    *mode = f->long_mode;
-}
-int lb_append(Value*, const char* data, int n) {
-    FakeDal::current->long_data.append(data, size_t(n));
-    return 0;
-}
-void lb_finish(Value*, int isnull) { FakeDal::current->long_isnull = isnull; }
-int lb_length(Value*) { return int(FakeDal::current->long_data.size()); }
+    FakeTarget& t_;
+    const std::vector<Row>* rows_ = nullptr;
+    int row_ = -1;
+};
+
+class FakeSource : public dal::DataSource {
+  public:
+    explicit FakeSource(FakeTarget& t) : t_(t) { ++t_.opens; }
+    ~FakeSource() override { ++t_.closes; }
+
+    int connect(const ConStr& attrs, DiagSink&, char* out, int max_len) override {
+        ++t_.connects;
+        t_.received.clear();
+        for (ListCell* c = ListFirst(attrs.list); c; c = ListNext(c)) {
+            auto* a = static_cast<ConnAttr*>(ListData(c));
+            t_.received.emplace_back(a->attribute, a->value);
+        }
+        snprintf(out, size_t(max_len) + 1, "%s", t_.connect_output.c_str());
+        return t_.connect_result;
+    }
+    int disconnect() override {
+        ++t_.disconnects;
+        return DAL_SUCCESS;
+    }
+    int get_info(dal::SourceInfo& info) override {
+        info.out_of_order_get_data = true;
+        return DAL_SUCCESS;
+    }
+    void set_odbc_version(int version) override { t_.odbc_version = version; }
+    int get_table_info(DiagSink&, const dal::TableName& name, BKETABLEINFO& dti) override {
+        for (const auto& n : t_.tables) {
+            if (strcasecmp(n.c_str(), name.name) == 0) {
+                snprintf(dti.name, sizeof dti.name, "%s", n.c_str());
+                dti.column_count = 2;
+                return DAL_SUCCESS;
+            }
+        }
+        return DAL_TABLE_NOT_FOUND;
+    }
+    int get_column_info(DiagSink&, const dal::TableName&, int size, DALCOLUMNINFO* dci,
+                        BKETABLEINFO&) override {
+        for (int i = 0; i < size; ++i) {
+            dci[i].column_id = i + 1;
+            dci[i].lower_mux = 77;
+            dci[i].col_used = 9;
+        }
+        return DAL_SUCCESS;
+    }
+    std::unique_ptr<dal::Cursor> open_cursor(DiagSink&) override {
+        return std::make_unique<FakeCursor>(t_);
+    }
+    int start_transaction(DiagSink&) override {
+        ++t_.transactions;
+        return t_.transaction_result;
+    }
+    int end_transaction(DiagSink&, int) override {
+        ++t_.transactions;
+        return t_.transaction_result;
+    }
+
+  private:
+    FakeTarget& t_;
+};
 
 }  // namespace
 
-FakeDal::FakeDal() {
-    current = this;
-    for (int i = 0; i < 3; ++i) targets_[i].index = i;
-    ops_[0] = make_ops<0>();
-    ops_[1] = make_ops<1>();
-    ops_[2] = make_ops<2>();
-    host_ = DalHost{};
-    host_.target_ops = host_target_ops;
-    host_.post_error = host_post;
-    host_.post_general_error = host_general;
-    host_.check_timeout = host_timeout;
-    host_.odbc_version = host_version;
-    host_.metadata_id = host_metadata;
-    host_.attr_get = host_attr_get;
-    host_.dbc_attrs = host_dbc_attrs;
-    host_.attr_record_output = host_record_output;
-    host_.lb_length = lb_length;
-    host_.lb_begin = lb_begin;
-    host_.lb_append = lb_append;
-    host_.lb_finish = lb_finish;
-    previous_ = dal_set_host(&host_);
+const char* FakeTarget::received_value(const char* key) const {
+    for (const auto& [k, v] : received) {
+        if (strcasecmp(k.c_str(), key) == 0) return v.c_str();
+    }
+    return nullptr;
 }
 
-FakeDal::~FakeDal() {
-    dal_set_host(previous_);
-    current = nullptr;
+FakeTargets::FakeTargets() {
+    for (int i = 0; i < DAL_TARGET_COUNT; ++i) targets_[i].index = i;
+}
+
+dal::DataAccess::SourceFactory FakeTargets::factory() {
+    return [this](int i, const char*) -> std::unique_ptr<dal::DataSource> {
+        FakeTarget& t = targets_[i];
+        if (t.open_fails) return nullptr;
+        return std::make_unique<FakeSource>(t);
+    };
+}
+
+Attrs::Attrs() : pool_(cv_mem_alloc_handle(nullptr)) {
+    if (!pool_) throw std::bad_alloc();
+    init_con_str(&cs_, pool_);
+}
+
+Attrs::~Attrs() {
+    cv_mem_release_handle(pool_);
+}
+
+void Attrs::parse(const char* text) {
+    if (parse_connection_string(&cs_, pool_, text, SQL_NTS, CONSTR_LAST_WINS) != 0) {
+        throw std::runtime_error(std::string("bad connection string ") + text);
+    }
+}
+
+void Attrs::set(const char* key, const char* value) {
+    if (modify_connection_string(&cs_, key, value) != 0) throw std::bad_alloc();
 }
 
 }  // namespace dal_fake

@@ -1,9 +1,11 @@
 // Encoding helpers: percent-encoding, base64, XML escaping, name=value lists,
 // JSON field extraction, URL splitting.
+#include "net/encode.h"
+
 #include <gtest/gtest.h>
 
-#include "net/xero_http.h"
-#include "net/xero_socket.h"
+#include "net/http.h"
+#include "net/socket.h"
 
 TEST(Encode, Rfc3986RoundTrip) {
     EXPECT_EQ(to_rfc3986("a b=c&d~e.f-g_h/\xE9"), "a%20b%3Dc%26d~e.f-g_h%2F%E9");
@@ -70,6 +72,9 @@ TEST(Encode, ExtractHostAndProxyUrl) {
     EXPECT_EQ(xero_extract_host("proxy.local:8080", &port), "");
     EXPECT_EQ(xero_extract_path("https://h:1/connect/token?x=1"), "/connect/token?x=1");
     EXPECT_EQ(xero_extract_path("https://h"), "/");
+    EXPECT_EQ(xero_host_header("https://h/x"), "h");
+    EXPECT_EQ(xero_host_header("https://h:8443/x"), "h:8443");
+    EXPECT_EQ(xero_host_header("http://h:80"), "h");
 
     xero_proxy p;
     ASSERT_TRUE(xero_parse_proxy_url("http://us%40er:p:w@10.0.0.1:3128/ignored", p));

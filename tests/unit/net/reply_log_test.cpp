@@ -1,5 +1,6 @@
-// XML and error reply decoding, the log formatter, packet dumps, the memory
-// ring and the masking of secrets.
+// XML and error reply decoding, the log formatter, packet dumps and the
+// memory ring. (The masking every log line goes through is the support
+// library's mask_secrets, tested there.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "net/xero_http.h"
+#include "net/encode.h"
+#include "net/http.h"
+#include "net/log.h"
+#include "net/xml.h"
 
 namespace {
 
@@ -116,32 +120,11 @@ TEST(Log, Formatter) {
     EXPECT_EQ(std::string(small), "0123456789...");
 }
 
-TEST(Log, MaskSecretsEverywhere) {
-    struct Case {
-        std::string in, out;
-    } cases[] = {
-        {"Authorization: Bearer eyJhbGciOi.x.y\r\nHost: h",
-         "Authorization: Bearer ********\r\nHost: h"},
-        {"Proxy-Authorization: Basic dTpw\n", "Proxy-Authorization: Basic ********\n"},
-        {"grant_type=refresh_token&refresh_token=abc123",
-         "grant_type=refresh_token&refresh_token=********"},
-        {"code=XYZ&redirect_uri=http", "code=********&redirect_uri=http"},
-        {R"({"access_token": "AT", "expires_in":1800,"refresh_token":"RT"})",
-         R"({"access_token": "********", "expires_in":1800,"refresh_token":"********"})"},
-        {"<refresh_token>RT</refresh_token>", "<refresh_token>********</refresh_token>"},
-        {"client_secret=S&x=1", "client_secret=********&x=1"},
-        {"<Code>200</Code><AccountCode>4</AccountCode>",
-         "<Code>200</Code><AccountCode>4</AccountCode>"},
-        {"grant_type=refresh_token", "grant_type=refresh_token"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(xero_mask_secrets(c.in), c.out);
-}
-
 TEST(Log, FileOutputPacketDumpAndProcessName) {
     std::string dir =
         std::filesystem::temp_directory_path() / ("cv_log_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
     std::string path = dir + "/trace.log";
     xero_logging_file(ctx.get(), path.c_str());
     EXPECT_EQ(xero_logging_state(ctx.get(), 31), 0);
@@ -192,7 +175,7 @@ TEST(Log, RingKeepsTheNewestLines) {
         std::filesystem::temp_directory_path() / ("cv_ring_full_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = dir + "/ring.log";
-    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
     xero_logging_file(ctx.get(), path.c_str());
     xero_logging_state(ctx.get(), 95);
     dump_log();  // start empty, remembering this context's file
@@ -216,7 +199,7 @@ TEST(Log, MemoryRingDumpsOnErrorAndSignal) {
         std::filesystem::temp_directory_path() / ("cv_ring_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = dir + "/ring.log";
-    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
     xero_logging_file(ctx.get(), path.c_str());
     xero_logging_state(ctx.get(), 95);
     log_msg(ctx.get(), "u.cpp", 1, LOG_DETAIL, "first line");

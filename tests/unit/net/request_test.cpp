@@ -5,16 +5,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/xero_http.h"
-#include "net/xero_oauth1.h"
+#include "net/encode.h"
+#include "net/http.h"
+#include "net/oauth1.h"
 
 namespace {
 
 XeroContextPtr api_context() {
-    auto ctx = xero_new_context2(nullptr, "client", "secret", "rt");
+    auto ctx = xero_new_context();
     xero_set_uri(ctx.get(), "https://api.xero.com/api.xro/2.0/");
-    ctx->access_token = "AT";
     return ctx;
+}
+
+// A request carrying the access token "AT" (and a tenant when given).
+RequestPtr authorised(RequestPtr req, const char* tenant = "") {
+    req->auth.bearer = "AT";
+    req->auth.tenant_id = tenant;
+    return req;
 }
 
 }  // namespace
@@ -42,10 +49,9 @@ TEST(Request, SortedEncodedQueryOnGetPath) {
 
 TEST(Request, ExactHeadersWithTenantBearerAndCookies) {
     auto ctx = api_context();
-    ctx->tenant_id = "T-1";
     ctx->cookies.push_back({"b", "2"});
     ctx->cookies.push_back({"a", "1"});
-    auto req = xero_new_post_target(ctx.get(), "Contacts");
+    auto req = authorised(xero_new_post_target(ctx.get(), "Contacts"), "T-1");
     xero_add_header(req.get(), "If-Modified-Since", "2020-01-01T00:00:00");
     xero_request_set_body(req.get(), "<Contacts/>");
     EXPECT_EQ(xero_build_request(req.get()),
@@ -68,8 +74,9 @@ TEST(Request, ExactHeadersWithTenantBearerAndCookies) {
 
 TEST(Request, NoValueCanBreakALine) {
     auto ctx = api_context();
-    ctx->tenant_id = "t\r\nX-Evil: 1";
-    auto req = xero_new_request_target(ctx.get(), "Invoices/1 HTTP/1.1\r\nX-Evil: 2\r\n");
+    auto req =
+        authorised(xero_new_request_target(ctx.get(), "Invoices/1 HTTP/1.1\r\nX-Evil: 2\r\n"),
+                   "t\r\nX-Evil: 1");
     xero_add_header(req.get(), "If-Modified-Since", "2020\r\nX-Evil: 3");
     std::string m = xero_build_request(req.get());
     EXPECT_EQ(m.find("\r\nX-Evil"), std::string::npos) << m;
@@ -91,9 +98,9 @@ TEST(Request, ContentTypeByMethodAndBodyKind) {
         {0, 1, 0, 1, "application/octet-stream"},
     };
     for (const auto& c : cases) {
-        auto req = xero_new_request_target(ctx.get(), "X");
-        req->is_post = c.post;
-        req->is_put = c.put;
+        auto req = authorised(xero_new_request_target(ctx.get(), "X"));
+        if (c.post) req->method = HttpMethod::Post;
+        if (c.put) req->method = HttpMethod::Put;
         if (c.raw)
             xero_request_set_body_raw(req.get(), "\0\1\2", 3);
         else if (c.json)
@@ -109,7 +116,6 @@ TEST(Request, ContentTypeByMethodAndBodyKind) {
 
 TEST(Request, BasicCredentialsSendFormBody) {
     auto ctx = api_context();
-    ctx->access_token.clear();
     auto req =
         xero_new_post(ctx.get(), "https://identity.xero.com/connect/token", "identity.xero.com");
     xero_add_param(req.get(), "refresh_token", "r/t", 0);
@@ -124,9 +130,11 @@ TEST(Request, BasicCredentialsSendFormBody) {
 }
 
 TEST(Request, OAuth1SignatureWhenNoTokenNorBasic) {
-    auto ctx = xero_new_context2(nullptr, "ck", "cs&=", nullptr);
+    auto ctx = xero_new_context();
     xero_set_uri(ctx.get(), "https://api.xero.com/api.xro/2.0");
     auto req = xero_new_request_target(ctx.get(), "Accounts");
+    req->auth.oauth1.consumer_key = "ck";
+    req->auth.oauth1.consumer_secret = "cs&=";
     xero_add_param(req.get(), "page", "1", 0);
     std::string header = xero_oauth1_sign_request(req.get(), "GET");
     // Recompute the signature from the parameters the request now holds.
@@ -165,7 +173,11 @@ TEST(Request, NoncesDifferWithinASecond) {
 }
 
 TEST(Request, CreateOAuthInfoHeaderShape) {
-    std::string h = create_oauth_info(nullptr, "https://x/y", "http://cb", "ck", "cs", "", "", "");
+    Oauth1Credentials c;
+    c.callback = "http://cb";
+    c.consumer_key = "ck";
+    c.consumer_secret = "cs";
+    std::string h = create_oauth_info(c, "https://x/y");
     EXPECT_NE(h.find("oauth_callback=\"http%3A%2F%2Fcb\", "), std::string::npos);
     EXPECT_TRUE(h.ends_with(", oauth_version=\"1.0\"")) << h;
     std::string p = parameter_string("", "ck", "n", "1", "tok", "ver", nullptr);

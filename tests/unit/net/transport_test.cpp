@@ -9,8 +9,9 @@
 #include <fstream>
 #include <random>
 
-#include "net/xero_http.h"
-#include "net/xero_socket.h"
+#include "net/http.h"
+#include "net/socket.h"
+#include "net/tls.h"
 #include "test_servers.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 struct Shared {
     std::string dir;
     testsrv::TestCert server, other;
-    void* env;
+    TlsEnvPtr env;
     Shared() {
         char tmpl[] = "/tmp/cv_net_testXXXXXX";
         dir = mkdtemp(tmpl);
@@ -27,7 +28,7 @@ struct Shared {
         env = xero_ssl_init();
     }
     ~Shared() {
-        xero_ssl_term(env);
+        env.reset();
         std::filesystem::remove_all(dir);
     }
 };
@@ -37,28 +38,26 @@ Shared& shared() {
     return s;
 }
 
-struct Posted {
+// What the transport hands to the owner of the context.
+struct Posted final : TransportSink {
     std::vector<std::string> texts;
     std::vector<std::string> states;
     int minute = -2, day = -2;
+
+    void transport_error(int, const char* state, const char* text) override {
+        texts.push_back(text);
+        states.push_back(state);
+    }
+    void server_counts(int m, int d) override {
+        minute = m;
+        day = d;
+    }
 };
 
-void on_error(void* p, const char*, int, const char* state, const char* text) {
-    static_cast<Posted*>(p)->texts.push_back(text);
-    static_cast<Posted*>(p)->states.push_back(state);
-}
-void on_rate(void* p, int m, int d) {
-    static_cast<Posted*>(p)->minute = m;
-    static_cast<Posted*>(p)->day = d;
-}
-
 XeroContextPtr make_ctx(Posted* posted, const std::string& cert) {
-    auto ctx = xero_new_context2(posted, "client", "secret", "rt");
-    ctx->post_error = on_error;
-    ctx->rate_counts = on_rate;
+    auto ctx = xero_new_context(posted);
     ctx->cert = xero_create_string_from_cstr(cert.c_str());
     ctx->io_timeout_ms = 5000;
-    ctx->access_token = "AT";
     return ctx;
 }
 
@@ -67,12 +66,13 @@ ResponsePtr get(XEROCONTEXT ctx, int port, int persist = 0, const char* path = "
     if (connect_to_socket(ctx, "127.0.0.1", static_cast<unsigned short>(port), persist, nullptr, 0,
                           nullptr, nullptr) != XERO_OK)
         return nullptr;
-    if (xero_ssl_handshake(ctx, shared().env) != XERO_OK) {
+    if (xero_ssl_handshake(ctx, shared().env.get()) != XERO_OK) {
         disconnect_from_socket(ctx);
         return nullptr;
     }
     std::string url = "https://127.0.0.1:" + std::to_string(port) + path;
     auto req = xero_new_query(ctx, url.c_str(), "127.0.0.1");
+    req->auth.bearer = "AT";
     ResponsePtr resp = xero_send_and_read(req.get(), xero_request_post_query);
     xero_ssl_disconnect(ctx);
     disconnect_from_socket(ctx);
@@ -402,7 +402,7 @@ TEST(Transport, ProxyTunnel) {
             continue;
         }
         ASSERT_EQ(rc, XERO_OK) << ctx->last_error;
-        ASSERT_EQ(xero_ssl_handshake(ctx.get(), shared().env), XERO_OK) << ctx->last_error;
+        ASSERT_EQ(xero_ssl_handshake(ctx.get(), shared().env.get()), XERO_OK) << ctx->last_error;
         std::string url = "https://127.0.0.1:" + std::to_string(srv.port()) + "/x";
         auto req = xero_new_query(ctx.get(), url.c_str(), "127.0.0.1");
         ASSERT_GT(xero_request_post_query(req.get()), 0);
@@ -427,7 +427,7 @@ TEST(Transport, ProxyTunnel) {
 }
 
 TEST(Transport, DigestChallengeVariants) {
-    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
     std::string err;
     std::string h = xero_digest_header(ctx.get(),
                                        "Digest realm=\"r\", nonce=\"n\", qop=\"auth,auth-int\", "
@@ -478,7 +478,7 @@ TEST(Transport, LoopbackListener) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+        auto ctx = xero_new_context();
         int port;
         close(testsrv::listen_loopback(&port));
         ASSERT_EQ(xero_listen_open(ctx.get(), port), 0);
@@ -514,7 +514,7 @@ TEST(Transport, LoopbackListener) {
 }
 
 TEST(Transport, ListenerTimesOutWithoutBrowser) {
-    auto ctx = xero_new_context2(nullptr, nullptr, nullptr, nullptr);
+    auto ctx = xero_new_context();
     int port;
     close(testsrv::listen_loopback(&port));
     ASSERT_EQ(xero_listen_open(ctx.get(), port), 0);

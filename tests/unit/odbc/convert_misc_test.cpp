@@ -5,6 +5,7 @@
 
 #include "convert_test_util.h"
 #include "dal/dal.h"
+#include "support/connstr.h"
 #include "support/datetime.h"
 #include "support/numeric.h"
 
@@ -392,6 +393,34 @@ TEST_F(OtherTargets, UnknownCTypesAreRestricted) {
     set_value_to_null(v);
 }
 
+// A data source of one table whose one row holds the text "1234".
+class OneValueCursor : public dal::Cursor {
+  public:
+    int start_query(DALTABLEINFO&, DALCOLUMNINFO*, const int*, int, QueryQualifier**) override {
+        row_ = 0;
+        return DAL_SUCCESS;
+    }
+    int fetch() override { return ++row_ == 1 ? DAL_SUCCESS : DAL_NO_DATA; }
+    int get_data(int, Value& out) override {
+        return set_value_to_string(&out, "1234", SQL_NTS) == 0 ? DAL_SUCCESS : DAL_ERROR;
+    }
+    int reset() override { return DAL_SUCCESS; }
+
+  private:
+    int row_ = 0;
+};
+
+class OneValueSource : public dal::DataSource {
+  public:
+    int get_table_info(DiagSink&, const dal::TableName&, BKETABLEINFO& dti) override {
+        dti.column_count = 1;
+        return DAL_SUCCESS;
+    }
+    std::unique_ptr<dal::Cursor> open_cursor(DiagSink&) override {
+        return std::make_unique<OneValueCursor>();
+    }
+};
+
 // The record type the descriptor module gives the IRD, as far as the
 // conversion reads it.
 struct FakeField {
@@ -420,21 +449,34 @@ TEST_F(OtherTargets, ColumnLookUp) {
     SetupErrorHeader(s->error_header, 0);
     EXPECT_EQ(extract_column(s, fields, 2, 0, SQL_C_LONG, 0, &out, 4, &length, &length, 0), 0);
     EXPECT_EQ(out, 7);
-    // A deferred value is read through the connection's service first.
+    // A deferred value is read from the data access layer first: without an
+    // iterator to read it from it is unreadable.
     deferred->deferred_read = 1;
-    auto saved = s->dbc->engine.extract_deferred;
-    s->dbc->engine.extract_deferred = nullptr;
     SetupErrorHeader(s->error_header, 0);
     EXPECT_EQ(extract_column(s, fields, 2, 2, SQL_C_LONG, 0, &out, 4, &length, &length, 0), -1);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "HY000");
-    s->dbc->engine.extract_deferred = [](Value* value) {
-        value->deferred_read = 0;
-        return set_value_to_string(value, "1234", SQL_NTS);
-    };
+    // Read through the iterator it was fetched with.
+    dal::DataAccess access([](int, const char*) { return std::make_unique<OneValueSource>(); });
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    ConStr cs{};
+    init_con_str(&cs, pool);
+    ASSERT_EQ(access.connect(cs, *s->dbc->diag, SQL_OV_ODBC3), DAL_SUCCESS);
+    DALTABLEINFO dti{};
+    ASSERT_EQ(
+        access.get_table_info(*s->diag, nullptr, {nullptr, false, nullptr, false, "T", false}, dti),
+        DAL_SUCCESS);
+    auto it = access.open_iterator(*s->diag);
+    ASSERT_NE(it, nullptr);
+    ASSERT_EQ(it->start_query(dti, nullptr, nullptr, 0, nullptr), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    deferred->deferred_iterator = it.get();
+    deferred->deferred_column = 1;
     SetupErrorHeader(s->error_header, 0);
     EXPECT_EQ(extract_column(s, fields, 2, 2, SQL_C_LONG, 0, &out, 4, &length, &length, 0), 0);
     EXPECT_EQ(out, 1234);
-    s->dbc->engine.extract_deferred = saved;
+    EXPECT_EQ(deferred->deferred_read, 0);
+    it.reset();
+    cv_mem_release_handle(pool);
 }
 
 TEST(ConvertLengths, BufferSizesPerSqlType) {

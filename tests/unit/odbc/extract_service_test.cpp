@@ -1,4 +1,4 @@
-// The connection's extract_data service reads the current row's values from
+// extract_data reads the current row's values from
 // the implementation row descriptor: conversion, piecewise reads and column
 // checks as the fetch and information-schema code will see them.
 #include <sql.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "odbc/convert.h"
 #include "odbc/desc.h"
 #include "odbc_test_util.h"
 #include "support/value.h"
@@ -26,8 +27,7 @@ TEST(ExtractService, ReadsTheImplementationRowDescriptor) {
     ASSERT_EQ(set_value_to_string(f.value, "Kōwhai & Co", -1), 0);
     ird->populated = 1;
 
-    auto extract = h.d()->engine.extract_data;
-    ASSERT_NE(extract, nullptr);
+    auto extract = extract_data;
     char part[6];
     char rest[32];
     SQLLEN ind = 0;
@@ -36,7 +36,8 @@ TEST(ExtractService, ReadsTheImplementationRowDescriptor) {
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "07009");
     // Piecewise: the first read is cut with the full length reported, the
     // second returns the rest, the third has nothing left.
-    EXPECT_EQ(extract(stmt, 1, SQL_C_CHAR, 0, part, sizeof part, &ind, &ind, 0), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(extract(stmt, 1, SQL_C_CHAR, 0, part, sizeof part, &ind, &ind, 0),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_STREQ(part, "K\xC5\x8Dwh");
     EXPECT_EQ(ind, static_cast<SQLLEN>(std::strlen("Kōwhai & Co")));
     EXPECT_EQ(extract(stmt, 1, SQL_C_CHAR, 0, rest, sizeof rest, &ind, &ind, 0), SQL_SUCCESS);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dal/dal.h"
+#include "dal/records.h"
 #include "sql/sql92.h"
 
 namespace {
@@ -285,7 +285,7 @@ TEST(Parser, ViewQualifiersJoinEveryPrologsWhere) {
     b.column_info2 = &second;
     b.column_id2 = 3;
     b.operation = static_cast<CompareOp>(OPERATOR_EQ);
-    void* vqq[] = {&a, &b};
+    QueryQualifier* vqq[] = {&a, &b};
     std::string sql = "SELECT t.Total AS amount, Name, 1 FROM t WHERE x = 1";
     ASSERT_EQ(sql92_parse(p, sql.data(), 2, vqq), SQL92_OK) << sql92_geterror(p);
     std::string out;

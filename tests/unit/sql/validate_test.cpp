@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,8 +50,7 @@ const TestTable* find_table(const char* name) {
     return nullptr;
 }
 
-int table_info(const ValidateCatalog*, const char*, int, const char*, int, const char* schema, int, const char* name,
-               int, DALTABLEINFO* dti) {
+int table_info(const char* schema, const char* name, DALTABLEINFO* dti) {
     const TestTable* t = schema ? nullptr : find_table(name);
     if (!t) return DAL_TABLE_NOT_FOUND;
     snprintf(dti->name, sizeof dti->name, "%s", t->name);
@@ -60,7 +60,7 @@ int table_info(const ValidateCatalog*, const char*, int, const char*, int, const
     return DAL_SUCCESS;
 }
 
-int column_info(const ValidateCatalog*, DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) {
+int column_info(DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) {
     const TestTable* t = find_table(dti->name);
     for (int i = 0; i < count; i++) {
         snprintf(dci[i].name, sizeof dci[i].name, "%s", t->name);
@@ -76,7 +76,7 @@ int column_info(const ValidateCatalog*, DALTABLEINFO* dti, int count, DALCOLUMNI
 }
 
 // Every keyed table's key is its first column.
-int pk_info(const ValidateCatalog*, DALTABLEINFO*, DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) {
+int pk_info(DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) {
     for (int k = 0; k < count; k++) {
         snprintf(keys[k].column_name, sizeof keys[k].column_name, "%s", dci[0].column);
         keys[k].column_id = 1;
@@ -84,22 +84,37 @@ int pk_info(const ValidateCatalog*, DALTABLEINFO*, DALCOLUMNINFO* dci, int count
     return DAL_SUCCESS;
 }
 
-ValidateCatalog test_catalog() {
-    ValidateCatalog c;
-    c.get_table_info = table_info;
-    c.get_column_info = column_info;
-    c.get_pk_info = pk_info;
-    return c;
-}
+// The test tables as a catalogue; keyed_result replaces the key look-up's
+// answer when set.
+class TestCatalog : public ValidateCatalog {
+public:
+    int get_table_info(const char*, int, const char*, int, const char* schema, int, const char* name, int,
+                       DALTABLEINFO* dti) override {
+        return table_info(schema, name, dti);
+    }
+    int get_column_info(DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) override {
+        return column_info(dti, count, dci);
+    }
+    bool has_pk_info() const override { return true; }
+    int get_pk_info(DALTABLEINFO*, DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) override {
+        return pk_result ? *pk_result : pk_info(dci, count, keys);
+    }
+    std::optional<int> pk_result;
+};
 
 // One parse and validation with its own pools.
 struct Checked {
-    explicit Checked(std::string sql, const ValidateCatalog& catalog = test_catalog()) : text(std::move(sql)) {
+    explicit Checked(std::string sql) : Checked(std::move(sql), default_catalog()) {}
+    Checked(std::string sql, ValidateCatalog& catalog) : text(std::move(sql)) {
         root = cv_mem_alloc_handle(nullptr);
         diag = CreateErrorHeader(root, nullptr);
         p = sql92_alloc_handle(root);
         parse_rc = sql92_parse(p, text.data(), 0, nullptr);
         if (parse_rc == SQL92_OK) rc = sql92_validate_parse(p, catalog, diag, 3, &result);
+    }
+    static ValidateCatalog& default_catalog() {
+        static TestCatalog catalog;
+        return catalog;
     }
     ~Checked() {
         sql92_free_handle(p);
@@ -542,10 +557,8 @@ TEST(ExecRecords, SingleTableQueriesGetTheirKeyColumns) {
     EXPECT_EQ(ex->table_array[0].pk_columns, nullptr);
 
     // A source that cannot give the key it announced fails the statement.
-    ValidateCatalog broken = test_catalog();
-    broken.get_pk_info = [](const ValidateCatalog*, DALTABLEINFO*, DALCOLUMNINFO*, int, IndexDefinitions*) {
-        return int(DAL_ERROR);
-    };
+    TestCatalog broken;
+    broken.pk_result = DAL_ERROR;
     Checked failed("SELECT Name FROM Contacts", broken);
     EXPECT_EQ(failed.outcome(), "S1000 General error error in DALGetPKInfo");
 }

@@ -137,10 +137,35 @@ TEST(ConnStr, EditsAndGeneratesText) {
     EXPECT_EQ(generate_connection_string(&cs, out, sizeof out), 0);
 }
 
-TEST(ConnStr, TraceMaskHidesSecrets) {
-    char out[128];
-    trace_mask_secrets("DSN=x;PWD={a;b};client_secret=s3;Uid=me", out, sizeof out);
-    EXPECT_STREQ(out, "DSN=x;PWD=*;client_secret=*;Uid=me");
+// One masking for traces and request logs: connection strings, headers,
+// forms, JSON and XML. Expected texts are written out by hand.
+TEST(Mask, SecretsEverywhere) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"DSN=x;PWD={a;b};client_secret=s3;Uid=me",
+         "DSN=x;PWD=********;client_secret=********;Uid=me"},
+        {"DSN=x;pwd=a b,c'd;UID=u", "DSN=x;pwd=********;UID=u"},
+        {"Refresh_Token={x}}y};Token=t;Entropy=/dev/r",
+         "Refresh_Token=********;Token=********;Entropy=********"},
+        {"PWD={unclosed", "PWD=********"},
+        {"Authorization: Bearer eyJhbGciOi.x.y\r\nHost: h",
+         "Authorization: Bearer ********\r\nHost: h"},
+        {"Proxy-Authorization: Basic dTpw\n", "Proxy-Authorization: Basic ********\n"},
+        {"grant_type=refresh_token&refresh_token=abc123",
+         "grant_type=refresh_token&refresh_token=********"},
+        {"code=XYZ&redirect_uri=http", "code=********&redirect_uri=http"},
+        {"GET /cb?code=XYZ HTTP/1.1", "GET /cb?code=******** HTTP/1.1"},
+        {R"({"access_token": "AT", "expires_in":1800,"refresh_token":"RT"})",
+         R"({"access_token": "********", "expires_in":1800,"refresh_token":"********"})"},
+        {"<refresh_token>RT</refresh_token>", "<refresh_token>********</refresh_token>"},
+        {"client_secret=S&x=1", "client_secret=********&x=1"},
+        {"<Code>200</Code><AccountCode>4</AccountCode>",
+         "<Code>200</Code><AccountCode>4</AccountCode>"},
+        {"grant_type=refresh_token", "grant_type=refresh_token"},
+        {"DSN=x;UID=me", "DSN=x;UID=me"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mask_secrets(c.in), c.out) << c.in;
 }
 
 TEST(LongBuffer, PiecesLikeGetData) {

@@ -1,82 +1,44 @@
-// The catalogue's backend-contract operations, driven as the data access
-// layer drives them, with a stand-in session that records diagnostics.
+// The catalogue's data-source operations, driven as the data access layer
+// drives them: descriptions from a backend source (not connected: the
+// catalogue needs no connection), catalog listings and definition refusals
+// from its cursor, diagnostics read back from recording sinks.
 #include "xero/catalogue_bke.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "backend_test_util.h"
+#include "xero/backend_source.h"
+#include "xero/session.h"
+
 namespace {
-
-struct Posted {
-    void* handle;
-    std::string driver, sqlstate, text;
-    int native;
-};
-std::vector<Posted> posted;
-
-int record_helper(int type, void* info) {
-    if (type == HELPER_ERROR) {
-        auto* e = static_cast<HELPER_ERROR_STR*>(info);
-        posted.push_back({e->handle, e->driver_name, e->sqlstate, e->txt, e->native});
-    }
-    return 0;
-}
-
-// Stand-ins for the backend session and its iterator.
-struct FakeSession {
-    int odbc_version = 3;
-    bool disguise_long = false;
-};
-struct FakeIterator {
-    FakeSession* session;
-    int statement;  // its address stands for the statement handle
-    CatalogueListing listing;
-};
-
-CatalogueSessionAccess fake_access() {
-    CatalogueSessionAccess a{};
-    a.session = [](void* dh) {
-        CatalogueSession s;
-        s.helper = record_helper;
-        if (auto* f = static_cast<FakeSession*>(dh)) {
-            s.options.odbc_version = f->odbc_version;
-            s.options.disguise_long = f->disguise_long;
-        }
-        return s;
-    };
-    a.iterator_session = [](void* vdi) -> void* {
-        return static_cast<FakeIterator*>(vdi)->session;
-    };
-    a.iterator_statement = [](void* vdi) -> void* {
-        return &static_cast<FakeIterator*>(vdi)->statement;
-    };
-    a.iterator_listing = [](void* vdi) { return &static_cast<FakeIterator*>(vdi)->listing; };
-    return a;
-}
 
 class CatalogueBke : public ::testing::Test {
   protected:
-    void SetUp() override {
-        access_ = fake_access();
-        catalogue_set_session_access(&access_);
-        posted.clear();
-    }
-    void TearDown() override { catalogue_set_session_access(nullptr); }
-
     int get_table(const char* name, BKETABLEINFO* dti) {
-        return BKEGetTableInfo(&statement_, &session_, "XERO", 0, "DBO", 0, name, 0, dti);
+        dal::TableName n{"XERO", false, "DBO", false, name, false};
+        return source_.get_table_info(statement_, n, *dti);
     }
     int get_columns(const char* name, int count, DALCOLUMNINFO* dci, BKETABLEINFO* dti) {
-        return BKEGetColumnInfo(&statement_, &session_, nullptr, 0, nullptr, 0, name, 0, count, dci,
-                                dti);
+        dal::TableName n{nullptr, false, nullptr, false, name, false};
+        return source_.get_column_info(statement_, n, count, dci, *dti);
+    }
+    int pk_info(const char* name, int count, IndexDefinitions* cols) {
+        DALTABLEINFO ti{};
+        dal::TableName n{nullptr, false, nullptr, false, name, false};
+        return source_.table_pk_info(statement_, n, count, cols, ti, nullptr);
+    }
+    std::unique_ptr<xero::BackendCursor> open_cursor() {
+        return std::make_unique<xero::BackendCursor>(source_.session(), cursor_sink_);
     }
 
-    CatalogueSessionAccess access_{};
-    FakeSession session_;
-    int statement_ = 0;
+    xero::BackendSource source_{nullptr};
+    RecordingSink statement_;    // the describing statement's sink
+    RecordingSink cursor_sink_;  // the sink a cursor is opened with
 };
 
 TEST_F(CatalogueBke, TableInfoGivesNamesCountsAndKeys) {
@@ -95,7 +57,7 @@ TEST_F(CatalogueBke, TableInfoGivesNamesCountsAndKeys) {
     EXPECT_EQ(dti.pk_column_count, 0);
     EXPECT_EQ(get_table("Invoice", &dti), DAL_TABLE_NOT_FOUND);
     EXPECT_EQ(get_table(nullptr, &dti), DAL_TABLE_NOT_FOUND);
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(statement_.posted.empty());
 }
 
 TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
@@ -150,7 +112,7 @@ TEST_F(CatalogueBke, ColumnInfoDescribesEveryColumn) {
 }
 
 TEST_F(CatalogueBke, ColumnInfoForOdbcTwoApplications) {
-    session_.odbc_version = 2;
+    source_.set_odbc_version(2);
     BKETABLEINFO dti{};
     ASSERT_EQ(get_table("Invoices", &dti), DAL_SUCCESS);
     std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(dti.column_count));
@@ -165,11 +127,11 @@ TEST_F(CatalogueBke, ColumnInfoRefusesAnotherColumnCount) {
     ASSERT_EQ(get_table("Users", &dti), DAL_SUCCESS);
     std::vector<DALCOLUMNINFO> dci(20);
     EXPECT_EQ(get_columns("Users", 7, dci.data(), &dti), DAL_ERROR);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].handle, &statement_);
-    EXPECT_EQ(posted[0].sqlstate, "HY000");
-    EXPECT_EQ(posted[0].driver, "Corvane Ledgerlink Driver");
-    EXPECT_EQ(posted[0].text, "dci_size != tptr -> coumn_count");
+    ASSERT_EQ(statement_.posted.size(), 1u);
+    EXPECT_EQ(statement_.posted[0].sqlstate, "HY000");
+    EXPECT_EQ(statement_.posted[0].component, "Corvane Ledgerlink Driver");
+    EXPECT_EQ(statement_.posted[0].native, 0);
+    EXPECT_EQ(statement_.posted[0].text, "dci_size != tptr -> coumn_count");
     EXPECT_EQ(get_columns("NoSuchTable", 8, dci.data(), &dti), DAL_TABLE_NOT_FOUND);
     // Without a name the table of the description is used.
     EXPECT_EQ(get_columns(nullptr, 8, dci.data(), &dti), DAL_SUCCESS);
@@ -187,15 +149,12 @@ TEST_F(CatalogueBke, EveryColumnOfEveryTableIsDescribable) {
         for (const auto& c : dci) keys += c.data_type_info.nullable == SQL_NO_NULLS;
         EXPECT_EQ(keys, dti.pk_column_count) << t->table_name;
     }
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(statement_.posted.empty());
 }
 
 TEST_F(CatalogueBke, KeyDescriptionNamesKeyColumns) {
     IndexDefinitions cols[2] = {};
-    DALTABLEINFO ti{};
-    ASSERT_EQ(BKETablePKInfo(&statement_, &session_, nullptr, 0, nullptr, 0, "QuoteLineItems", 0, 2,
-                             cols, &ti, nullptr),
-              DAL_SUCCESS);
+    ASSERT_EQ(pk_info("QuoteLineItems", 2, cols), DAL_SUCCESS);
     EXPECT_STREQ(cols[0].column_name, "QuoteID");
     EXPECT_EQ(cols[0].column_id, 1);
     EXPECT_STREQ(cols[1].column_name, "LineItemIndex");
@@ -203,81 +162,101 @@ TEST_F(CatalogueBke, KeyDescriptionNamesKeyColumns) {
     EXPECT_EQ(cols[1].direction, DAL_INDEX_ASC);
 
     IndexDefinitions one[2] = {};
-    ASSERT_EQ(BKETablePKInfo(&statement_, &session_, nullptr, 0, nullptr, 0, "QuoteLineItems", 0, 1,
-                             one, &ti, nullptr),
-              DAL_SUCCESS);
+    ASSERT_EQ(pk_info("QuoteLineItems", 1, one), DAL_SUCCESS);
     EXPECT_STREQ(one[0].column_name, "QuoteID");
     EXPECT_STREQ(one[1].column_name, "");  // not touched past the maximum
-    EXPECT_EQ(BKETablePKInfo(&statement_, &session_, nullptr, 0, nullptr, 0, "Nope", 0, 2, one, &ti,
-                             nullptr),
-              DAL_SUCCESS);
+    EXPECT_EQ(pk_info("Nope", 2, one), DAL_SUCCESS);
 }
 
-TEST_F(CatalogueBke, CatalogResultsGoToTheIteratorsListing) {
-    FakeIterator it{&session_, 0, {}};
-    ASSERT_EQ(BKETables(&it, nullptr, 0, nullptr, 0, "%", SQL_NTS, nullptr, 0), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.kind(), BKE_ITER_TYPE_TABLES);
-    EXPECT_EQ(it.listing.row_count(), 93u);
+TEST_F(CatalogueBke, CatalogResultsGoToTheCursorsListing) {
+    auto it = open_cursor();
+    const dal::CatalogArg none{};
+    auto name = [](const char* text) { return dal::CatalogArg{text, SQL_NTS}; };
+    ASSERT_EQ(it->tables(none, none, name("%"), none), DAL_SUCCESS);
+    EXPECT_EQ(it->listing().kind(), BKE_ITER_TYPE_TABLES);
+    EXPECT_EQ(it->listing().row_count(), 93u);
 
-    session_.disguise_long = true;
-    ASSERT_EQ(BKEColumns(&it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, "Url", SQL_NTS),
-              DAL_SUCCESS);
-    ASSERT_EQ(it.listing.fetch(), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.number(14), SQL_WVARCHAR);
+    source_.session().disguise_long = 1;
+    ASSERT_EQ(it->columns(none, none, name("Invoices"), name("Url")), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    EXPECT_EQ(it->listing().number(14), SQL_WVARCHAR);
 
-    ASSERT_EQ(BKEPrimaryKeys(&it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.row_count(), 1u);
-    EXPECT_EQ(BKEPrimaryKeys(&it, nullptr, 0, nullptr, 0, "Nope", SQL_NTS), DAL_TABLE_NOT_FOUND);
-    ASSERT_EQ(BKESpecialColumns(&it, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS,
-                                SQL_SCOPE_SESSION, SQL_NULLABLE),
+    ASSERT_EQ(it->primary_keys(none, none, name("Invoices")), DAL_SUCCESS);
+    EXPECT_EQ(it->listing().row_count(), 1u);
+    EXPECT_EQ(it->primary_keys(none, none, name("Nope")), DAL_TABLE_NOT_FOUND);
+    ASSERT_EQ(it->special_columns(SQL_BEST_ROWID, none, none, name("Invoices"), SQL_SCOPE_SESSION,
+                                  SQL_NULLABLE),
               DAL_SUCCESS);
-    EXPECT_EQ(it.listing.kind(), BKE_ITER_TYPE_BEST_ROWID);
-    ASSERT_EQ(BKEStatistics(&it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, 0, 0), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.row_count(), 2u);
+    EXPECT_EQ(it->listing().kind(), BKE_ITER_TYPE_BEST_ROWID);
+    ASSERT_EQ(it->statistics(none, none, name("Invoices"), 0, 0), DAL_SUCCESS);
+    EXPECT_EQ(it->listing().row_count(), 2u);
 
     // No foreign keys, privileges or types: empty results.
-    ASSERT_EQ(BKEForeignKeys(&it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0, nullptr,
-                             0, nullptr, 0),
-              DAL_SUCCESS);
-    EXPECT_EQ(it.listing.fetch(), DAL_NO_DATA);
-    ASSERT_EQ(BKETablePrivileges(&it, nullptr, 0, nullptr, 0, "%", SQL_NTS), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.fetch(), DAL_NO_DATA);
-    ASSERT_EQ(BKEColumnPrivileges(&it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, "%", SQL_NTS),
-              DAL_SUCCESS);
-    EXPECT_EQ(it.listing.fetch(), DAL_NO_DATA);
-    ASSERT_EQ(BKEGetTypeInfo(&it, SQL_ALL_TYPES), DAL_SUCCESS);
-    EXPECT_EQ(it.listing.fetch(), DAL_NO_DATA);
+    ASSERT_EQ(it->foreign_keys(none, none, name("Invoices"), none, none, none), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    ASSERT_EQ(it->table_privileges(none, none, name("%")), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    ASSERT_EQ(it->column_privileges(none, none, name("Invoices"), name("%")), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    ASSERT_EQ(it->get_type_info(SQL_ALL_TYPES), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    EXPECT_TRUE(cursor_sink_.posted.empty());
+}
 
-    // Without an installed session there is no listing to offer.
-    catalogue_set_session_access(nullptr);
-    EXPECT_EQ(BKETables(&it, nullptr, 0, nullptr, 0, "%", SQL_NTS, nullptr, 0), DAL_ERROR);
+TEST_F(CatalogueBke, ListingRowsReadAsValues) {
+    auto it = open_cursor();
+    const dal::CatalogArg none{};
+    ASSERT_EQ(it->columns(none, none, {"Invoices", SQL_NTS}, {"SubTotal", SQL_NTS}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    Value* v = NewValue(pool);
+    // TABLE_NAME text, DATA_TYPE 2 (NUMERIC), DECIMAL_DIGITS 2, REMARKS NULL.
+    ASSERT_EQ(it->get_data(3, *v), DAL_SUCCESS);
+    ASSERT_EQ(v->data_type, VALUE_TYPE_STRING);
+    EXPECT_STREQ(v->x.sval, "Invoices");
+    ASSERT_EQ(it->get_data(5, *v), DAL_SUCCESS);
+    ASSERT_EQ(v->data_type, VALUE_TYPE_INTEGER);
+    EXPECT_EQ(v->x.ival, 2);
+    ASSERT_EQ(it->get_data(9, *v), DAL_SUCCESS);
+    EXPECT_EQ(v->x.ival, 2);
+    ASSERT_EQ(it->get_data(12, *v), DAL_SUCCESS);
+    EXPECT_TRUE(v->isnull);
+    EXPECT_EQ(it->get_data(19, *v), DAL_ERROR);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    // reset forgets the listing.
+    ASSERT_EQ(it->tables(none, none, {"Invoices", SQL_NTS}, none), DAL_SUCCESS);
+    ASSERT_EQ(it->reset(), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    release_value(v);
+    cv_mem_release_handle(pool);
 }
 
 TEST_F(CatalogueBke, DefinitionStatementsAreRefused) {
-    FakeIterator it{&session_, 0, {}};
+    auto it = open_cursor();
     DALTABLEINFO dti{};
+    PrivDefinition priv{};
     const std::vector<std::pair<std::function<int()>, std::string>> cases = {
-        {[&] { return BKECreateTable(&it, &dti, 0, nullptr, 0, nullptr, 0, nullptr); },
+        {[&] { return it->create_table(dti, 0, nullptr, 0, nullptr, 0, nullptr); },
          "Driver does not support DDL (CREATE TABLE)"},
-        {[&] { return BKEDropTable(&it, &dti); }, "Driver does not support DDL (DROP TABLE)"},
-        {[&] { return BKECreateIndex(&it, &dti, &dti, 0, 0, nullptr); },
+        {[&] { return it->drop_table(dti); }, "Driver does not support DDL (DROP TABLE)"},
+        {[&] { return it->create_index(dti, dti, 0, 0, nullptr); },
          "Driver does not support DDL (CREATE INDEX)"},
-        {[&] { return BKEDropIndex(&it, &dti, &dti); }, "Driver does not support DDL (DROP INDEX)"},
-        {[&] { return BKEGrant(&it, &dti, nullptr); }, "Driver does not support DDL (GRANT)"},
-        {[&] { return BKERevoke(&it, &dti, nullptr); }, "Driver does not support DDL (REVOKE)"},
-        {[&] { return BKEAddColumn(&it, &dti, 0, nullptr); },
+        {[&] { return it->drop_index(dti, dti); }, "Driver does not support DDL (DROP INDEX)"},
+        {[&] { return it->grant(dti, priv); }, "Driver does not support DDL (GRANT)"},
+        {[&] { return it->revoke(dti, priv); }, "Driver does not support DDL (REVOKE)"},
+        {[&] { return it->add_column(dti, 0, nullptr); },
          "Driver does not support DDL (ADD COLUMN)"},
-        {[&] { return BKEDropColumn(&it, &dti, "X", 1); },
-         "Driver does not support DDL (DROP COLUMN)"},
+        {[&] { return it->drop_column(dti, "X", 1); }, "Driver does not support DDL (DROP COLUMN)"},
     };
     for (const auto& [call, text] : cases) {
-        posted.clear();
+        cursor_sink_.posted.clear();
         EXPECT_EQ(call(), DAL_ERROR) << text;
-        ASSERT_EQ(posted.size(), 1u) << text;
-        EXPECT_EQ(posted[0].text, text);
-        EXPECT_EQ(posted[0].sqlstate, "HY000");
-        EXPECT_EQ(posted[0].handle, &it.statement);
+        ASSERT_EQ(cursor_sink_.posted.size(), 1u) << text;
+        EXPECT_EQ(cursor_sink_.posted[0].text, text);
+        EXPECT_EQ(cursor_sink_.posted[0].sqlstate, "HY000");
+        EXPECT_EQ(cursor_sink_.posted[0].component, "Corvane Ledgerlink Driver");
     }
+    EXPECT_TRUE(statement_.posted.empty());
 }
 
 }  // namespace

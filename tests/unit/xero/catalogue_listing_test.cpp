@@ -271,45 +271,40 @@ TEST(CatalogueKeys, StatisticsGiveTableRowThenKeyRows) {
     EXPECT_EQ(stats("Nope"), CATALOGUE_TABLE_NOT_FOUND);
 }
 
-TEST(CatalogueListingData, ConvertsCellsToTheAskedType) {
+TEST(CatalogueListingData, CellsReadAsValues) {
     CatalogueListing l;
-    l.reset(BKE_ITER_TYPE_TABLES, 3);
+    l.reset(BKE_ITER_TYPE_TABLES, 4);
     l.add_row();
     l.set_text(1, "Invoices");
     l.set_int(2, -9);
-    SQLLEN len = 0;
-    char buf[32];
-    EXPECT_EQ(l.get_data(1, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_ERROR);  // not fetched
+    l.set_int(4, 2147483648LL);  // beyond 32 bits
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    Value* v = NewValue(pool);
+    EXPECT_EQ(l.get_data(1, *v), CATALOGUE_ERROR);  // not fetched
 
     ASSERT_EQ(l.fetch(), CATALOGUE_SUCCESS);
-    ASSERT_EQ(l.get_data(1, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_SUCCESS);
-    EXPECT_STREQ(buf, "Invoices");
-    EXPECT_EQ(len, 8);
-    // Cut to the buffer, NUL kept, length reported as the buffer size.
-    ASSERT_EQ(l.get_data(1, SQL_C_CHAR, buf, 5, &len), CATALOGUE_SUCCESS);
-    EXPECT_STREQ(buf, "Invo");
-    EXPECT_EQ(len, 5);
+    ASSERT_EQ(l.get_data(1, *v), CATALOGUE_SUCCESS);
+    ASSERT_EQ(v->data_type, VALUE_TYPE_STRING);
+    EXPECT_FALSE(v->isnull);
+    EXPECT_STREQ(v->x.sval, "Invoices");
 
-    SQLINTEGER i = 0;
-    ASSERT_EQ(l.get_data(2, SQL_C_SLONG, &i, sizeof i, &len), CATALOGUE_SUCCESS);
-    EXPECT_EQ(i, -9);
-    SQLSMALLINT s = 0;
-    ASSERT_EQ(l.get_data(2, SQL_C_SHORT, &s, sizeof s, &len), CATALOGUE_SUCCESS);
-    EXPECT_EQ(s, -9);
-    ASSERT_EQ(l.get_data(2, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_SUCCESS);
-    EXPECT_STREQ(buf, "-9");
-    ASSERT_EQ(l.get_data(2, SQL_C_DEFAULT, &i, sizeof i, &len), CATALOGUE_SUCCESS);
-    EXPECT_EQ(i, -9);
+    ASSERT_EQ(l.get_data(2, *v), CATALOGUE_SUCCESS);
+    ASSERT_EQ(v->data_type, VALUE_TYPE_INTEGER);
+    EXPECT_EQ(v->x.ival, -9);
+    ASSERT_EQ(l.get_data(4, *v), CATALOGUE_SUCCESS);
+    ASSERT_EQ(v->data_type, VALUE_TYPE_BIGINT);
+    EXPECT_EQ(v->x.bigint, 2147483648LL);
 
-    ASSERT_EQ(l.get_data(3, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_SUCCESS);
-    EXPECT_EQ(len, SQL_NULL_DATA);
-    EXPECT_EQ(l.get_data(4, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_ERROR);
-    EXPECT_EQ(l.get_data(0, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_ERROR);
-    EXPECT_EQ(l.get_data(1, SQL_C_BINARY, buf, sizeof buf, &len), CATALOGUE_ERROR);
+    ASSERT_EQ(l.get_data(3, *v), CATALOGUE_SUCCESS);
+    EXPECT_TRUE(v->isnull);
+    EXPECT_EQ(l.get_data(5, *v), CATALOGUE_ERROR);
+    EXPECT_EQ(l.get_data(0, *v), CATALOGUE_ERROR);
 
     EXPECT_EQ(l.fetch(), CATALOGUE_NO_DATA);
-    EXPECT_EQ(l.get_data(1, SQL_C_CHAR, buf, sizeof buf, &len), CATALOGUE_ERROR);
+    EXPECT_EQ(l.get_data(1, *v), CATALOGUE_ERROR);
     EXPECT_EQ(l.fetch(), CATALOGUE_NO_DATA);
+    release_value(v);
+    cv_mem_release_handle(pool);
 }
 
 }  // namespace

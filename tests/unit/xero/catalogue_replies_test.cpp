@@ -154,7 +154,9 @@ const Reply REPLIES[] = {
 };
 
 // Columns that read no element of the reply: pseudo-columns and positions.
-constexpr int NOT_FROM_REPLY = FLG_MAFTER | FLG_JOFFSET | FLG_OFFSET | FLG_HIST_EP | FLG_HIST_GUID;
+constexpr ColumnFlags NOT_FROM_REPLY = ColumnFlag::FLG_MAFTER | ColumnFlag::FLG_JOFFSET |
+                                       ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_HIST_EP |
+                                       ColumnFlag::FLG_HIST_GUID;
 
 struct DocDeleter {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -244,7 +246,7 @@ TEST(CatalogueReplies, EveryColumnReadsWhatTheRepliesCarry) {
             for (int i = 0; i < t->column_count; ++i) {
                 const column_info& c = t->column_info[i];
                 if (c.flags & NOT_FROM_REPLY) continue;
-                if (c.flags & FLG_COUNT) {
+                if (c.flags & ColumnFlag::FLG_COUNT) {
                     // A count of child elements, never of their single container.
                     const int n = r.count(record + "/" + c.column_xpath);
                     const std::string container(c.column_xpath,
@@ -258,7 +260,7 @@ TEST(CatalogueReplies, EveryColumnReadsWhatTheRepliesCarry) {
                     }
                     continue;
                 }
-                const bool from_child = (c.flags & FLG_LVL1) && t->level_1_xpath;
+                const bool from_child = (c.flags & ColumnFlag::FLG_LVL1) && t->level_1_xpath;
                 for (int k = 1; k <= (from_child ? children : 1); ++k) {
                     const std::string path = from_child
                                                  ? record + "/" + t->level_1_xpath + "[" +
@@ -267,7 +269,7 @@ TEST(CatalogueReplies, EveryColumnReadsWhatTheRepliesCarry) {
                     std::string text;
                     if (!r.text(path, &text)) continue;
                     read.insert(std::string(t->table_name) + "." + c.column_name);
-                    if (c.flags & FLG_XML) continue;
+                    if (c.flags & ColumnFlag::FLG_XML) continue;
                     EXPECT_EQ(misfit(c, text), "") << c.column_name << " = \"" << text << "\"";
                 }
             }

@@ -562,7 +562,7 @@ struct ExpectedColumn {
     std::string name;
     int type = 0;
     int length = 0;
-    int flags = 0;
+    ColumnFlags flags;
     std::string path;
     std::string heading;  // empty: none
 };
@@ -596,15 +596,16 @@ void parse_type(const std::string& code, int* type, int* length) {
     }
 }
 
-int parse_flags(const std::string& letters) {
-    static const std::map<std::string, int> bits = {
+ColumnFlags parse_flags(const std::string& letters) {
+    using enum ColumnFlag;
+    static const std::map<std::string, ColumnFlag> bits = {
         {"f", FLG_FILTER},     {"k", FLG_INDEX},    {"1", FLG_LVL1},      {"n", FLG_NESTED},
         {"c", FLG_COUNT},      {"g", FLG_IGNORE},   {"t", FLG_TSTAMP},    {"o", FLG_OFFSET},
         {"j", FLG_JOFFSET},    {"m", FLG_MAFTER},   {"p", FLG_POFFSET},   {"x", FLG_XML},
         {"s", FLG_NI_UPDATE},  {"e", FLG_HIST_EP},  {"h", FLG_HIST_GUID}, {"P", FLG_PARAM},
         {"H", FLG_REPORT_HDR}, {"T", FLG_TITLE},    {"r1", FLG_RPT_LVL1}, {"r2", FLG_RPT_LVL2},
         {"r3", FLG_RPT_LVL3},  {"q", FLG_REQUIRED}, {"w", FLG_STRIP_WRAP}};
-    int flags = 0;
+    ColumnFlags flags;
     for (size_t i = 0; i < letters.size();) {
         size_t n = letters[i] == 'r' ? 2 : 1;
         auto it = bits.find(letters.substr(i, n));
@@ -618,13 +619,14 @@ int parse_flags(const std::string& letters) {
     return flags;
 }
 
-int parse_table_flags(const std::string& kind, const std::string& writes) {
-    static const std::map<std::string, int> bits = {
+TableFlags parse_table_flags(const std::string& kind, const std::string& writes) {
+    using enum TableFlag;
+    static const std::map<std::string, TableFlag> bits = {
         {"child", FLG_LVL1},         {"paged", FLG_PAGE},    {"offset", FLG_POFFSET},
         {"refetch", FLG_REFETCH},    {"put", FLG_PUT},       {"report", FLG_REPORT},
         {"no header", FLG_NOHEADER}, {"insert", FLG_INSERT}, {"update", FLG_UPDATE},
         {"delete", FLG_DELETE}};
-    int flags = 0;
+    TableFlags flags;
     for (const auto& list : {kind, writes})
         for (const auto& word : split(list, ", ")) {
             auto it = bits.find(word);
@@ -758,7 +760,7 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
         SCOPED_TRACE(t->table_name);
         EXPECT_TRUE(names.insert(t->table_name).second) << "duplicate table";
         // Child tables have a child path and only they do.
-        EXPECT_EQ((t->flags & FLG_LVL1) != 0, t->level_1_xpath != nullptr);
+        EXPECT_EQ(t->flags.has(TableFlag::FLG_LVL1), t->level_1_xpath != nullptr);
         EXPECT_LE(table_key_count(t), XERO_MAX_KEY_COLUMNS);
         std::set<std::string> columns;
         for (int c = 0; c < t->column_count; ++c) {
@@ -769,22 +771,22 @@ TEST(CatalogueSchema, DescriptionsAreConsistent) {
             if (col.type == SQL_VARCHAR) {
                 EXPECT_GT(col.length, 0) << col.column_name;
             }
-            if (col.flags & FLG_COUNT) {
+            if (col.flags & ColumnFlag::FLG_COUNT) {
                 EXPECT_EQ(col.type, SQL_INTEGER) << col.column_name;
             }
             // Only the record's own id selects a record by path, and only the
             // record's own columns go into Xero's filter.
-            if (col.flags & FLG_FILTER) {
+            if (col.flags & ColumnFlag::FLG_FILTER) {
                 EXPECT_EQ(c, 0) << col.column_name;
             }
-            if (col.flags & FLG_LVL1) {
-                EXPECT_EQ(col.flags & FLG_TSTAMP, 0) << col.column_name;
+            if (col.flags & ColumnFlag::FLG_LVL1) {
+                EXPECT_FALSE(col.flags & ColumnFlag::FLG_TSTAMP) << col.column_name;
             }
             // Xero's filter names no nested element by its path.
-            if (strchr(col.column_xpath, '/') && !(t->flags & FLG_REPORT)) {
-                EXPECT_NE(col.flags, 0) << col.column_name;
+            if (strchr(col.column_xpath, '/') && !(t->flags & TableFlag::FLG_REPORT)) {
+                EXPECT_TRUE(col.flags) << col.column_name;
             }
-            if (col.flags & FLG_XML) {
+            if (col.flags & ColumnFlag::FLG_XML) {
                 EXPECT_EQ(col.type, SQL_LONGVARCHAR) << col.column_name;
             }
             // A GUID never fits in fewer than 36 characters.

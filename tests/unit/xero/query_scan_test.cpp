@@ -1,27 +1,30 @@
 // Scans of Xero tables against the sandbox: the requests built from the
 // conditions (read back from the sandbox's request log), paging, child rows,
-// the query cache and the conversion of reply texts.
+// the query cache and the values read from reply texts, all through the
+// backend's source and cursor.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../support/sandbox_fixture.h"
-#include "dal/dal_attrs.h"
+#include "backend_test_util.h"
 #include "support/connstr.h"
+#include "support/longbuf.h"
 #include "support/mem.h"
 #include "support/numeric.h"
 #include "support/value.h"
+#include "xero/backend_source.h"
 #include "xero/catalogue.h"
 #include "xero/query.h"
 #include "xero/query_cache.h"
 #include "xero/session.h"
-
-// The catalogue's tables listing (catalogue_bke.h, whose driver name clashes
-// with the transport's header).
-int BKETables(void* vdi, const char* catalog, int catalog_len, const char* schema, int schema_len,
-              const char* name, int name_len, const char* type_list, int type_list_len);
 
 namespace {
 
@@ -29,16 +32,6 @@ SandboxProcess& sandbox() {
     static SandboxProcess sb({"--minute-limit", "10000"});
     return sb;
 }
-
-std::vector<std::string> g_posted;
-
-int fake_helper(int type, void* info) {
-    if (type == HELPER_ERROR) g_posted.push_back(static_cast<HELPER_ERROR_STR*>(info)->txt);
-    return 0;
-}
-
-int g_dbc;
-int g_stmt;
 
 // One logged API request: its path and decoded parameters of interest.
 struct Logged {
@@ -89,8 +82,9 @@ class QueryScanTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const SandboxProcess& sb = sandbox();
-        ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, nullptr), DAL_SUCCESS);
-        DalAttrList attrs;
+        source = std::make_unique<xero::BackendSource>(nullptr);
+        ASSERT_TRUE(source->ready());
+        Attrs attrs;
         attrs.append("uri", sb.base_url + "/api.xro/2.0");
         attrs.append("token_uri", sb.base_url + "/connect/token");
         attrs.append("connections_uri", sb.base_url + "/connections");
@@ -99,28 +93,28 @@ protected:
         attrs.append("client_secret", sb.client_secret);
         attrs.append("refresh_token", sb.new_refresh_token());
         attrs.append("query_timeout", "600");
+        RecordingSink diag;
         char buf[4096] = {};
-        ASSERT_EQ(BKEConnect(dh, &attrs, nullptr, buf, 4095), DAL_SUCCESS)
-            << (g_posted.empty() ? "" : g_posted.back());
+        ASSERT_EQ(source->connect(attrs.con_str(), diag, buf, 4095), DAL_SUCCESS) << diag.last();
     }
     static void TearDownTestSuite() {
-        BKEDisconnect(dh);
-        BKEClose(dh);
-        dh = nullptr;
+        source->disconnect();
+        source.reset();
     }
     void SetUp() override {
-        g_posted.clear();
         in_cache_query_update(session());  // every test starts with an empty cache
         sandbox().reset_requests();
         pool = cv_mem_alloc_handle(nullptr);
-        it = BKEOpenIterator(&g_stmt, dh);
+        value = NewValue(pool);
+        it = source->open_cursor(diag);
         ASSERT_NE(it, nullptr);
     }
     void TearDown() override {
-        BKECloseIterator(it);
+        it.reset();
+        release_value(value);
         cv_mem_release_handle(pool);
     }
-    static bke_info* session() { return static_cast<bke_info*>(dh); }
+    static bke_info* session() { return &source->session(); }
 
     // A condition "column op value" on the table.
     struct Cond {
@@ -162,32 +156,39 @@ protected:
             ptrs.push_back(&qs[i]);
         }
         int n = static_cast<int>(conds.size());
-        return BKEStartQuery(it, &ti, nullptr, nullptr, ored ? -n : n, ptrs.data());
+        return it->start_query(ti, nullptr, nullptr, ored ? -n : n, ptrs.data());
     }
-    std::string text(int col, SQLLEN* ind = nullptr) {
-        char buf[8192];
-        SQLLEN len = 0;
-        EXPECT_EQ(BKEGetData(it, col, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
-        if (ind) *ind = len;
-        return len == SQL_NULL_DATA ? std::string("<null>") : std::string(buf);
+    // Column col of the current row, read as a value.
+    const Value& get(int col) {
+        EXPECT_EQ(it->get_data(col, *value), DAL_SUCCESS) << col;
+        return *value;
+    }
+    // The value's text (support's value_as_text), "<null>" for NULL.
+    std::string text(int col) {
+        const Value& v = get(col);
+        if (v.isnull) return "<null>";
+        const char* t = value_as_text(&v, pool);
+        return t ? t : "<no text>";
     }
     int count_rows() {
         int n = 0;
         int rc;
-        while ((rc = BKEFetch(it)) == DAL_SUCCESS) ++n;
+        while ((rc = it->fetch()) == DAL_SUCCESS) ++n;
         EXPECT_EQ(rc, DAL_NO_DATA);
         return n;
     }
 
-    static void* dh;
+    static std::unique_ptr<xero::BackendSource> source;
+    RecordingSink diag;  // the cursor's sink
     MemHandle pool = nullptr;
-    void* it = nullptr;
+    Value* value = nullptr;
+    std::unique_ptr<dal::Cursor> it;
     std::vector<DALCOLUMNINFO> cis;
     std::vector<QueryQualifier> qs;
     std::vector<QueryQualifier*> ptrs;
 };
 
-void* QueryScanTest::dh = nullptr;
+std::unique_ptr<xero::BackendSource> QueryScanTest::source;
 
 // Column number (from 1) of a column in the catalogue.
 int col(const char* table, const char* column) {
@@ -201,7 +202,7 @@ constexpr int INV_ID = 1, INV_NUMBER = 2, INV_DATE = 6, INV_STATUS = 8, INV_LINE
               INV_TOTAL = 13, INV_UPDATED = 15, INV_SENT = 21;
 
 TEST_F(QueryScanTest, FullScanOfInvoicesReadsThirteenPages) {
-    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back());
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS) << diag.last();
     EXPECT_EQ(count_rows(), 1250);
     auto reqs = api_requests();
     ASSERT_EQ(reqs.size(), 13u);
@@ -216,13 +217,10 @@ TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {
     ASSERT_EQ(start("Invoices", {{"Status", 11, str("AUTHORISED")}, {"Total", 8, num(100)}}),
               DAL_SUCCESS);
     int rows = 0;
-    while (BKEFetch(it) == DAL_SUCCESS) {
+    while (it->fetch() == DAL_SUCCESS) {
         ++rows;
         EXPECT_EQ(text(INV_STATUS), "AUTHORISED");
-        double total = 0;
-        SQLLEN len = 0;
-        ASSERT_EQ(BKEGetData(it, INV_TOTAL, SQL_C_DOUBLE, &total, 0, &len), DAL_SUCCESS);
-        EXPECT_GT(total, 100.0);
+        EXPECT_GT(get_double_from_value(&get(INV_TOTAL)), 100.0);
     }
     EXPECT_GT(rows, 0);
     auto reqs = api_requests();
@@ -255,7 +253,7 @@ TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {
 
 TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     const std::string id = text(INV_ID);
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
@@ -269,16 +267,15 @@ TEST_F(QueryScanTest, IdConditionBecomesThePathAndUnknownIdsAreEmpty) {
     // A 404 is an empty result; an id with a slash stays one path segment.
     sandbox().reset_requests();
     ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str("no/such")}}), DAL_SUCCESS);
-    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
     EXPECT_EQ(api_requests().at(0).raw_path, "/api.xro/2.0/Invoices/no%2Fsuch");
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(diag.posted.empty());
 }
 
 TEST_F(QueryScanTest, QuotesAndBackslashesInValuesCannotChangeTheFilter) {
     const char* nasty = "a\"b\\c\") OR (Status!=\"x";
-    ASSERT_EQ(start("Invoices", {{"Reference", 11, str(nasty)}}), DAL_SUCCESS)
-        << (g_posted.empty() ? "" : g_posted.back());
-    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);  // one literal that matches nothing
+    ASSERT_EQ(start("Invoices", {{"Reference", 11, str(nasty)}}), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);  // one literal that matches nothing
     auto reqs = api_requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].where, "(Reference==\"a\\\"b\\\\c\\\") OR (Status!=\\\"x\")");
@@ -330,25 +327,35 @@ TEST(QueryValueText, FilterLiterals) {
         {null, "NULL"},
     };
     for (const Case& c : cases) EXPECT_EQ(xero_value_as_text_q(c.value), c.expected);
-    EXPECT_EQ(xero_value_as_text_key(nullptr, s1), "O'Brien \\ \"x\"");
-    EXPECT_EQ(xero_value_as_text(ts), "2020-01-01T10:30:00Z");
+    EXPECT_EQ(xero_value_as_text_key(s1), "O'Brien \\ \"x\"");
+    EXPECT_EQ(xero_value_as_text_key(i), "-42");
+    // A long value is read whole from its long-data buffer.
+    Value* long_text = v();
+    LongBuffer* lb = allocate_long_buffer(pool, LONG_BUFFER_CHAR, nullptr);
+    ASSERT_NE(lb, nullptr);
+    const std::string id(3000, 'k');
+    ASSERT_EQ(append_to_long_buffer(lb, id.data(), static_cast<int>(id.size())), 0);
+    long_text->data_type = VALUE_TYPE_LONGSTRING;
+    long_text->isnull = 0;
+    long_text->long_buffer = lb;
+    EXPECT_EQ(xero_value_as_text_key(long_text), id);
+    release_value(long_text);
     cv_mem_release_handle(pool);
 }
 
 TEST_F(QueryScanTest, ChildRowsRepeatTheParentsColumns) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     const std::string id = text(INV_ID);
-    SQLINTEGER lines = 0;
-    SQLLEN len = 0;
-    ASSERT_EQ(BKEGetData(it, INV_LINES, SQL_C_LONG, &lines, 0, &len), DAL_SUCCESS);
+    ASSERT_EQ(get(INV_LINES).data_type, VALUE_TYPE_INTEGER);
+    const int lines = get(INV_LINES).x.ival;
     ASSERT_GT(lines, 0);
     const std::string number = text(INV_NUMBER);
 
     ASSERT_EQ(start("InvoiceLineItemsAll", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
     int rows = 0;
     std::vector<std::string> line_ids;
-    while (BKEFetch(it) == DAL_SUCCESS) {
+    while (it->fetch() == DAL_SUCCESS) {
         ++rows;
         EXPECT_EQ(text(1), id);
         EXPECT_EQ(text(2), number);
@@ -366,11 +373,10 @@ TEST_F(QueryScanTest, JournalsReadByOffsetBatches) {
     ASSERT_EQ(start("Journals", {}), DAL_SUCCESS);
     int rows = 0, last = 0;
     bool ascending = true;
-    while (BKEFetch(it) == DAL_SUCCESS) {
+    while (it->fetch() == DAL_SUCCESS) {
         ++rows;
-        SQLINTEGER n = 0;
-        SQLLEN len = 0;
-        ASSERT_EQ(BKEGetData(it, 3, SQL_C_LONG, &n, 0, &len), DAL_SUCCESS);
+        ASSERT_EQ(get(3).data_type, VALUE_TYPE_INTEGER);
+        const int n = get(3).x.ival;
         if (n <= last) ascending = false;
         last = n;
         EXPECT_EQ(text(4), "<null>");  // Offset without a condition
@@ -392,7 +398,7 @@ TEST_F(QueryScanTest, JournalsReadByOffsetBatches) {
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].offset, "500");
     ASSERT_EQ(start("Journals", {{"Offset", 11, num(500)}}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     EXPECT_EQ(text(4), "500");
     EXPECT_EQ(text(3), "501");
 }
@@ -413,12 +419,12 @@ TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
     ASSERT_EQ(reqs.size(), sent + 1);
     EXPECT_EQ(reqs.back().where, "(Status==\"PAID\")");
     EXPECT_EQ(reqs.back().if_modified_since, "2020-01-01T00:00:00");
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
-    SQL_TIMESTAMP_STRUCT t{};
-    SQLLEN len = 0;
-    ASSERT_EQ(BKEGetData(it, col("Invoices", "ModifiedAfter"), SQL_C_TYPE_TIMESTAMP, &t, 0, &len),
-              DAL_SUCCESS);
-    EXPECT_EQ(t.year, 2020);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    const Value& mafter = get(col("Invoices", "ModifiedAfter"));
+    ASSERT_EQ(mafter.data_type, VALUE_TYPE_TIMESTAMP);
+    EXPECT_EQ(mafter.x.timestamp.year, 2020);
+    EXPECT_EQ(mafter.x.timestamp.month, 1);
+    EXPECT_EQ(mafter.x.timestamp.day, 1);
 
     in_cache_query_update(session());
     ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
@@ -453,73 +459,150 @@ TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
     EXPECT_EQ(api_requests().at(0).where, "");
 }
 
-TEST_F(QueryScanTest, TextsConvertToTheAskedTypes) {
-    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
-    SQLLEN len = 0;
+// The first invoice of the first page as the sandbox sends it: the text of
+// each child element of the record, and the number of its line items.
+struct RawInvoice {
+    std::map<std::string, std::string> elements;
+    int line_items = 0;
+    std::string line_items_xml;  // the LineItems element as XML
+};
 
-    std::string total = text(INV_TOTAL);
+RawInvoice raw_first_invoice(bke_info* session) {
+    RawInvoice out;
+    RecordingSink diag;
+    XeroCall call;
+    call.diag = &diag;
+    call.target = "Invoices";
+    ResponsePtr reply;
+    EXPECT_EQ(xero_api_call(
+                  session, call, [](REQUEST r) { xero_add_param(r, "page", "1", 0); }, &reply),
+              0)
+        << diag.last();
+    if (!reply) return out;
+    xmlDocPtr doc = xmlReadMemory(reply->body.data(), static_cast<int>(reply->body.size()), nullptr,
+                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    EXPECT_NE(doc, nullptr);
+    if (!doc) return out;
+    xmlXPathContextPtr xc = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr r =
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("//Invoices/Invoice[1]"), xc);
+    if (r && r->nodesetval && r->nodesetval->nodeNr > 0) {
+        for (xmlNodePtr n = r->nodesetval->nodeTab[0]->children; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const std::string name = reinterpret_cast<const char*>(n->name);
+            xmlChar* t = xmlNodeGetContent(n);
+            out.elements[name] = t ? reinterpret_cast<const char*>(t) : "";
+            xmlFree(t);
+            if (name == "LineItems") {
+                for (xmlNodePtr li = n->children; li; li = li->next)
+                    if (li->type == XML_ELEMENT_NODE) ++out.line_items;
+                xmlBufferPtr buf = xmlBufferCreate();
+                xmlNodeDump(buf, doc, n, 0, 0);
+                out.line_items_xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
+                xmlBufferFree(buf);
+            }
+        }
+    }
+    xmlXPathFreeObject(r);
+    xmlXPathFreeContext(xc);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+TEST_F(QueryScanTest, ValuesComeInTheColumnsOwnTypes) {
+    const RawInvoice raw = raw_first_invoice(session());
+    ASSERT_FALSE(raw.elements.empty());
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+
+    // Text: the record id as sent.
+    const Value& id = get(INV_ID);
+    ASSERT_EQ(id.data_type, VALUE_TYPE_STRING);
+    EXPECT_EQ(std::string(id.x.sval), raw.elements.at("InvoiceID"));
+
+    // Numeric at the column's scale: the exact decimal digits of the text.
+    const std::string total = raw.elements.at("Total");
     ASSERT_NE(total.find('.'), std::string::npos) << total;
-    SQL_NUMERIC_STRUCT n{};
-    ASSERT_EQ(BKEGetData(it, INV_TOTAL, SQL_C_NUMERIC, &n, 0, &len), DAL_SUCCESS);
+    const Value& n = get(INV_TOTAL);
+    ASSERT_EQ(n.data_type, VALUE_TYPE_NUMERIC);
+    EXPECT_EQ(n.x.numeric.scale, 2);
     EXPECT_EQ(n.scale, 2);
-    // The exact decimal digits of the text, as a scaled integer.
+    EXPECT_EQ(n.precision, 21);
     unsigned long long mag = 0;
-    for (int i = 15; i >= 0; --i) mag = mag * 256 + n.val[i];
+    for (int i = 15; i >= 0; --i) mag = mag * 256 + n.x.numeric.val[i];
     std::string digits;
     for (char c : total)
-        if (c != '.') digits += c;
+        if (c != '.' && c != '-') digits += c;
     size_t frac = total.size() - total.find('.') - 1;
     while (frac++ < 2) digits += '0';
     EXPECT_EQ(mag, std::stoull(digits)) << total;
+    EXPECT_EQ(n.x.numeric.sign, total[0] == '-' ? 0 : 1);
 
-    SQL_DATE_STRUCT d{};
-    ASSERT_EQ(BKEGetData(it, INV_DATE, SQL_C_TYPE_DATE, &d, 0, &len), DAL_SUCCESS);
-    const std::string date = text(INV_DATE);
-    EXPECT_EQ(d.year, std::stoi(date.substr(0, 4)));
-    EXPECT_EQ(d.month, std::stoi(date.substr(5, 2)));
-    EXPECT_EQ(d.day, std::stoi(date.substr(8, 2)));
+    // Date.
+    const std::string date = raw.elements.at("Date");
+    const Value& d = get(INV_DATE);
+    ASSERT_EQ(d.data_type, VALUE_TYPE_DATE);
+    EXPECT_EQ(d.x.date.year, std::stoi(date.substr(0, 4)));
+    EXPECT_EQ(d.x.date.month, std::stoi(date.substr(5, 2)));
+    EXPECT_EQ(d.x.date.day, std::stoi(date.substr(8, 2)));
 
-    SQL_TIMESTAMP_STRUCT t{};
-    ASSERT_EQ(BKEGetData(it, INV_UPDATED, SQL_C_TYPE_TIMESTAMP, &t, 0, &len), DAL_SUCCESS);
-    const std::string upd = text(INV_UPDATED);
-    EXPECT_EQ(t.hour, std::stoi(upd.substr(11, 2)));
+    // Timestamp, with the fraction whatever the number of digits.
+    const std::string upd = raw.elements.at("UpdatedDateUTC");
+    const Value& t = get(INV_UPDATED);
+    ASSERT_EQ(t.data_type, VALUE_TYPE_TIMESTAMP);
+    EXPECT_EQ(t.x.timestamp.year, std::stoi(upd.substr(0, 4)));
+    EXPECT_EQ(t.x.timestamp.hour, std::stoi(upd.substr(11, 2)));
+    EXPECT_EQ(t.x.timestamp.minute, std::stoi(upd.substr(14, 2)));
+    EXPECT_EQ(t.x.timestamp.second, std::stoi(upd.substr(17, 2)));
     if (upd.size() > 20) {
-        // "...:05.12" is 120 milliseconds, whatever the number of digits
         std::string f = upd.substr(20);
         while (f.size() < 9) f += '0';
-        EXPECT_EQ(t.fraction, std::stoul(f)) << upd;
+        EXPECT_EQ(t.x.timestamp.fraction, std::stoul(f)) << upd;
     }
 
-    const std::string id = text(INV_ID);
-    EXPECT_EQ(id.size(), 36u);
+    // Xero's booleans as bits.
+    const std::string sent = raw.elements.at("SentToContact");
+    ASSERT_TRUE(sent == "true" || sent == "false") << sent;
+    const Value& b = get(INV_SENT);
+    ASSERT_EQ(b.data_type, VALUE_TYPE_BIT);
+    EXPECT_EQ(b.x.ival, sent == "true" ? 1 : 0);
 
-    SQLINTEGER b = 7;
-    ASSERT_EQ(BKEGetData(it, INV_SENT, SQL_C_LONG, &b, 0, &len), DAL_SUCCESS);
-    const std::string sent = text(INV_SENT);
-    EXPECT_EQ(b, sent == "true" ? 1 : sent == "false" ? 0 : -1) << sent;
+    // A count column as an integer.
+    const Value& lines = get(INV_LINES);
+    ASSERT_EQ(lines.data_type, VALUE_TYPE_INTEGER);
+    EXPECT_EQ(lines.x.ival, raw.line_items);
 
-    // Text read piecewise into a small buffer.
-    char small[8];
-    ASSERT_EQ(BKEGetData(it, INV_ID, SQL_C_CHAR, small, sizeof small, &len), DAL_SUCCESS_WITH_INFO);
-    EXPECT_EQ(len, 36);
-    std::string pieces = small;
-    int rc;
-    while ((rc = BKEGetData(it, INV_ID, SQL_C_CHAR, small, sizeof small, &len)) ==
-           DAL_SUCCESS_WITH_INFO)
-        pieces += small;
-    ASSERT_EQ(rc, DAL_SUCCESS);
-    pieces += small;
-    EXPECT_EQ(pieces, id);
+    // A long XML column: as text without a long-data buffer, into the buffer
+    // when the caller gives one.
+    const int items = col("Invoices", "LineItems");
+    const Value& xml = get(items);
+    ASSERT_EQ(xml.data_type, VALUE_TYPE_STRING);
+    const std::string as_text = xml.x.sval;
+    EXPECT_EQ(as_text, raw.line_items_xml);
+    LongBuffer* lb = allocate_long_buffer(pool, LONG_BUFFER_CHAR, nullptr);
+    ASSERT_NE(lb, nullptr);
+    set_value_to_null(value);
+    value->long_buffer = lb;
+    ASSERT_EQ(it->get_data(items, *value), DAL_SUCCESS);
+    ASSERT_EQ(value->data_type, VALUE_TYPE_LONGSTRING);
+    EXPECT_FALSE(value->isnull);
+    ASSERT_EQ(value->long_buffer, lb);
+    int length = 0;
+    char* held = long_buffer_contents(lb, pool, &length);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::string(held, static_cast<size_t>(length)), raw.line_items_xml);
+    EXPECT_EQ(lb->eod, 1);
+    set_value_to_null(value);  // releases the long buffer
 
-    // A missing element is NULL.
-    ASSERT_EQ(BKEGetData(it, 100, SQL_C_CHAR, small, sizeof small, &len), DAL_ERROR);
+    // No such column.
+    EXPECT_EQ(it->get_data(100, *value), DAL_ERROR);
+    EXPECT_TRUE(diag.posted.empty());
 }
 
 TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
     ASSERT_EQ(start("InvoiceLineItems", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     const std::string id = text(1);
     const int line_col = col("InvoiceLineItems", "LineItemID");
     const std::string line = text(line_col);
@@ -534,8 +617,8 @@ TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
             k[i].operation = CompareOp::EQ;
             k[i].value = keys[i].second;
         }
-        return BKEFetchRow(it, &ti, nullptr, static_cast<int>(k.size()), k.data(), DAL_LOCK_NONE,
-                           nullptr);
+        return it->fetch_row(ti, nullptr, static_cast<int>(k.size()), k.data(), DAL_LOCK_NONE,
+                             nullptr);
     };
     sandbox().reset_requests();
     ASSERT_EQ(fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str(line.c_str())}}),
@@ -553,7 +636,7 @@ TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
     ASSERT_EQ(fetch_row("Invoices", {{0, str(id.c_str())}}), DAL_SUCCESS);
     EXPECT_EQ(text(INV_ID), id);
     EXPECT_EQ(fetch_row("NoSuchTable", {{0, str(id.c_str())}}), DAL_TABLE_NOT_FOUND);
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(diag.posted.empty());
 }
 
 TEST(QueryTimestamps, XeroDateTexts) {
@@ -589,7 +672,7 @@ TEST(QueryTimestamps, XeroDateTexts) {
 
 TEST_F(QueryScanTest, ListedRecordsWithoutDetailAreFetchedAgain) {
     ASSERT_EQ(start("ReceiptLineItems", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back());
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS) << diag.last();
     const std::string id = text(1);
     EXPECT_NE(text(col("ReceiptLineItems", "LineAmount")), "<null>");
     auto reqs = api_requests();
@@ -600,14 +683,14 @@ TEST_F(QueryScanTest, ListedRecordsWithoutDetailAreFetchedAgain) {
 
 TEST_F(QueryScanTest, HistoryOfOneRecord) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     const std::string id = text(INV_ID);
     sandbox().reset_requests();
     ASSERT_EQ(start("History", {{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(id.c_str())}}),
               DAL_SUCCESS)
-        << (g_posted.empty() ? "" : g_posted.back());
+        << diag.last();
     int rows = 0;
-    while (BKEFetch(it) == DAL_SUCCESS) {
+    while (it->fetch() == DAL_SUCCESS) {
         ++rows;
         EXPECT_EQ(text(1), "Invoices");
         EXPECT_EQ(text(2), id);
@@ -631,86 +714,54 @@ TEST_F(QueryScanTest, HistoryOfOneRecord) {
         {{{"Endpoint", 11, str("..")}, {"Guid", 11, str("x")}}, "Endpoint must be a collection name"},
     };
     for (const Case& c : cases) {
-        g_posted.clear();
+        diag.posted.clear();
         EXPECT_EQ(start("History", c.conds), DAL_ERROR);
-        ASSERT_FALSE(g_posted.empty());
-        EXPECT_EQ(g_posted.back(), c.message);
+        ASSERT_FALSE(diag.posted.empty());
+        EXPECT_EQ(diag.posted.back().text, c.message);
+        EXPECT_EQ(diag.posted.back().sqlstate, "HY000");
+        EXPECT_EQ(diag.posted.back().component, "Corvane Ledgerlink Driver");
     }
 }
 
 TEST_F(QueryScanTest, CatalogResultAfterAQueryOnTheSameIterator) {
     ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
-    ASSERT_EQ(BKETables(it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0), DAL_SUCCESS);
-    ASSERT_EQ(BKEFetch(it), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    ASSERT_EQ(it->tables({}, {}, {"Invoices", SQL_NTS}, {}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
     EXPECT_EQ(text(3), "Invoices");
-    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
 }
 
 TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
     sandbox().fault("500", 1);
     EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_ERROR);
-    ASSERT_FALSE(g_posted.empty());
-    EXPECT_EQ(g_posted.back(), "server response 500 Internal Server Error");
-    EXPECT_EQ(BKEFetch(it), DAL_NO_DATA);
+    ASSERT_FALSE(diag.posted.empty());
+    EXPECT_EQ(diag.posted.back().text, "server response 500 Internal Server Error");
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
     sandbox().clear_faults();
 
     // A failed query leaves nothing cached: the same query then succeeds.
-    g_posted.clear();
+    diag.posted.clear();
     EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
-    EXPECT_EQ(BKEFetch(it), DAL_SUCCESS);
+    EXPECT_EQ(it->fetch(), DAL_SUCCESS);
 }
 
-// Through the data access layer: the engine's view of a scan.
-TEST(QueryThroughLayer, ConditionOnAColumnDescriptionNarrowsTheScan) {
-    const SandboxProcess& sb = sandbox();
-    MemHandle pool = cv_mem_alloc_handle(nullptr);
-    ConStr cs{};
-    init_con_str(&cs, pool);
-    std::string text = "uri=" + sb.base_url + "/api.xro/2.0;token_uri=" + sb.base_url +
-                       "/connect/token;connections_uri=" + sb.base_url + "/connections;cert=" +
-                       sb.ca_file + ";client_id=" + sb.client_id + ";client_secret=" +
-                       sb.client_secret + ";refresh_token=" + sb.new_refresh_token() + ";";
-    ASSERT_EQ(parse_connection_string(&cs, pool, text.c_str(), SQL_NTS, 0), 0);
-    DALHANDLE dh = nullptr;
-    ASSERT_EQ(DALOpen(nullptr, &dh, nullptr, nullptr), DAL_SUCCESS);
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    DALTABLEINFO dti{};
-    ASSERT_EQ(DALGetTableInfo(nullptr, dh, nullptr, 0, nullptr, 0, nullptr, 0, "Invoices", 0, &dti),
-              DAL_SUCCESS);
-    std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(dti.column_count));
-    ASSERT_EQ(DALGetColumnInfo(nullptr, dh, nullptr, 0, nullptr, 0, "Invoices", 0, dti.column_count,
-                               dci.data(), &dti),
-              DAL_SUCCESS);
-    Value* v = NewValue(pool);
-    ASSERT_EQ(set_value_to_string(v, "VOIDED", SQL_NTS), 0);
-    QueryQualifier q{};
-    q.column_info = &dci[INV_STATUS - 1];
-    q.column_id = INV_STATUS;
-    q.operation = CompareOp::EQ;
-    q.value = v;
-    QueryQualifier* qs[] = {&q};
-    sandbox().reset_requests();
-    DALITERATOR it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALStartQuery(it, &dti, dci.data(), nullptr, 1, qs), DAL_SUCCESS);
-    int rows = 0;
-    while (DALFetch(it) == DAL_SUCCESS) {
-        char buf[64] = {};
-        SQLLEN len = 0;
-        ASSERT_EQ(DALGetData(it, INV_STATUS, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
-        EXPECT_STREQ(buf, "VOIDED");
-        ++rows;
+TEST_F(QueryScanTest, TransportFailureIsPostedOnTheCursorsSink) {
+    // The API port closed: the transport's own text reaches the statement's
+    // sink, not the connection's.
+    XeroHandle* h = session()->handle.get();
+    const unsigned short port = h->port;
+    h->port = 1;
+    EXPECT_EQ(start("Contacts", {}), DAL_ERROR);
+    h->port = port;
+    ASSERT_FALSE(diag.posted.empty());
+    for (const Posted& p : diag.posted) {
+        EXPECT_EQ(p.component, "Corvane Ledgerlink Driver") << p.text;
+        EXPECT_FALSE(p.text.empty());
     }
-    EXPECT_GT(rows, 0);
-    EXPECT_LT(rows, 100);
-    auto reqs = api_requests();
-    ASSERT_EQ(reqs.size(), 1u);
-    EXPECT_EQ(reqs[0].where, "(Status==\"VOIDED\")");
-    DALCloseIterator(it);
-    DALDisconnect(dh);
-    DALClose(dh);
-    cv_mem_release_handle(pool);
+    EXPECT_EQ(session()->diag, nullptr);  // no sink left behind after the call
+    diag.posted.clear();
+    EXPECT_EQ(start("Contacts", {}), DAL_SUCCESS) << diag.last();
 }
 
 }  // namespace

@@ -1,32 +1,17 @@
-// The backend session's connect sequence: each failure of the connect table
-// is posted on the connection with its SQLSTATE and text, and a failed
-// connect leaves nothing behind once the session is disconnected and closed.
+// The backend source's connect sequence: each failure of the connect table
+// is posted on the connection's sink with its SQLSTATE, text and the driver
+// name, and a failed connect leaves nothing behind once the source is
+// disconnected and destroyed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dal/dal_attrs.h"
+#include "backend_test_util.h"
+#include "xero/backend_source.h"
 #include "xero/session.h"
 
 namespace {
-
-struct Posted {
-    void* handle;
-    std::string sqlstate;
-    std::string text;
-};
-std::vector<Posted> g_posted;
-
-int fake_helper(int type, void* info) {
-    if (type == HELPER_ERROR) {
-        auto* e = static_cast<HELPER_ERROR_STR*>(info);
-        g_posted.push_back({e->handle, e->sqlstate, e->txt});
-    }
-    return 0;
-}
-
-int g_dbc;
 
 struct ConnectCase {
     const char* name;
@@ -59,43 +44,49 @@ TEST(SessionConnect, EachFailureOfTheConnectTableIsPostedOnTheConnection) {
          "HY000", "Failed to obtain Xero auth token: '"},
     };
     for (const auto& c : cases) {
-        g_posted.clear();
-        void* dh = nullptr;
-        ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, nullptr), DAL_SUCCESS);
-        DalAttrList attrs;
-        attrs.parse(c.keys);
+        RecordingSink diag;
+        std::unique_ptr<dal::DataSource> source = xero::make_backend_source(nullptr);
+        ASSERT_NE(source, nullptr);
+        Attrs attrs(c.keys);
+        ASSERT_TRUE(attrs.ok()) << c.name;
         char out[4096];
-        EXPECT_EQ(BKEConnect(dh, &attrs, nullptr, out, 4095), DAL_ERROR) << c.name;
-        ASSERT_FALSE(g_posted.empty()) << c.name;
-        const Posted& p = g_posted.back();
-        EXPECT_EQ(p.handle, &g_dbc) << c.name;
+        EXPECT_EQ(source->connect(attrs.con_str(), diag, out, 4095), DAL_ERROR) << c.name;
+        EXPECT_STREQ(out, "") << c.name;
+        ASSERT_FALSE(diag.posted.empty()) << c.name;
+        const Posted& p = diag.posted.back();
+        EXPECT_EQ(p.component, "Corvane Ledgerlink Driver") << c.name;
+        EXPECT_EQ(p.native, 0) << c.name;
         EXPECT_EQ(p.sqlstate, c.sqlstate) << c.name;
         EXPECT_EQ(p.text.rfind(c.text, 0), 0u) << c.name << ": " << p.text;
-        EXPECT_EQ(BKEDisconnect(dh), DAL_SUCCESS);
-        EXPECT_EQ(BKEClose(dh), DAL_SUCCESS);
+        EXPECT_EQ(source->disconnect(), DAL_SUCCESS);
     }
 }
 
 TEST(SessionConnect, CapabilityAnswersAndOdbcVersion) {
-    void* dh = nullptr;
-    ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, "dsn"), DAL_SUCCESS);
-    int v = -5;
-    double w = 0;
-    EXPECT_EQ(BKEGetInfo(dh, DAL_INFO_GET_QUAL_MASK, &v), DAL_SUCCESS);
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(BKEGetInfo(dh, DAL_INFO_OOO_GD, &v), DAL_SUCCESS);
-    EXPECT_EQ(v, 1);
-    EXPECT_EQ(BKEGetInfo(dh, DAL_INFO_CAN_OR, &v), DAL_SUCCESS);
-    EXPECT_EQ(v, 1);
-    EXPECT_EQ(BKEGetInfo(dh, DAL_INFO_GET_WEIGHTING, &w), DAL_SUCCESS);
-    EXPECT_EQ(w, 1.0);
-    v = -5;
-    EXPECT_EQ(BKEGetInfo(dh, DAL_INFO_EXCLUDE_PARTIAL_KEY, &v), DAL_SUCCESS);
-    EXPECT_EQ(v, -5);  // unanswered: untouched
-    EXPECT_EQ(BKESetInfo(dh, BKE_INFO_ODBC_VERSION, reinterpret_cast<void*>(intptr_t(2))),
-              DAL_SUCCESS);
-    EXPECT_EQ(static_cast<bke_info*>(dh)->required_version, 2);
-    EXPECT_EQ(BKEClose(dh), DAL_SUCCESS);
+    xero::BackendSource source("dsn");
+    ASSERT_TRUE(source.ready());
+    dal::SourceInfo info;
+    info.qual_mask = -5;
+    info.weighting = 0;
+    info.has_numerics = true;
+    info.out_of_order_get_data = false;
+    info.txn_isolation = 0;
+    info.can_or = false;
+    EXPECT_EQ(source.get_info(info), DAL_SUCCESS);
+    EXPECT_EQ(info.qual_mask, 0);
+    EXPECT_EQ(info.weighting, 1.0);
+    EXPECT_FALSE(info.has_numerics);
+    EXPECT_TRUE(info.out_of_order_get_data);
+    EXPECT_EQ(info.txn_isolation, 1);
+    EXPECT_FALSE(info.exclude_partial_key);
+    EXPECT_TRUE(info.can_or);
+    EXPECT_EQ(source.session().required_version, SQL_OV_ODBC3);
+    source.set_odbc_version(2);
+    EXPECT_EQ(source.session().required_version, 2);
+    RecordingSink diag;
+    EXPECT_EQ(source.start_transaction(diag), DAL_SUCCESS);
+    EXPECT_EQ(source.end_transaction(diag, SQL_COMMIT), DAL_SUCCESS);
+    EXPECT_TRUE(diag.posted.empty());
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "../../support/sandbox_fixture.h"
-#include "dal/dal_attrs.h"
+#include "backend_test_util.h"
 #include "support/connstr.h"
+#include "xero/backend_source.h"
 #include "xero/session.h"
 
 namespace {
@@ -16,20 +17,6 @@ namespace {
 SandboxProcess& sandbox() {
     static SandboxProcess sb;
     return sb;
-}
-
-struct Posted {
-    std::string sqlstate;
-    std::string text;
-};
-std::vector<Posted> g_posted;
-
-int fake_helper(int type, void* info) {
-    if (type == HELPER_ERROR) {
-        auto* e = static_cast<HELPER_ERROR_STR*>(info);
-        g_posted.push_back({e->sqlstate, e->txt});
-    }
-    return 0;
 }
 
 class FakeClock : public RateClock {
@@ -43,33 +30,29 @@ public:
     int slept = 0;
 };
 
-int g_dbc;
-
 class SessionRequest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_posted.clear();
-        previous = xero_set_rate_clock(&clock);
-        const SandboxProcess& sb = sandbox();
-        sb.clear_faults();
-        ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, nullptr), DAL_SUCCESS);
-        attrs.append("uri", sb.base_url + "/api.xro/2.0");
-        attrs.append("token_uri", sb.base_url + "/connect/token");
-        attrs.append("connections_uri", sb.base_url + "/connections");
-        attrs.append("cert", sb.ca_file);
-        attrs.append("client_id", sb.client_id);
-        attrs.append("client_secret", sb.client_secret);
-        attrs.append("refresh_token", sb.new_refresh_token());
-    }
+  void SetUp() override {
+      previous = xero_set_rate_clock(&clock);
+      const SandboxProcess& sb = sandbox();
+      sb.clear_faults();
+      ASSERT_TRUE(source.ready());
+      attrs.append("uri", sb.base_url + "/api.xro/2.0");
+      attrs.append("token_uri", sb.base_url + "/connect/token");
+      attrs.append("connections_uri", sb.base_url + "/connections");
+      attrs.append("cert", sb.ca_file);
+      attrs.append("client_id", sb.client_id);
+      attrs.append("client_secret", sb.client_secret);
+      attrs.append("refresh_token", sb.new_refresh_token());
+  }
     void TearDown() override {
         sandbox().clear_faults();
-        BKEDisconnect(dh);
-        BKEClose(dh);
+        source.disconnect();
         xero_set_rate_clock(previous);
     }
     int connect(std::string* out = nullptr) {
         char buf[4096] = {};
-        int rc = BKEConnect(dh, &attrs, nullptr, buf, 4095);
+        int rc = source.connect(attrs.con_str(), diag, buf, 4095);
         if (out) *out = buf;
         return rc;
     }
@@ -88,29 +71,31 @@ protected:
     }
     int call(const char* target) {
         XeroCall c;
-        c.handle = &g_dbc;
+        c.diag = &diag;
         c.target = target;
         ResponsePtr reply;
-        return xero_api_call(static_cast<bke_info*>(dh), c, nullptr, &reply);
+        return xero_api_call(&source.session(), c, nullptr, &reply);
     }
 
     FakeClock clock;
     RateClock* previous = nullptr;
-    void* dh = nullptr;
-    DalAttrList attrs;
+    xero::BackendSource source{nullptr};
+    RecordingSink diag;
+    Attrs attrs;
 };
 
 TEST_F(SessionRequest, ConnectObtainsTokenAndTenantAndReportsTheRotatedToken) {
     std::string out;
-    ASSERT_EQ(connect(&out), DAL_SUCCESS) << (g_posted.empty() ? "" : g_posted.back().text);
-    auto* s = static_cast<bke_info*>(dh);
-    EXPECT_FALSE(s->handle->ctx->tenant_id.empty());
+    ASSERT_EQ(connect(&out), DAL_SUCCESS) << diag.last();
+    EXPECT_TRUE(diag.posted.empty());
+    bke_info* s = &source.session();
+    EXPECT_FALSE(s->handle->auth.tenant_id.empty());
     EXPECT_EQ(s->rate.minute_count, RATE_MINUTE_CALLS);
     EXPECT_EQ(out.rfind("refresh_token=", 0), 0u) << out;
     EXPECT_EQ(out.find(attrs.get("refresh_token")), std::string::npos);  // rotated
 
     sandbox().reset_requests();
-    ASSERT_EQ(call("Organisation"), 0) << (g_posted.empty() ? "" : g_posted.back().text);
+    ASSERT_EQ(call("Organisation"), 0) << diag.last();
     EXPECT_EQ(statuses_of("/api.xro/2.0/Organisation"), std::vector<int>{200});
     EXPECT_EQ(s->last_code, 200);
 }
@@ -133,14 +118,15 @@ TEST_F(SessionRequest, MinuteLimitRefusalsAreResentAfterThePause) {
         sandbox().reset_requests();
         sandbox().fault(c.fault, 1, c.extra);
         clock.slept = 0;
-        g_posted.clear();
+        diag.posted.clear();
         EXPECT_EQ(call("Organisation"), c.result) << c.fault << c.extra;
         EXPECT_EQ(statuses_of("/api.xro/2.0/Organisation"), c.statuses) << c.fault << c.extra;
         EXPECT_GE(clock.slept, c.min_pause) << c.fault << c.extra;  // on the fake clock
         EXPECT_LE(clock.slept, c.min_pause + 1) << c.fault << c.extra;
         if (c.result != 0) {
-            ASSERT_FALSE(g_posted.empty());
-            EXPECT_NE(g_posted.back().text.find("503"), std::string::npos) << g_posted.back().text;
+            ASSERT_FALSE(diag.posted.empty());
+            EXPECT_NE(diag.posted.back().text.find("503"), std::string::npos)
+                << diag.posted.back().text;
         }
     }
 }
@@ -152,7 +138,7 @@ TEST_F(SessionRequest, ExpiredAccessTokenIsRenewedBeforeTheRequest) {
     EXPECT_EQ(statuses_of("/connect/token").size(), 0u);  // still valid
     clock.offset += 3600;  // past the access token's lifetime
     sandbox().reset_requests();
-    ASSERT_EQ(call("Organisation"), 0) << (g_posted.empty() ? "" : g_posted.back().text);
+    ASSERT_EQ(call("Organisation"), 0) << diag.last();
     EXPECT_EQ(statuses_of("/connect/token"), std::vector<int>{200});
     EXPECT_EQ(statuses_of("/api.xro/2.0/Organisation"), std::vector<int>{200});
 }
@@ -161,94 +147,20 @@ TEST_F(SessionRequest, DayLimitRefusalIsAnErrorThatSaysSo) {
     ASSERT_EQ(connect(), DAL_SUCCESS);
     sandbox().reset_requests();
     sandbox().fault("429day", 1);
-    g_posted.clear();
+    diag.posted.clear();
     EXPECT_EQ(call("Organisation"), -1);
-    ASSERT_FALSE(g_posted.empty());
-    EXPECT_NE(g_posted.back().text.find("daily"), std::string::npos) << g_posted.back().text;
+    ASSERT_FALSE(diag.posted.empty());
+    EXPECT_NE(diag.posted.back().text.find("daily"), std::string::npos) << diag.posted.back().text;
     EXPECT_EQ(statuses_of("/api.xro/2.0/Organisation").size(), 1u);
     EXPECT_EQ(clock.slept, 0);
 }
 
 TEST_F(SessionRequest, UnexpectedStatusIsPostedWithTheServersText) {
     ASSERT_EQ(connect(), DAL_SUCCESS);
-    g_posted.clear();
+    diag.posted.clear();
     EXPECT_EQ(call("NoSuchCollection"), -1);
-    ASSERT_FALSE(g_posted.empty());
-    EXPECT_EQ(g_posted.back().sqlstate, "HY000");
+    ASSERT_FALSE(diag.posted.empty());
+    EXPECT_EQ(diag.posted.back().sqlstate, "HY000");
 }
 
 }  // namespace
-
-// The data access layer over its built-in targets, connected to the sandbox:
-// Xero tables resolve to the backend and catalog results come from it.
-class LayerOverBackend : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pool = cv_mem_alloc_handle(nullptr);
-        init_con_str(&cs, pool);
-        const SandboxProcess& sb = sandbox();
-        std::string text = "uri=" + sb.base_url + "/api.xro/2.0;token_uri=" + sb.base_url +
-                           "/connect/token;connections_uri=" + sb.base_url + "/connections;cert=" +
-                           sb.ca_file + ";client_id=" + sb.client_id + ";client_secret=" +
-                           sb.client_secret + ";refresh_token=" + sb.new_refresh_token() + ";";
-        ASSERT_EQ(parse_connection_string(&cs, pool, text.c_str(), SQL_NTS, 0), 0);
-        ASSERT_EQ(DALOpen(nullptr, &dh, nullptr, nullptr), DAL_SUCCESS);
-    }
-    void TearDown() override {
-        if (it) DALCloseIterator(it);
-        DALDisconnect(dh);
-        DALClose(dh);
-        cv_mem_release_handle(pool);
-    }
-    // Column col of every row of the current catalog result.
-    std::vector<std::string> column(int col) {
-        std::vector<std::string> out;
-        while (DALFetch(it) == DAL_SUCCESS) {
-            char buf[256] = {};
-            SQLLEN len = 0;
-            EXPECT_EQ(DALGetData(it, col, SQL_C_CHAR, buf, sizeof buf, &len), DAL_SUCCESS);
-            out.push_back(len == SQL_NULL_DATA ? "NULL" : buf);
-        }
-        return out;
-    }
-    MemHandle pool = nullptr;
-    ConStr cs{};
-    DALHANDLE dh = nullptr;
-    DALITERATOR it = nullptr;
-};
-
-TEST_F(LayerOverBackend, XeroTablesAndCatalogsComeFromTheBackend) {
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    // The rotated refresh token is recorded for the output connection string.
-    const char* reported = get_attribute_value(&cs, "BKETarget1");
-    ASSERT_NE(reported, nullptr);
-    EXPECT_EQ(std::string(reported).rfind("refresh_token=", 0), 0u) << reported;
-
-    DALTABLEINFO dti{};
-    ASSERT_EQ(DALGetTableInfo(nullptr, dh, nullptr, 0, nullptr, 0, nullptr, 0, "invoices", 0, &dti),
-              DAL_SUCCESS);
-    EXPECT_EQ(dti.lower_mux, DAL_TARGET_BACKEND);
-    EXPECT_STREQ(dti.name, "Invoices");
-    EXPECT_STREQ(dti.catalog, "XERO");
-    EXPECT_EQ(DALGetTableInfo(nullptr, dh, "$$$VIEWS$$$", 0, nullptr, 0, nullptr, 0, "Invoices", 0,
-                              &dti),
-              DAL_TABLE_NOT_FOUND);
-
-    it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALTables(it, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), DAL_SUCCESS);
-    std::vector<std::string> names = column(3);
-    EXPECT_EQ(names.size(), 93u);
-    ASSERT_EQ(DALTables(it, nullptr, 0, nullptr, 0, "Invoices", SQL_NTS, nullptr, 0), DAL_SUCCESS);
-    EXPECT_EQ(column(1), std::vector<std::string>{"XERO"});
-}
-
-TEST_F(LayerOverBackend, LinkNamePrefixesTheBackendsCatalog) {
-    ASSERT_EQ(append_pair(&cs, "LKNAME", "acct"), 0);
-    ASSERT_EQ(DALConnect(dh, &cs, nullptr), DAL_SUCCESS);
-    it = DALOpenIterator(nullptr, dh);
-    ASSERT_NE(it, nullptr);
-    ASSERT_EQ(DALTables(it, "acct$", SQL_NTS, nullptr, 0, "Contacts", SQL_NTS, nullptr, 0),
-              DAL_SUCCESS);
-    EXPECT_EQ(column(1), std::vector<std::string>{"acct$XERO"});
-}

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "../../support/sandbox_fixture.h"
-#include "dal/dal_attrs.h"
+#include "backend_test_util.h"
+#include "xero/backend_source.h"
 #include "xero/session.h"
 
 namespace {
@@ -18,42 +19,30 @@ SandboxProcess& sandbox() {
     return sb;
 }
 
-std::vector<std::string> g_posted;
-
-int fake_helper(int type, void* info) {
-    if (type == HELPER_ERROR) g_posted.push_back(static_cast<HELPER_ERROR_STR*>(info)->txt);
-    return 0;
-}
-
-int g_dbc;
-
 using Sent = std::vector<std::pair<std::string, int>>;  // path and status, in order
 
 class SessionTokenRetry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_posted.clear();
-        const SandboxProcess& sb = sandbox();
-        sb.clear_faults();
-        ASSERT_EQ(BKEOpen(&g_dbc, &dh, fake_helper, nullptr), DAL_SUCCESS);
-        attrs.append("uri", sb.base_url + "/api.xro/2.0");
-        attrs.append("token_uri", sb.base_url + "/connect/token");
-        attrs.append("connections_uri", sb.base_url + "/connections");
-        attrs.append("cert", sb.ca_file);
-        attrs.append("client_id", sb.client_id);
-        attrs.append("client_secret", sb.client_secret);
-        attrs.append("refresh_token", sb.new_refresh_token());
-        char buf[4096] = {};
-        ASSERT_EQ(BKEConnect(dh, &attrs, nullptr, buf, 4095), DAL_SUCCESS)
-            << (g_posted.empty() ? "" : g_posted.back());
-        s = static_cast<bke_info*>(dh);
-        sb.reset_requests();
-        g_posted.clear();
-    }
+  void SetUp() override {
+      const SandboxProcess& sb = sandbox();
+      sb.clear_faults();
+      ASSERT_TRUE(source.ready());
+      attrs.append("uri", sb.base_url + "/api.xro/2.0");
+      attrs.append("token_uri", sb.base_url + "/connect/token");
+      attrs.append("connections_uri", sb.base_url + "/connections");
+      attrs.append("cert", sb.ca_file);
+      attrs.append("client_id", sb.client_id);
+      attrs.append("client_secret", sb.client_secret);
+      attrs.append("refresh_token", sb.new_refresh_token());
+      char buf[4096] = {};
+      ASSERT_EQ(source.connect(attrs.con_str(), diag, buf, 4095), DAL_SUCCESS) << diag.last();
+      s = &source.session();
+      sb.reset_requests();
+      diag.posted.clear();
+  }
     void TearDown() override {
         sandbox().clear_faults();
-        BKEDisconnect(dh);
-        BKEClose(dh);
+        source.disconnect();
     }
     // Every logged request since the last reset: path and status.
     static Sent sent() {
@@ -71,31 +60,32 @@ protected:
     }
     int call() {
         XeroCall c;
-        c.handle = &g_dbc;
+        c.diag = &diag;
         c.target = "Organisation";
         ResponsePtr reply;
         return xero_api_call(s, c, nullptr, &reply);
     }
 
-    void* dh = nullptr;
+    xero::BackendSource source{nullptr};
     bke_info* s = nullptr;
-    DalAttrList attrs;
+    RecordingSink diag;
+    Attrs attrs;
 };
 
 const char* const kOrg = "/api.xro/2.0/Organisation";
 const char* const kToken = "/connect/token";
 
 TEST_F(SessionTokenRetry, ExpiredTokenIsRenewedOnceAndTheRequestResent) {
-    std::string access = s->handle->ctx->access_token;
-    std::string refresh = s->handle->ctx->refresh_token;
+    std::string access = s->handle->auth.access_token;
+    std::string refresh = s->handle->auth.refresh_token;
     sandbox().fault("expired_token", 1);
-    ASSERT_EQ(call(), 0) << (g_posted.empty() ? "" : g_posted.back());
+    ASSERT_EQ(call(), 0) << diag.last();
     EXPECT_EQ(sent(), (Sent{{kOrg, 401}, {kToken, 200}, {kOrg, 200}}));
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(diag.posted.empty());
     EXPECT_EQ(s->last_code, 200);
     // The exchange went through the usual token path: both tokens rotated.
-    EXPECT_NE(s->handle->ctx->access_token, access);
-    EXPECT_NE(s->handle->ctx->refresh_token, refresh);
+    EXPECT_NE(s->handle->auth.access_token, access);
+    EXPECT_NE(s->handle->auth.refresh_token, refresh);
 
     // The renewed token serves the next call without another exchange.
     sandbox().reset_requests();
@@ -107,44 +97,45 @@ TEST_F(SessionTokenRetry, SecondRefusalIsAnErrorWithoutALoop) {
     sandbox().fault("expired_token", 2);
     EXPECT_EQ(call(), -1);
     EXPECT_EQ(sent(), (Sent{{kOrg, 401}, {kToken, 200}, {kOrg, 401}}));
-    ASSERT_EQ(g_posted.size(), 1u);
-    EXPECT_NE(g_posted[0].find("401"), std::string::npos) << g_posted[0];
-    EXPECT_NE(g_posted[0].find("TokenExpired"), std::string::npos) << g_posted[0];
+    ASSERT_EQ(diag.posted.size(), 1u);
+    EXPECT_NE(diag.posted[0].text.find("401"), std::string::npos) << diag.posted[0].text;
+    EXPECT_NE(diag.posted[0].text.find("TokenExpired"), std::string::npos) << diag.posted[0].text;
     EXPECT_EQ(s->last_code, 401);
 
     // Nothing is left armed or stuck: the next call goes through.
     sandbox().reset_requests();
-    g_posted.clear();
-    EXPECT_EQ(call(), 0) << (g_posted.empty() ? "" : g_posted.back());
+    diag.posted.clear();
+    EXPECT_EQ(call(), 0) << diag.last();
     EXPECT_EQ(sent(), (Sent{{kOrg, 200}}));
 }
 
 TEST_F(SessionTokenRetry, RefusalsNotAboutExpiryAreNotRetried) {
     struct Case {
         const char* what;
-        void (*spoil)(XEROCONTEXT);
+        void (*spoil)(OAuthState&);
         int status;
         const char* detail;
     } cases[] = {
-        {"unknown access token", [](XEROCONTEXT c) { c->access_token = "not-a-token"; }, 401,
+        {"unknown access token", [](OAuthState& a) { a.access_token = "not-a-token"; }, 401,
          "AuthenticationUnsuccessful"},
         {"unknown tenant",
-         [](XEROCONTEXT c) { c->tenant_id = "00000000-0000-0000-0000-000000000000"; }, 403,
+         [](OAuthState& a) { a.tenant_id = "00000000-0000-0000-0000-000000000000"; }, 403,
          "AuthenticationUnsuccessful"},
     };
     for (const auto& c : cases) {
-        XEROCONTEXT ctx = s->handle->ctx.get();
-        std::string access = ctx->access_token, tenant = ctx->tenant_id;
-        c.spoil(ctx);
+        OAuthState& auth = s->handle->auth;
+        std::string access = auth.access_token, tenant = auth.tenant_id;
+        c.spoil(auth);
         sandbox().reset_requests();
-        g_posted.clear();
+        diag.posted.clear();
         EXPECT_EQ(call(), -1) << c.what;
         EXPECT_EQ(sent(), (Sent{{kOrg, c.status}})) << c.what;
-        ASSERT_EQ(g_posted.size(), 1u) << c.what;
-        EXPECT_NE(g_posted[0].find(std::to_string(c.status)), std::string::npos) << g_posted[0];
-        EXPECT_NE(g_posted[0].find(c.detail), std::string::npos) << g_posted[0];
-        ctx->access_token = access;
-        ctx->tenant_id = tenant;
+        ASSERT_EQ(diag.posted.size(), 1u) << c.what;
+        EXPECT_NE(diag.posted[0].text.find(std::to_string(c.status)), std::string::npos)
+            << diag.posted[0].text;
+        EXPECT_NE(diag.posted[0].text.find(c.detail), std::string::npos) << diag.posted[0].text;
+        auth.access_token = access;
+        auth.tenant_id = tenant;
     }
 }
 
