@@ -12,8 +12,9 @@
 #
 # The `package` target (CPack) builds odbc-xero_<version>_<arch>.deb from the
 # same rules; its postinst registers the driver with `odbcinst -i -d` and its
-# prerm removes the registration. scripts/package.sh makes a release build
-# with the /usr prefix and runs it.
+# prerm removes the registration. It needs a build with the /usr prefix and
+# without sanitizers (cmake/cpack_project.cmake refuses others);
+# scripts/package.sh makes such a build and runs it.
 
 set(CV_PACKAGE_NAME odbc-xero)
 # The package's documentation folder rather than share/doc/cv0.
@@ -99,6 +100,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unixodbc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${PROJECT_BINARY_DIR}/packaging/debian/postinst;${PROJECT_BINARY_DIR}/packaging/debian/prerm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_CV_SANITIZE ${CV_SANITIZE})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 include(CPack)
 
 # ------------------------------------------------------------------- test
