@@ -313,8 +313,12 @@ int refresh_connection(bke_info* s) {
     return 0;
 }
 
-int rate_limit(bke_info* s) { return rate_limit(&s->rate); }
-void hit_rate_limit(bke_info* s) { hit_rate_limit(&s->rate, -1); }
+int rate_limit(bke_info* s) {
+    return rate_limit(&s->rate);
+}
+void hit_rate_limit(bke_info* s) {
+    hit_rate_limit(&s->rate, -1);
+}
 
 namespace {
 
@@ -426,16 +430,18 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         if (!call.quiet_no_reply) post("XERO did not respond");
         result = -1;
     } else if (rc == RATE_DAY_LIMIT) {
-        post("Xero daily API call limit reached; no further calls can be made until the limit "
-             "resets");
+        post(
+            "Xero daily API call limit reached; no further calls can be made until the limit "
+            "resets");
         result = -1;
     } else {
         // 5. Status and reason phrase.
         s->last_code = resp->reply_code;
         // 6. An unexpected status is an error.
         if (resp->reply_code != call.expected_status && !call.any_status) {
-            bool xml = resp->reply_type != TYPE_TEXT &&
-                       (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
+            bool xml =
+                resp->reply_type != TYPE_TEXT &&
+                (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
             FaultReplyPtr fault;
             std::string detail = resp->reply_code == 401 || resp->reply_code == 403
                                      ? problem_detail(resp->body)
@@ -448,8 +454,8 @@ int xero_api_call(bke_info* s, const XeroCall& call,
                             resp->reply_code, resp->reply_text.c_str(),
                             detail.empty() ? "invalid_token" : detail.c_str()));
             } else if (!detail.empty()) {
-                post(format("server response %d %s: %s", resp->reply_code,
-                            resp->reply_text.c_str(), detail.c_str()));
+                post(format("server response %d %s: %s", resp->reply_code, resp->reply_text.c_str(),
+                            detail.c_str()));
             } else {
                 post(format("server response %d %s", resp->reply_code, resp->reply_text.c_str()));
             }
