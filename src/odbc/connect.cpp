@@ -11,8 +11,10 @@
 // driver manager's editor.
 //
 // Order of a connect: state check -> list from the input string -> keys
-// completed from the data source -> DataAccess::connect -> connection flags -> output
-// connection string -> state transition.
+// completed from the data source -> completion (the platform has no dialog:
+// a call that would have to ask the user returns SQL_NO_DATA; completion
+// with nothing missing connects) -> DataAccess::connect -> connection flags
+// -> output connection string -> state transition.
 #include "odbc/connect.h"
 
 #include <odbcinst.h>
@@ -142,6 +144,29 @@ void complete_from_dsn(Handle_Dbc* dbc, ConStr* cs, const char* dsn) {
     }
 }
 
+// Whether the list holds everything a connection needs without asking the
+// user: the OAuth client and a refresh token (or a token file to read it
+// from). The API address has a default.
+bool complete_for_connect(ConStr* cs) {
+    auto given = [&](const char* key) {
+        const char* v = get_attribute_value(cs, key);
+        return v && *v;
+    };
+    return given("client_id") && given("client_secret") &&
+           (given("refresh_token") || given("OAuthTokenLocation"));
+}
+
+// Whether the call must ask the user, which this platform cannot do (no
+// completion dialog): SQL_DRIVER_PROMPT with a window always asks;
+// SQL_DRIVER_COMPLETE and SQL_DRIVER_COMPLETE_REQUIRED ask only when
+// something is missing, and otherwise connect as ODBC says.
+bool must_prompt(SQLHWND hwnd, SQLUSMALLINT completion, ConStr* cs) {
+    if (completion == SQL_DRIVER_NOPROMPT || hwnd == nullptr) return false;
+    if (completion == SQL_DRIVER_COMPLETE || completion == SQL_DRIVER_COMPLETE_REQUIRED)
+        return !complete_for_connect(cs);
+    return true;
+}
+
 void set_connection_flags(Handle_Dbc* dbc, ConStr* cs) {
     dbc->relational_optimisation = on(get_attribute_value(cs, "relational_opt")) ? 1 : 0;
     dbc->in_expansion_optimisation = on(get_attribute_value(cs, "in_expansion")) ? 1 : 0;
@@ -159,10 +184,11 @@ bool hidden_key(const std::vector<std::string>& hidden, const char* key) {
 }
 
 // The output connection string: the list, with the backend's own output
-// (recorded by the layer under "BKETarget1") folded in, so a rotated refresh
-// token replaces the one the application gave. Secrets that came from the
-// data source rather than from the application (hidden) stay out of it: the
-// application did not have them and may keep the string in the clear.
+// (recorded by the layer under "BKETarget1") folded in. Secrets that came
+// from the data source rather than from the application (hidden) stay out of
+// the list's part: the application did not have them and may keep the string
+// in the clear. What the backend reports is what the application must keep
+// (a rotated refresh token that nothing else holds), so it is always given.
 std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::string>& hidden) {
     ScratchPool scratch(parent);
     MemHandle pool = scratch.get();
@@ -181,7 +207,6 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
         if (parse_connection_string(&reported, pool, backend, SQL_NTS, 0) == 0) {
             for (ListCell* c = ListFirst(reported.list); c; c = ListNext(c)) {
                 auto* a = static_cast<ConnAttr*>(ListData(c));
-                if (hidden_key(hidden, a->attribute)) continue;
                 if (modify_connection_string(&out, a->attribute, a->value) != 0)
                     throw std::bad_alloc();
             }
@@ -218,7 +243,6 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
         SetReturnCode(dbc->error_header, SQL_ERROR);
         return SQL_ERROR;
     }
-    const bool prompt = completion != SQL_DRIVER_NOPROMPT && hwnd != nullptr;
     std::vector<std::string> hidden;
     if (const char* dsn = get_attribute_value(cs, "DSN")) {
         std::string name = dsn;  // the list may move as it grows
@@ -226,9 +250,9 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
             if (!get_attribute_value(cs, key)) hidden.emplace_back(key);
         }
         complete_from_dsn(dbc, cs, name.c_str());
-        if (prompt) return SQL_NO_DATA;  // no completion dialog on this platform
+        if (must_prompt(hwnd, completion, cs)) return SQL_NO_DATA;
         set_dsn(registry(dbc), name.c_str());
-    } else if (prompt) {
+    } else if (must_prompt(hwnd, completion, cs)) {
         return SQL_NO_DATA;
     }
 

@@ -79,12 +79,20 @@ TEST(TokenStore, BrokenFileIsReplacedNotFatal) {
     EXPECT_EQ(stored(file, "A", 0), "");
     EXPECT_EQ(update_refresh_file("A", file.c_str(), "new", 0), 1);
     EXPECT_EQ(stored(file, "A", 0), "new");
-    // A directory that cannot be written: 2.
+    // A directory that cannot be written (even by root, who could but is
+    // not meant to): 2, and why.
     std::string ro = d.path + "/ro";
     mkdir(ro.c_str(), 0500);
-    if (geteuid() != 0) {
-        EXPECT_EQ(update_refresh_file("A", (ro + "/t.xml").c_str(), "x", 0), 2);
-    }
+    int error = 0;
+    EXPECT_EQ(update_refresh_file("A", (ro + "/t.xml").c_str(), "x", 0, &error), 2);
+    EXPECT_EQ(error, EACCES);
+    // So does a read-only file in a writable one: it is not replaced.
+    std::string ro_file = d.path + "/ro.xml";
+    ASSERT_EQ(update_refresh_file("A", ro_file.c_str(), "kept", 0), 1);
+    chmod(ro_file.c_str(), 0400);
+    EXPECT_EQ(update_refresh_file("A", ro_file.c_str(), "new", 0, &error), 2);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(stored(ro_file, "A", 0), "kept");
     EXPECT_EQ(update_refresh_file("A", (d.path + "/missing/dir/t.xml").c_str(), "x", 0), 2);
 }
 
