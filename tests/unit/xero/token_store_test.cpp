@@ -120,6 +120,46 @@ TEST(TokenStore, LockExcludesOtherProcesses) {
     close(pipefd[0]);
 }
 
+TEST(TokenStore, LockFileIsPrivateAndNeverALink) {
+    TempDir d;
+    const std::string file = d.path + "/tokens.xml", lock = file + ".lock";
+    {
+        TokenFileLock l(file);
+        ASSERT_TRUE(l.locked());
+        struct stat st;
+        ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // A lock file widened meanwhile is made private again.
+    chmod(lock.c_str(), 0666);
+    {
+        TokenFileLock l(file);
+        EXPECT_TRUE(l.locked());
+        struct stat st;
+        ASSERT_EQ(stat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // A link planted where the lock file goes is not followed: its target is
+    // neither created nor touched, and the lock is not had.
+    const std::string other = d.path + "/other.xml", planted = other + ".lock";
+    const std::string target = d.path + "/elsewhere";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    {
+        TokenFileLock l(other);
+        EXPECT_FALSE(l.locked());
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // A lock file of another user is not used either.
+    if (geteuid() == 0) {
+        const std::string theirs = d.path + "/theirs.xml";
+        std::ofstream(theirs + ".lock") << "";
+        ASSERT_EQ(chown((theirs + ".lock").c_str(), 65534, 65534), 0);
+        TokenFileLock l(theirs);
+        EXPECT_FALSE(l.locked());
+    }
+}
+
 TEST(TokenStore, SharedFlagWords) {
     for (const char* yes : {"yes", "TRUE", "1"}) EXPECT_EQ(xero_shared_flag(yes), 1) << yes;
     for (const char* no : {"", "0", "no", "on", "2"}) EXPECT_EQ(xero_shared_flag(no), 0) << no;
