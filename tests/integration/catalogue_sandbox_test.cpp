@@ -17,7 +17,6 @@
 // tables are fetched with a value for every report parameter they can send
 // and must yield a report at their record path; History reads the history
 // of an invoice.
-#if __has_include("sandbox_fixture.h")
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -538,4 +537,3 @@ TEST(CatalogueSandbox, ReportTablesFindTheirReport) {
 }
 
 }  // namespace
-#endif
