@@ -48,13 +48,7 @@ public:
     }
     // The sandbox's keys as "key=value" + separator.
     static std::string keys(const std::string& refresh_token, const char* sep) {
-        const SandboxProcess& sb = sandbox();
-        std::string b = sb.base_url;
-        return "uri=" + b + "/api.xro/2.0" + sep + "token_uri=" + b + "/connect/token" + sep +
-               "connections_uri=" + b + "/connections" + sep + "login_uri=" + b +
-               "/identity/connect/authorize" + sep + "cert=" + sb.ca_file + sep +
-               "client_id=" + sb.client_id + sep + "client_secret=" + sb.client_secret + sep +
-               "refresh_token=" + refresh_token + sep;
+        return sandbox().connection_text(refresh_token, sep);
     }
     std::string ini() const {
         std::ifstream in(dir_ + "/odbc.ini");

@@ -82,11 +82,7 @@ protected:
 
     static std::string sandbox_connection_string() {
         static SandboxProcess sb;
-        const std::string b = sb.base_url;
-        return "DRIVER={CV Test Driver};uri=" + b + "/api.xro/2.0;token_uri=" + b +
-               "/connect/token;connections_uri=" + b + "/connections;cert=" + sb.ca_file +
-               ";client_id=" + sb.client_id + ";client_secret=" + sb.client_secret +
-               ";refresh_token=" + sb.new_refresh_token();
+        return "DRIVER={CV Test Driver};" + sb.connection_text("", ";", {"login_uri"});
     }
 
     static std::string dir_;
