@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <cstring>
 
@@ -340,7 +341,29 @@ TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
     EXPECT_NE(content.str().find("XeroFile"), std::string::npos) << content.str();
 }
 
+// Puts a file's content back when it goes out of scope, whatever the test
+// did to it in between.
+class RestoredFile {
+public:
+    explicit RestoredFile(std::string path) : path_(std::move(path)) {
+        std::ifstream in(path_);
+        std::stringstream s;
+        s << in.rdbuf();
+        content_ = s.str();
+    }
+    ~RestoredFile() { std::ofstream(path_, std::ios::trunc) << content_; }
+    RestoredFile(const RestoredFile&) = delete;
+    RestoredFile& operator=(const RestoredFile&) = delete;
+
+private:
+    std::string path_;
+    std::string content_;
+};
+
 TEST_F(Connect, BrowseConnectOffersTheConfiguredBackends) {
+    // The odbcinst.ini every test of this program shares gets its backend
+    // list back afterwards.
+    RestoredFile restore(config().dir() + "/odbcinst.ini");
     std::ofstream(config().dir() + "/odbcinst.ini", std::ios::app)
         << "[bke]\ncount=3\nbke1=xero\nbke2=\nbke3=other\n";
     config().write_dsn("XeroBrowse2", sandbox().new_refresh_token());
