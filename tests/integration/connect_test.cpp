@@ -6,18 +6,17 @@
 // sanitizers' leak checker, so every connect/disconnect/free here must
 // release everything.
 #include <gtest/gtest.h>
-
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstring>
 
 #include "../support/sandbox_fixture.h"
 
@@ -31,21 +30,22 @@ SandboxProcess& sandbox() {
 // A private odbcinst.ini and odbc.ini for this program, found by the driver
 // manager through ODBCSYSINI / ODBCINI.
 class OdbcConfig {
-public:
+  public:
     OdbcConfig() {
         dir_ = sandbox().state_dir() + "/odbc";
         std::filesystem::create_directories(dir_);
         setenv("ODBCSYSINI", dir_.c_str(), 1);
         setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);
-        std::ofstream(dir_ + "/odbcinst.ini") << "[Ledgerlink]\nDriver=" << getenv("CV_DRIVER")
-                                              << "\n";
+        std::ofstream(dir_ + "/odbcinst.ini")
+            << "[Ledgerlink]\nDriver=" << getenv("CV_DRIVER") << "\n";
         std::ofstream(dir_ + "/odbc.ini") << "";
     }
     // Writes the data source with the sandbox's keys (plus extra lines).
     void write_dsn(const std::string& name, const std::string& refresh_token,
                    const std::string& extra = "") const {
         std::ofstream out(dir_ + "/odbc.ini", std::ios::app);
-        out << "[" << name << "]\nDriver=Ledgerlink\n" << keys(refresh_token, "\n") << extra << "\n";
+        out << "[" << name << "]\nDriver=Ledgerlink\n"
+            << keys(refresh_token, "\n") << extra << "\n";
     }
     // The sandbox's keys as "key=value" + separator.
     static std::string keys(const std::string& refresh_token, const char* sep) {
@@ -59,7 +59,7 @@ public:
     }
     const std::string& dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
 };
 
@@ -87,11 +87,12 @@ Diag first_diag(SQLSMALLINT type, SQLHANDLE h) {
 }
 
 class Connect : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config();
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
     }
@@ -103,8 +104,8 @@ protected:
     SQLRETURN driver_connect(const std::string& text, std::string* out = nullptr) {
         SQLCHAR buf[4096] = {};
         SQLSMALLINT len = 0;
-        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, buf, sizeof buf,
-                                        &len, SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, buf,
+                                        sizeof buf, &len, SQL_DRIVER_NOPROMPT);
         if (out) *out = reinterpret_cast<char*>(buf);
         return rc;
     }
@@ -141,7 +142,8 @@ TEST_F(Connect, DataSourceConnectWritesTheRotatedTokenBackAndConnectsAgain) {
     // The output connection string names the data source and its completed
     // keys, but not the secrets the application never gave.
     std::string out;
-    ASSERT_TRUE(SQL_SUCCEEDED(driver_connect("DSN=XeroDsn", &out))) << first_diag(SQL_HANDLE_DBC, dbc).text;
+    ASSERT_TRUE(SQL_SUCCEEDED(driver_connect("DSN=XeroDsn", &out)))
+        << first_diag(SQL_HANDLE_DBC, dbc).text;
     EXPECT_NE(out.find("DSN=XeroDsn;"), std::string::npos) << out;
     EXPECT_NE(out.find("client_id="), std::string::npos) << out;
     EXPECT_EQ(out.find("client_secret"), std::string::npos) << out;
@@ -150,8 +152,8 @@ TEST_F(Connect, DataSourceConnectWritesTheRotatedTokenBackAndConnectsAgain) {
 
 TEST_F(Connect, ConnectionStringWithoutDataSourceConnectsAndReportsTheNewToken) {
     const std::string token = sandbox().new_refresh_token();
-    std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" +
-                       OdbcConfig::keys(token, ";");
+    std::string text =
+        std::string("DRIVER={") + getenv("CV_DRIVER") + "};" + OdbcConfig::keys(token, ";");
     std::string out;
     SQLRETURN rc = driver_connect(text, &out);
     ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
@@ -174,9 +176,11 @@ TEST_F(Connect, BackendConnectFailuresArriveWithTheirStateAndText) {
     };
     const std::string base = std::string("DRIVER={") + getenv("CV_DRIVER") + "};";
     const SandboxProcess& sb = sandbox();
-    const std::string endpoints = "token_uri=" + sb.base_url + "/connect/token;connections_uri=" +
-                                  sb.base_url + "/connections;cert=" + sb.ca_file + ";";
-    const std::string client = "client_id=" + sb.client_id + ";client_secret=" + sb.client_secret + ";";
+    const std::string endpoints = "token_uri=" + sb.base_url +
+                                  "/connect/token;connections_uri=" + sb.base_url +
+                                  "/connections;cert=" + sb.ca_file + ";";
+    const std::string client =
+        "client_id=" + sb.client_id + ";client_secret=" + sb.client_secret + ";";
     const std::string uri = "uri=" + sb.base_url + "/api.xro/2.0;";
     const Case cases[] = {
         {"missing uri", "uri=;refresh_token=x;" + client + endpoints, "HY000",
@@ -271,7 +275,8 @@ TEST_F(Connect, BrowseConnectAsksForWhatIsMissing) {
     config().write_dsn("XeroBrowse", sandbox().new_refresh_token());
     SQLCHAR out[512] = {};
     SQLSMALLINT len = 0;
-    SQLRETURN rc = SQLBrowseConnect(dbc, (SQLCHAR*)"DSN=XeroBrowse", SQL_NTS, out, sizeof out, &len);
+    SQLRETURN rc =
+        SQLBrowseConnect(dbc, (SQLCHAR*)"DSN=XeroBrowse", SQL_NTS, out, sizeof out, &len);
     EXPECT_EQ(rc, SQL_NEED_DATA);
     EXPECT_STREQ(reinterpret_cast<char*>(out), "PWD:Password=?;UID:UserID=?;BKE:BKETarget=?;");
     rc = SQLBrowseConnect(dbc, (SQLCHAR*)"UID=u;PWD=p", SQL_NTS, out, sizeof out, &len);
@@ -314,8 +319,8 @@ TEST_F(Connect, WideConnectionStringConnects) {
     wide.push_back(0);
     SQLWCHAR out[4096] = {};
     SQLSMALLINT len = 0;
-    SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide.data(), SQL_NTS, out, 4096, &len,
-                                     SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc =
+        SQLDriverConnectW(dbc, nullptr, wide.data(), SQL_NTS, out, 4096, &len, SQL_DRIVER_NOPROMPT);
     ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc).text;
     std::string narrow;
     for (int i = 0; i < len && out[i]; ++i) narrow += char(out[i]);
@@ -333,7 +338,8 @@ TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
     ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << first_diag(SQL_HANDLE_DBC, dbc).text;
     Diag d = first_diag(SQL_HANDLE_DBC, dbc);
     EXPECT_EQ(d.state, "01000");
-    EXPECT_NE(d.text.find("Updated Refresh Token entry in '" + file + "'"), std::string::npos) << d.text;
+    EXPECT_NE(d.text.find("Updated Refresh Token entry in '" + file + "'"), std::string::npos)
+        << d.text;
     std::ifstream in(file);
     std::stringstream content;
     content << in.rdbuf();
@@ -344,7 +350,7 @@ TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
 // Puts a file's content back when it goes out of scope, whatever the test
 // did to it in between.
 class RestoredFile {
-public:
+  public:
     explicit RestoredFile(std::string path) : path_(std::move(path)) {
         std::ifstream in(path_);
         std::stringstream s;
@@ -355,7 +361,7 @@ public:
     RestoredFile(const RestoredFile&) = delete;
     RestoredFile& operator=(const RestoredFile&) = delete;
 
-private:
+  private:
     std::string path_;
     std::string content_;
 };
@@ -369,7 +375,8 @@ TEST_F(Connect, BrowseConnectOffersTheConfiguredBackends) {
     config().write_dsn("XeroBrowse2", sandbox().new_refresh_token());
     SQLCHAR out[512] = {};
     SQLSMALLINT len = 0;
-    EXPECT_EQ(SQLBrowseConnect(dbc, (SQLCHAR*)"DSN=XeroBrowse2;UID=u;PWD=p", SQL_NTS, out, sizeof out, &len),
+    EXPECT_EQ(SQLBrowseConnect(dbc, (SQLCHAR*)"DSN=XeroBrowse2;UID=u;PWD=p", SQL_NTS, out,
+                               sizeof out, &len),
               SQL_NEED_DATA);
     EXPECT_STREQ(reinterpret_cast<char*>(out), "BKE:BKEtarget={xero,other};");
 }

@@ -16,6 +16,7 @@
 
 #include "../../support/sandbox_fixture.h"
 #include "backend_test_util.h"
+#include "net/socket.h"
 #include "support/connstr.h"
 #include "support/longbuf.h"
 #include "support/mem.h"
@@ -1077,12 +1078,58 @@ TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
     EXPECT_EQ(it->fetch(), DAL_SUCCESS);
 }
 
+// A 200 reply whose body is cut and garbled is an error, not an empty
+// result, and is not kept: the same query then asks Xero again.
+TEST_F(QueryScanTest, MalformedReplyIsAnErrorAndNotCached) {
+    sandbox().fault("malformed_xml", 1);
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_ERROR);
+    ASSERT_FALSE(diag.posted.empty());
+    EXPECT_EQ(diag.posted.back().text, "fails to decode reply");
+    EXPECT_EQ(diag.posted.back().sqlstate, "HY000");
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    sandbox().clear_faults();
+
+    diag.posted.clear();
+    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_SUCCESS);
+    const auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].where, reqs[1].where);
+    EXPECT_EQ(reqs[1].status, 200);
+}
+
+// A reply slower than the connection's I/O timeout fails the query with the
+// transport's text on the cursor's sink; the connection is usable after.
+TEST_F(QueryScanTest, ReplySlowerThanTheTimeoutFailsCleanly) {
+    XEROCONTEXT ctx = session()->handle->ctx.get();
+    const int timeout = ctx->io_timeout_ms;
+    ctx->io_timeout_ms = 300;
+    disconnect_if_needed(ctx);  // the timeout applies from the next connection
+    sandbox().fault("slow", 1, "\"seconds\": 3");
+    EXPECT_EQ(start("Contacts", {}), DAL_ERROR);
+    ctx->io_timeout_ms = timeout;
+    sandbox().clear_faults();
+    ASSERT_FALSE(diag.posted.empty());
+    bool timed_out = false;
+    for (const Posted& p : diag.posted) {
+        EXPECT_EQ(p.component, "Corvane Ledgerlink Driver") << p.text;
+        timed_out = timed_out || p.text.find("Timed out") != std::string::npos;
+    }
+    EXPECT_TRUE(timed_out) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+
+    diag.posted.clear();
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_SUCCESS);
+}
+
 TEST_F(QueryScanTest, TransportFailureIsPostedOnTheCursorsSink) {
     // The API port closed: the transport's own text reaches the statement's
     // sink, not the connection's.
     XeroHandle* h = session()->handle.get();
     const unsigned short port = h->port;
     h->port = 1;
+    disconnect_if_needed(h->ctx.get());  // no kept connection to the sandbox's port
     EXPECT_EQ(start("Contacts", {}), DAL_ERROR);
     h->port = port;
     ASSERT_FALSE(diag.posted.empty());
