@@ -602,30 +602,87 @@ TEST(QueryValueText, FilterLiterals) {
     cv_mem_release_handle(pool);
 }
 
+// The first invoice of the first page as the sandbox sends it: the text of
+// each child element of the record, and the number of its line items.
+struct RawInvoice {
+    std::map<std::string, std::string> elements;
+    int line_items = 0;
+    std::string line_items_xml;  // the LineItems element as XML
+};
+
+RawInvoice raw_first_invoice(bke_info* session) {
+    RawInvoice out;
+    RecordingSink diag;
+    XeroCall call;
+    call.diag = &diag;
+    call.target = "Invoices";
+    ResponsePtr reply;
+    EXPECT_EQ(xero_api_call(
+                  session, call, [](REQUEST r) { xero_add_param(r, "page", "1", 0); }, &reply),
+              0)
+        << diag.last();
+    if (!reply) return out;
+    xmlDocPtr doc = xmlReadMemory(reply->body.data(), static_cast<int>(reply->body.size()), nullptr,
+                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    EXPECT_NE(doc, nullptr);
+    if (!doc) return out;
+    xmlXPathContextPtr xc = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr r =
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("//Invoices/Invoice[1]"), xc);
+    if (r && r->nodesetval && r->nodesetval->nodeNr > 0) {
+        for (xmlNodePtr n = r->nodesetval->nodeTab[0]->children; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const std::string name = reinterpret_cast<const char*>(n->name);
+            xmlChar* t = xmlNodeGetContent(n);
+            out.elements[name] = t ? reinterpret_cast<const char*>(t) : "";
+            xmlFree(t);
+            if (name == "LineItems") {
+                for (xmlNodePtr li = n->children; li; li = li->next)
+                    if (li->type == XML_ELEMENT_NODE) ++out.line_items;
+                xmlBufferPtr buf = xmlBufferCreate();
+                xmlNodeDump(buf, doc, n, 0, 0);
+                out.line_items_xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
+                xmlBufferFree(buf);
+            }
+        }
+    }
+    xmlXPathFreeObject(r);
+    xmlXPathFreeContext(xc);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+// The child rows of one invoice against the invoice as the sandbox sends it:
+// one row per line item, each repeating the parent's id and number and
+// carrying its own line id.
 TEST_F(QueryScanTest, ChildRowsRepeatTheParentsColumns) {
-    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
-    const std::string id = text(INV_ID);
-    ASSERT_EQ(get(INV_LINES).data_type, VALUE_TYPE_INTEGER);
-    const int lines = get(INV_LINES).x.ival;
-    ASSERT_GT(lines, 0);
-    const std::string number = text(INV_NUMBER);
+    const RawInvoice raw = raw_first_invoice(session());
+    ASSERT_FALSE(raw.elements.empty());
+    const std::string id = raw.elements.at("InvoiceID");
+    const std::string number = raw.elements.at("InvoiceNumber");
+    ASSERT_GT(raw.line_items, 0);
+    std::vector<std::string> raw_line_ids;
+    for (size_t at = 0; (at = raw.line_items_xml.find("<LineItemID>", at)) != std::string::npos;) {
+        at += strlen("<LineItemID>");
+        raw_line_ids.push_back(
+            raw.line_items_xml.substr(at, raw.line_items_xml.find('<', at) - at));
+    }
+    ASSERT_EQ(raw_line_ids.size(), static_cast<size_t>(raw.line_items));
 
     ASSERT_EQ(start("InvoiceLineItemsAll", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
-    int rows = 0;
     std::vector<std::string> line_ids;
     while (it->fetch() == DAL_SUCCESS) {
-        ++rows;
         EXPECT_EQ(text(1), id);
         EXPECT_EQ(text(2), number);
         line_ids.push_back(text(col("InvoiceLineItemsAll", "LineItemID")));
     }
-    EXPECT_EQ(rows, lines);
-    ASSERT_FALSE(line_ids.empty());
-    EXPECT_NE(line_ids.front(), "<null>");
-    if (line_ids.size() > 1) {
-        EXPECT_NE(line_ids[0], line_ids[1]);
-    }
+    EXPECT_EQ(line_ids, raw_line_ids);
+
+    // The parent's count column counts the same children.
+    ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    ASSERT_EQ(get(INV_LINES).data_type, VALUE_TYPE_INTEGER);
+    EXPECT_EQ(get(INV_LINES).x.ival, raw.line_items);
 }
 
 TEST_F(QueryScanTest, JournalsReadByOffsetBatches) {
@@ -717,56 +774,6 @@ TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
     EXPECT_EQ(start("Invoices", {{"Status", 11, str("DRAFT")}}), DAL_SUCCESS);
     session()->filter_local = 0;
     EXPECT_EQ(api_requests().at(0).where, "");
-}
-
-// The first invoice of the first page as the sandbox sends it: the text of
-// each child element of the record, and the number of its line items.
-struct RawInvoice {
-    std::map<std::string, std::string> elements;
-    int line_items = 0;
-    std::string line_items_xml;  // the LineItems element as XML
-};
-
-RawInvoice raw_first_invoice(bke_info* session) {
-    RawInvoice out;
-    RecordingSink diag;
-    XeroCall call;
-    call.diag = &diag;
-    call.target = "Invoices";
-    ResponsePtr reply;
-    EXPECT_EQ(xero_api_call(
-                  session, call, [](REQUEST r) { xero_add_param(r, "page", "1", 0); }, &reply),
-              0)
-        << diag.last();
-    if (!reply) return out;
-    xmlDocPtr doc = xmlReadMemory(reply->body.data(), static_cast<int>(reply->body.size()), nullptr,
-                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    EXPECT_NE(doc, nullptr);
-    if (!doc) return out;
-    xmlXPathContextPtr xc = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr r =
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("//Invoices/Invoice[1]"), xc);
-    if (r && r->nodesetval && r->nodesetval->nodeNr > 0) {
-        for (xmlNodePtr n = r->nodesetval->nodeTab[0]->children; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE) continue;
-            const std::string name = reinterpret_cast<const char*>(n->name);
-            xmlChar* t = xmlNodeGetContent(n);
-            out.elements[name] = t ? reinterpret_cast<const char*>(t) : "";
-            xmlFree(t);
-            if (name == "LineItems") {
-                for (xmlNodePtr li = n->children; li; li = li->next)
-                    if (li->type == XML_ELEMENT_NODE) ++out.line_items;
-                xmlBufferPtr buf = xmlBufferCreate();
-                xmlNodeDump(buf, doc, n, 0, 0);
-                out.line_items_xml = reinterpret_cast<const char*>(xmlBufferContent(buf));
-                xmlBufferFree(buf);
-            }
-        }
-    }
-    xmlXPathFreeObject(r);
-    xmlXPathFreeContext(xc);
-    xmlFreeDoc(doc);
-    return out;
 }
 
 TEST_F(QueryScanTest, ValuesComeInTheColumnsOwnTypes) {
