@@ -597,6 +597,55 @@ TEST(CatalogueSandbox, CollectionTablesReadTheirColumns) {
     }
 }
 
+// Every column the driver sends in Xero's "where" filter is one Xero knows,
+// with a literal of the type Xero gives it: a condition "=" on each such
+// column of each collection table is sent (the filter is in the request)
+// and the sandbox, as strict as Xero about names and types, answers 200.
+TEST(CatalogueSandbox, EveryFilterColumnIsAcceptedWithATypedLiteral) {
+    ASSERT_TRUE(Backend::get().ready()) << Backend::get().error();
+    int sent = 0;
+    for (const table_info* t : tables(true)) {
+        for (int i = 0; i < t->column_count; ++i) {
+            const column_info& c = t->column_info[i];
+            const ColumnFlags plain = ColumnFlag::FLG_TSTAMP | ColumnFlag::FLG_INDEX;
+            const bool filtered =
+                !c.flags || (c.flags.has(ColumnFlag::FLG_TSTAMP) && !(c.flags & ~plain));
+            if (!filtered) continue;
+            std::string value;
+            switch (c.type) {
+                case SQL_VARCHAR:
+                case SQL_LONGVARCHAR:
+                    value = column_is_guid(c) ? "0f8fad5b-d9cb-469f-a165-70867728950e" : "x";
+                    break;
+                case SQL_NUMERIC:
+                case SQL_INTEGER:
+                case SQL_DOUBLE:
+                    value = "1";
+                    break;
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIMESTAMP:
+                    value = "2020-01-01";
+                    break;
+                case SQL_TINYINT:
+                    value = "true";
+                    break;
+                default:
+                    continue;
+            }
+            SCOPED_TRACE(std::string(t->table_name) + "." + c.column_name + " = " + value);
+            const Scan scan = scan_table(*t, {{c.column_name, value}});
+            EXPECT_EQ(scan.rc, DAL_SUCCESS) << scan.error;
+            ASSERT_FALSE(scan.requests.empty());
+            const auto where = scan.requests[0].params.find("where");
+            ASSERT_NE(where, scan.requests[0].params.end()) << "nothing sent";
+            EXPECT_EQ(where->second.rfind(std::string("(") + c.column_xpath + "==", 0), 0u)
+                << where->second;
+            ++sent;
+        }
+    }
+    EXPECT_GT(sent, 50);
+}
+
 // The first text at path in the reply to a GET of target, or "".
 std::string first_text(const std::string& target, const std::string& path) {
     auto [status, body] = Api::get().fetch(target);
