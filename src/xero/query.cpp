@@ -309,8 +309,7 @@ std::string datetime_literal(const SQL_TIMESTAMP_STRUCT& ts) {
 }
 
 // A date written as text: "YYYY-MM-DD", optionally followed by " " or "T"
-// and "hh:mm:ss" with an optional fraction (dropped: Xero's DateTime() takes
-// whole seconds). Anything else is not a date.
+// and "hh:mm:ss" with an optional fraction. Anything else is not a date.
 bool text_as_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
     const size_t n = text.size();
     if (n != 10 && n < 19) return false;
@@ -321,9 +320,7 @@ bool text_as_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
     }
     if (n >= 19 && text[10] != ' ' && text[10] != 'T') return false;
     if (n >= 19 && (text[13] != ':' || text[16] != ':')) return false;
-    if (!parse_xero_timestamp(text, ts)) return false;
-    ts->fraction = 0;
-    return true;
+    return parse_xero_timestamp(text, ts);
 }
 
 bool is_number_type(int base_type) {
@@ -376,7 +373,7 @@ FilterLiteral xero_filter_literal(const column_info& column, const Value* v) {
             }
             std::string lit = datetime_literal(ts);
             if (lit.empty()) return {FilterLiteral::LOCAL, {}};
-            return {FilterLiteral::WRITTEN, lit};
+            return {FilterLiteral::WRITTEN, lit, ts.fraction != 0};
         }
         case SQL_TINYINT: {
             if (is_number_type(base)) {
@@ -728,6 +725,10 @@ FilterTerm filter_term(const column_info& c, const QueryQualifier* qq) {
         return none;
     }
     if (lit.kind != FilterLiteral::WRITTEN) return {};
+    // A literal cut to whole seconds asks for every matching row only with
+    // ">" and ">=".
+    if (lit.truncated && qq->operation != CompareOp::GT && qq->operation != CompareOp::GE)
+        return {};
     return {std::string("(") + c.column_xpath + op + lit.text + ")", false};
 }
 

@@ -96,6 +96,9 @@ struct FilterLiteral {
     enum Kind { WRITTEN, NO_MATCH, LOCAL };
     Kind kind = LOCAL;
     std::string text;  // the literal, when WRITTEN
+    // The literal is the value cut to whole seconds (Xero's DateTime() has
+    // no fraction): only ">" and ">=" still ask for every row that matches.
+    bool truncated = false;
 };
 FilterLiteral xero_filter_literal(const column_info& column, const Value* v);
 // Unquoted text for ids and parameters (long values read whole from their

@@ -351,8 +351,12 @@ TEST_F(QueryScanTest, ConditionValuesAreWrittenInTheColumnsType) {
         // Dates: DateTime(...), from text that is a real date.
         {"Date", 9, str("2024-01-31"), "(Date>=DateTime( 2024, 01, 31 ))"},
         {"Date", 10, str("2025-06-30 10:30:00"), "(Date<=DateTime( 2025, 06, 30, 10, 30, 00 ))"},
-        {"Date", 10, str("2025-06-30T10:30:00.250"),
-         "(Date<=DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        // Xero's DateTime() has whole seconds: a fraction is cut, which
+        // keeps every matching row only for ">" and ">=".
+        {"Date", 9, str("2025-06-30T10:30:00.250"), "(Date>=DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        {"Date", 8, str("2025-06-30 10:30:00.250"), "(Date>DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        {"Date", 10, str("2025-06-30T10:30:00.250"), local},
+        {"Date", 11, str("2025-06-30T10:30:00.250"), local},
         {"Date", 9, str("2024-02-30"), local},
         {"Date", 9, str("yesterday"), local},
         {"Date", 9, str("2024-01-31x"), local},
@@ -541,6 +545,12 @@ TEST(QueryValueText, LiteralsFollowTheColumnsType) {
     }
     Value* null = NewValue(pool);
     EXPECT_EQ(xero_filter_literal(text_col, null).kind, FilterLiteral::LOCAL);
+    // A fraction of a second is cut, and said so.
+    const FilterLiteral cut = xero_filter_literal(day, text("2024-02-29 10:00:00.5"));
+    EXPECT_EQ(cut.kind, FilterLiteral::WRITTEN);
+    EXPECT_EQ(cut.text, "DateTime( 2024, 02, 29, 10, 00, 00 )");
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_FALSE(xero_filter_literal(day, text("2024-02-29 10:00:00")).truncated);
     cv_mem_release_handle(pool);
 }
 
