@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -176,12 +177,17 @@ TEST_F(Connect, BackendConnectFailuresArriveWithTheirStateAndText) {
     };
     const std::string base = std::string("DRIVER={") + getenv("CV_DRIVER") + "};";
     const SandboxProcess& sb = sandbox();
-    const std::string endpoints = "token_uri=" + sb.base_url +
-                                  "/connect/token;connections_uri=" + sb.base_url +
-                                  "/connections;cert=" + sb.ca_file + ";";
-    const std::string client =
-        "client_id=" + sb.client_id + ";client_secret=" + sb.client_secret + ";";
-    const std::string uri = "uri=" + sb.base_url + "/api.xro/2.0;";
+    // The sandbox's keys of the given names, as connection-string pairs.
+    auto only = [&](std::initializer_list<const char*> names) {
+        std::string out;
+        for (const auto& [key, value] : sb.connection_keys("-"))
+            for (const char* name : names)
+                if (key == name) out += key + "=" + value + ";";
+        return out;
+    };
+    const std::string endpoints = only({"token_uri", "connections_uri", "cert"});
+    const std::string client = only({"client_id", "client_secret"});
+    const std::string uri = only({"uri"});
     const Case cases[] = {
         {"missing uri", "uri=;refresh_token=x;" + client + endpoints, "HY000",
          "Unable to connect without a uri"},
