@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/sandbox_fixture.h"
@@ -56,13 +58,7 @@ class OdbcConfig {
     }
     // The sandbox's keys as "key=value" + separator.
     static std::string keys(const std::string& refresh_token, const char* sep) {
-        const SandboxProcess& sb = sandbox();
-        std::string b = sb.base_url;
-        return "uri=" + b + "/api.xro/2.0" + sep + "token_uri=" + b + "/connect/token" + sep +
-               "connections_uri=" + b + "/connections" + sep + "login_uri=" + b +
-               "/identity/connect/authorize" + sep + "cert=" + sb.ca_file + sep +
-               "client_id=" + sb.client_id + sep + "client_secret=" + sb.client_secret + sep +
-               "refresh_token=" + refresh_token + sep;
+        return sandbox().connection_text(refresh_token, sep);
     }
     std::string ini() const {
         std::ifstream in(dir_ + "/odbc.ini");
@@ -298,12 +294,17 @@ TEST_F(Connect, BackendConnectFailuresArriveWithTheirStateAndText) {
     };
     const std::string base = std::string("DRIVER={") + getenv("CV_DRIVER") + "};";
     const SandboxProcess& sb = sandbox();
-    const std::string endpoints = "token_uri=" + sb.base_url +
-                                  "/connect/token;connections_uri=" + sb.base_url +
-                                  "/connections;cert=" + sb.ca_file + ";";
-    const std::string client =
-        "client_id=" + sb.client_id + ";client_secret=" + sb.client_secret + ";";
-    const std::string uri = "uri=" + sb.base_url + "/api.xro/2.0;";
+    // The sandbox's keys of the given names, as connection-string pairs.
+    auto only = [&](std::initializer_list<const char*> names) {
+        std::string out;
+        for (const auto& [key, value] : sb.connection_keys("-"))
+            for (const char* name : names)
+                if (key == name) out += key + "=" + value + ";";
+        return out;
+    };
+    const std::string endpoints = only({"token_uri", "connections_uri", "cert"});
+    const std::string client = only({"client_id", "client_secret"});
+    const std::string uri = only({"uri"});
     const Case cases[] = {
         {"missing uri", "uri=;refresh_token=x;" + client + endpoints, "HY000",
          "Unable to connect without a uri"},
@@ -511,7 +512,29 @@ TEST_F(Connect, TokenFileTakesPrecedenceAndIsUpdated) {
     EXPECT_NE(content.str().find("XeroFile"), std::string::npos) << content.str();
 }
 
+// Puts a file's content back when it goes out of scope, whatever the test
+// did to it in between.
+class RestoredFile {
+  public:
+    explicit RestoredFile(std::string path) : path_(std::move(path)) {
+        std::ifstream in(path_);
+        std::stringstream s;
+        s << in.rdbuf();
+        content_ = s.str();
+    }
+    ~RestoredFile() { std::ofstream(path_, std::ios::trunc) << content_; }
+    RestoredFile(const RestoredFile&) = delete;
+    RestoredFile& operator=(const RestoredFile&) = delete;
+
+  private:
+    std::string path_;
+    std::string content_;
+};
+
 TEST_F(Connect, BrowseConnectOffersTheConfiguredBackends) {
+    // The odbcinst.ini every test of this program shares gets its backend
+    // list back afterwards.
+    RestoredFile restore(config().dir() + "/odbcinst.ini");
     std::ofstream(config().dir() + "/odbcinst.ini", std::ios::app)
         << "[bke]\ncount=3\nbke1=xero\nbke2=\nbke3=other\n";
     config().write_dsn("XeroBrowse2", sandbox().new_refresh_token());

@@ -2,7 +2,6 @@
 // over TLS: refresh-token exchange and rotation into odbc.ini and the token file, tenant choice,
 // certificate checks, the proxy tunnel, misbehaving replies, the interactive
 // sign-in and a full trace that must hold no secret.
-#if __has_include("support/sandbox_fixture.h")
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -534,5 +533,3 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
         EXPECT_EQ(packets.find(s), std::string::npos) << s;
     }
 }
-
-#endif
