@@ -11,8 +11,10 @@
 // driver manager's editor.
 //
 // Order of a connect: state check -> list from the input string -> keys
-// completed from the data source -> DataAccess::connect -> connection flags -> output
-// connection string -> state transition.
+// completed from the data source -> completion (the platform has no dialog:
+// a call that would have to ask the user returns SQL_NO_DATA; completion
+// with nothing missing connects) -> DataAccess::connect -> connection flags
+// -> output connection string -> state transition.
 #include "odbc/connect.h"
 
 #include <odbcinst.h>
@@ -39,11 +41,13 @@ constexpr int MAX_CONNECT_TEXT = 4095;
 constexpr int NAME_BUFFER = 128;
 constexpr int PROFILE_BUFFER = 1024;
 
-ConStr* attribute_list(Handle_Dbc* dbc) { return &dbc->con_str; }
+ConStr* attribute_list(Handle_Dbc* dbc) {
+    return &dbc->con_str;
+}
 
 // A pool for the work of one call, released when the call ends.
 class ScratchPool {
-public:
+  public:
     explicit ScratchPool(MemHandle parent) : pool_(cv_mem_alloc_handle(parent)) {
         if (!pool_) throw std::bad_alloc();
     }
@@ -52,7 +56,7 @@ public:
     ScratchPool& operator=(const ScratchPool&) = delete;
     MemHandle get() const { return pool_; }
 
-private:
+  private:
     MemHandle pool_;
 };
 
@@ -76,7 +80,8 @@ SQLRETURN post(Handle_Dbc* dbc, const char* origin, const char* state, const cha
 // A value for a connection string: braced when it holds a character that
 // would end or open a pair ("}" doubled inside braces).
 std::string quoted(const std::string& v) {
-    if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' '))) {
+    if (v.find_first_of(";{}=") == std::string::npos &&
+        (v.empty() || (v.front() != ' ' && v.back() != ' '))) {
         return v;
     }
     std::string out = "{";
@@ -99,7 +104,9 @@ std::string name_argument(const SQLCHAR* text, SQLSMALLINT length) {
     return v;
 }
 
-bool on(const char* v) { return v && strcmp(v, "0") != 0; }
+bool on(const char* v) {
+    return v && strcmp(v, "0") != 0;
+}
 
 // Completes the list from the data source's settings (keys absent from the
 // connection string), in the documented order.
@@ -129,12 +136,35 @@ void complete_from_dsn(Handle_Dbc* dbc, ConStr* cs, const char* dsn) {
         std::string v = profile(dbc, dsn, "catalog_schema_check", "0");
         if (!v.empty() && v != "0") add("catalog_schema_check", v);
     }
-    for (const char* key : {"refresh_token", "client_id", "client_secret", "OAuthTokenLocation",
-                            "filter_local"}) {
+    for (const char* key :
+         {"refresh_token", "client_id", "client_secret", "OAuthTokenLocation", "filter_local"}) {
         if (!absent(key)) continue;
         std::string v = profile(dbc, dsn, key, "");
         if (!v.empty()) add(key, v);
     }
+}
+
+// Whether the list holds everything a connection needs without asking the
+// user: the OAuth client and a refresh token (or a token file to read it
+// from). The API address has a default.
+bool complete_for_connect(ConStr* cs) {
+    auto given = [&](const char* key) {
+        const char* v = get_attribute_value(cs, key);
+        return v && *v;
+    };
+    return given("client_id") && given("client_secret") &&
+           (given("refresh_token") || given("OAuthTokenLocation"));
+}
+
+// Whether the call must ask the user, which this platform cannot do (no
+// completion dialog): SQL_DRIVER_PROMPT with a window always asks;
+// SQL_DRIVER_COMPLETE and SQL_DRIVER_COMPLETE_REQUIRED ask only when
+// something is missing, and otherwise connect as ODBC says.
+bool must_prompt(SQLHWND hwnd, SQLUSMALLINT completion, ConStr* cs) {
+    if (completion == SQL_DRIVER_NOPROMPT || hwnd == nullptr) return false;
+    if (completion == SQL_DRIVER_COMPLETE || completion == SQL_DRIVER_COMPLETE_REQUIRED)
+        return !complete_for_connect(cs);
+    return true;
 }
 
 void set_connection_flags(Handle_Dbc* dbc, ConStr* cs) {
@@ -154,10 +184,11 @@ bool hidden_key(const std::vector<std::string>& hidden, const char* key) {
 }
 
 // The output connection string: the list, with the backend's own output
-// (recorded by the layer under "BKETarget1") folded in, so a rotated refresh
-// token replaces the one the application gave. Secrets that came from the
-// data source rather than from the application (hidden) stay out of it: the
-// application did not have them and may keep the string in the clear.
+// (recorded by the layer under "BKETarget1") folded in. Secrets that came
+// from the data source rather than from the application (hidden) stay out of
+// the list's part: the application did not have them and may keep the string
+// in the clear. What the backend reports is what the application must keep
+// (a rotated refresh token that nothing else holds), so it is always given.
 std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::string>& hidden) {
     ScratchPool scratch(parent);
     MemHandle pool = scratch.get();
@@ -166,7 +197,8 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
     const char* backend = get_attribute_value(cs, "BKETarget1");
     for (ListCell* c = ListFirst(cs->list); c; c = ListNext(c)) {
         auto* a = static_cast<ConnAttr*>(ListData(c));
-        if (string_compare(a->attribute, "BKETarget1") == 0 || hidden_key(hidden, a->attribute)) continue;
+        if (string_compare(a->attribute, "BKETarget1") == 0 || hidden_key(hidden, a->attribute))
+            continue;
         if (append_pair(&out, a->attribute, a->value) != 0) throw std::bad_alloc();
     }
     if (backend && *backend) {
@@ -175,8 +207,8 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
         if (parse_connection_string(&reported, pool, backend, SQL_NTS, 0) == 0) {
             for (ListCell* c = ListFirst(reported.list); c; c = ListNext(c)) {
                 auto* a = static_cast<ConnAttr*>(ListData(c));
-                if (hidden_key(hidden, a->attribute)) continue;
-                if (modify_connection_string(&out, a->attribute, a->value) != 0) throw std::bad_alloc();
+                if (modify_connection_string(&out, a->attribute, a->value) != 0)
+                    throw std::bad_alloc();
             }
         }
     }
@@ -191,9 +223,9 @@ std::string output_string(ConStr* cs, MemHandle parent, const std::vector<std::s
 // ---------------------------------------------------------------------------
 // Connecting.
 
-SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in, SQLSMALLINT in_len,
-                            SQLCHAR* out, SQLSMALLINT out_len, SQLSMALLINT* out_len_ptr,
-                            SQLUSMALLINT completion) {
+SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* in,
+                                  SQLSMALLINT in_len, SQLCHAR* out, SQLSMALLINT out_len,
+                                  SQLSMALLINT* out_len_ptr, SQLUSMALLINT completion) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLDRIVERCONNECT) != 0) return SQL_ERROR;
     if (!in) return POST_ERROR(dbc->error_header, SQL_ERROR_HY009);
     if (in_len < 0 && in_len != SQL_NTS) return POST_ERROR(dbc->error_header, SQL_ERROR_HY090);
@@ -211,7 +243,6 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
         SetReturnCode(dbc->error_header, SQL_ERROR);
         return SQL_ERROR;
     }
-    const bool prompt = completion != SQL_DRIVER_NOPROMPT && hwnd != nullptr;
     std::vector<std::string> hidden;
     if (const char* dsn = get_attribute_value(cs, "DSN")) {
         std::string name = dsn;  // the list may move as it grows
@@ -219,9 +250,9 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
             if (!get_attribute_value(cs, key)) hidden.emplace_back(key);
         }
         complete_from_dsn(dbc, cs, name.c_str());
-        if (prompt) return SQL_NO_DATA;  // no completion dialog on this platform
+        if (must_prompt(hwnd, completion, cs)) return SQL_NO_DATA;
         set_dsn(registry(dbc), name.c_str());
-    } else if (prompt) {
+    } else if (must_prompt(hwnd, completion, cs)) {
         return SQL_NO_DATA;
     }
 
@@ -234,7 +265,9 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
     SQLRETURN ret = rc == DAL_SUCCESS_WITH_INFO ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     if (out || out_len_ptr) {
         std::string text = output_string(cs, dbc->root_mem_handle, hidden);
-        if (copy_str_buffer(reinterpret_cast<char*>(out), out ? out_len : 0, out_len_ptr, text.c_str()) && out) {
+        if (copy_str_buffer(reinterpret_cast<char*>(out), out ? out_len : 0, out_len_ptr,
+                            text.c_str()) &&
+            out) {
             PostStandard(dbc->error_header, SQL_ERROR_01004);
             ret = SQL_SUCCESS_WITH_INFO;
         }
@@ -245,8 +278,8 @@ SQLRETURN odbc::SQLDriverConnect_(Handle_Dbc* dbc, SQLHWND hwnd, const SQLCHAR* 
 }
 
 SQLRETURN odbc::SQLConnect_(Handle_Dbc* dbc, const SQLCHAR* server, SQLSMALLINT server_len,
-                      const SQLCHAR* user, SQLSMALLINT user_len, const SQLCHAR* auth,
-                      SQLSMALLINT auth_len) {
+                            const SQLCHAR* user, SQLSMALLINT user_len, const SQLCHAR* auth,
+                            SQLSMALLINT auth_len) {
     std::string dsn = name_argument(server, server_len);
     if (dsn.empty()) return POST_ERROR(dbc->error_header, SQL_ERROR_IM002);
     std::string text = "DSN=" + quoted(dsn) + ";";
@@ -254,12 +287,12 @@ SQLRETURN odbc::SQLConnect_(Handle_Dbc* dbc, const SQLCHAR* server, SQLSMALLINT 
     std::string pwd = name_argument(auth, auth_len);
     if (!uid.empty()) text += "UID=" + quoted(uid) + ";";
     if (!pwd.empty()) text += "PWD=" + quoted(pwd) + ";";
-    return odbc::SQLDriverConnect_(dbc, nullptr, reinterpret_cast<const SQLCHAR*>(text.c_str()), SQL_NTS,
-                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    return odbc::SQLDriverConnect_(dbc, nullptr, reinterpret_cast<const SQLCHAR*>(text.c_str()),
+                                   SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
 
-SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_len, SQLCHAR* out,
-                            SQLSMALLINT out_len, SQLSMALLINT* out_len_ptr) {
+SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLINT in_len,
+                                  SQLCHAR* out, SQLSMALLINT out_len, SQLSMALLINT* out_len_ptr) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLBROWSECONNECT, 0) != 0) return SQL_ERROR;
     if (!in) return POST_ERROR(dbc->error_header, SQL_ERROR_HY009);
     if (in_len < 0 && in_len != SQL_NTS) return POST_ERROR(dbc->error_header, SQL_ERROR_HY090);
@@ -270,13 +303,14 @@ SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLIN
     ScratchPool scratch(dbc->root_mem_handle);
     ConStr input;
     init_con_str(&input, scratch.get());
-    if (parse_connection_string(&input, scratch.get(), reinterpret_cast<const char*>(in),
-                                in_len, 0) != 0) {
+    if (parse_connection_string(&input, scratch.get(), reinterpret_cast<const char*>(in), in_len,
+                                0) != 0) {
         return post(dbc, "ISO 9075", "HY000", "General error: invalid connection string");
     }
     auto take = [&](const char* key) {
         const char* v = get_attribute_value(&input, key);
-        if (v && !get_attribute_value(acc, key) && append_pair(acc, key, v) != 0) throw std::bad_alloc();
+        if (v && !get_attribute_value(acc, key) && append_pair(acc, key, v) != 0)
+            throw std::bad_alloc();
     };
     if (!get_attribute_value(acc, "DSN") && !get_attribute_value(acc, "DRIVER")) {
         if (get_attribute_value(&input, "DSN")) {
@@ -320,7 +354,8 @@ SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLIN
         // The backends on offer: the "bke" section of the system settings
         // (odbcinst.ini), "count" entries named bke1, bke2, ...
         char count[32];
-        get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", "count", "0", count, sizeof count);
+        get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", "count", "0", count,
+                           sizeof count);
         int n = atoi(count);
         if (n < 1) {
             requests += "BKE:BKETarget=?;";
@@ -330,7 +365,8 @@ SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLIN
                 char key[32];
                 char value[PROFILE_BUFFER];
                 snprintf(key, sizeof key, "bke%d", i);
-                get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", key, "", value, sizeof value);
+                get_profile_string(registry(dbc), REG_SECTION_DRV, "bke", key, "", value,
+                                   sizeof value);
                 if (!*value) continue;
                 if (!choices.empty()) choices += ",";
                 choices += value;
@@ -339,7 +375,9 @@ SQLRETURN odbc::SQLBrowseConnect_(Handle_Dbc* dbc, const SQLCHAR* in, SQLSMALLIN
         }
     }
     SQLRETURN ret = SQL_NEED_DATA;
-    if (copy_str_buffer(reinterpret_cast<char*>(out), out ? out_len : 0, out_len_ptr, requests.c_str()) && out) {
+    if (copy_str_buffer(reinterpret_cast<char*>(out), out ? out_len : 0, out_len_ptr,
+                        requests.c_str()) &&
+        out) {
         PostStandard(dbc->error_header, SQL_ERROR_01004);
     }
     if (dbc_state_transition(1, dbc, SQL_API_SQLBROWSECONNECT, 1) != 0) return SQL_ERROR;
@@ -381,7 +419,7 @@ SQLRETURN odbc::SQLEndTran_(SQLSMALLINT handle_type, SQLHANDLE handle, SQLSMALLI
 // Connection attributes.
 
 SQLRETURN odbc::SQLSetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
-                             SQLINTEGER length) {
+                                   SQLINTEGER length) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLSETCONNECTATTR, attribute) != 0) return SQL_ERROR;
     Handle_Stmt* def = dbc->default_stmt;
     const auto ival = static_cast<SQLINTEGER>(reinterpret_cast<intptr_t>(value));
@@ -390,73 +428,122 @@ SQLRETURN odbc::SQLSetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOI
         *field = nullptr;
         if (!value) return;
         const char* text = static_cast<const char*>(value);
-        *field = length == SQL_NTS || length < 0 ? cv_mem_strdup(dbc->root_mem_handle, text)
-                                                 : cv_mem_strndup(dbc->root_mem_handle, text, size_t(length));
+        *field = length == SQL_NTS || length < 0
+                     ? cv_mem_strdup(dbc->root_mem_handle, text)
+                     : cv_mem_strndup(dbc->root_mem_handle, text, size_t(length));
         if (!*field) throw std::bad_alloc();
     };
     switch (attribute) {
-    case SQL_QUERY_TIMEOUT: def->query_timeout = ival; break;
-    case SQL_MAX_ROWS: def->set_max_rows = ival; break;
-    case SQL_NOSCAN: def->noscan = ival; break;
-    case SQL_MAX_LENGTH: def->max_length = ival; break;
-    case SQL_CONCURRENCY: def->concurrency = ival; break;
-    case SQL_KEYSET_SIZE: def->keyset_size = ival; break;
-    case SQL_SIMULATE_CURSOR: def->simulate_cursor = ival; break;
-    case SQL_RETRIEVE_DATA: def->retrieve_data = ival; break;
-    case SQL_USE_BOOKMARKS: def->use_bookmarks = ival; break;
-    case SQL_ATTR_FETCH_BOOKMARK_PTR: def->current_bookmark = value; break;
-    case SQL_ATTR_CURSOR_SCROLLABLE: def->scrollable = ival; break;
-    case SQL_ATTR_CURSOR_SENSITIVITY: def->sensitivity = ival; break;
-    case SQL_CURSOR_TYPE:
-        def->cursor_type = ival;
-        if (ival == SQL_CURSOR_FORWARD_ONLY || ival == SQL_CURSOR_DYNAMIC) {
-            def->concurrency = SQL_CONCUR_READ_ONLY;
-            def->scrollable = SQL_NONSCROLLABLE;
-            def->sensitivity = SQL_INSENSITIVE;
-        } else if (ival == SQL_CURSOR_KEYSET_DRIVEN) {
-            def->scrollable = SQL_SCROLLABLE;
-            def->sensitivity = SQL_SENSITIVE;
-        } else if (ival == SQL_CURSOR_STATIC) {
-            def->concurrency = SQL_CONCUR_READ_ONLY;
-            def->scrollable = SQL_SCROLLABLE;
-            def->sensitivity = SQL_INSENSITIVE;
-        }
-        break;
-    case SQL_ATTR_ASYNC_ENABLE:
-        dbc->async_enable = ival;
-        if (ival == SQL_ASYNC_ENABLE_ON && !can_connect_async()) {
-            dbc->async_enable = SQL_ASYNC_ENABLE_OFF;
-            return POST_ERROR(dbc->error_header, SQL_ERROR_IM001);
-        }
-        break;
-    case SQL_ROWSET_SIZE:
-    case SQL_ATTR_ROW_ARRAY_SIZE:
-    case SQL_ATTR_ENABLE_AUTO_IPD:
-        break;
-    case SQL_ATTR_ACCESS_MODE: dbc->access_mode = ival; break;
-    case SQL_ATTR_LOGIN_TIMEOUT: dbc->login_timeout = ival; break;
-    case SQL_ATTR_TRACE: dbc->trace = ival; break;
-    case SQL_ATTR_TRANSLATE_OPTION: dbc->translate_option = ival; break;
-    case SQL_ATTR_ODBC_CURSORS: dbc->odbc_cursors = ival; break;
-    case SQL_ATTR_QUIET_MODE: dbc->quiet_mode = value; break;
-    case SQL_ATTR_PACKET_SIZE: dbc->packet_size = ival; break;
-    case SQL_ATTR_CONNECTION_TIMEOUT: dbc->connection_timeout = ival; break;
-    case SQL_ATTR_AUTOCOMMIT:
-        dbc->autocommit = ival;
-        break;
-    case SQL_ATTR_TRACEFILE: copy_text(&dbc->tracefile); break;
-    case SQL_ATTR_TRANSLATE_LIB: copy_text(&dbc->translate_lib); break;
-    case SQL_ATTR_TXN_ISOLATION: dbc->txn_isolation = dbc->isolation_options == 1 ? 1 : ival; break;
-    case SQL_ATTR_CURRENT_CATALOG: copy_text(&dbc->current_catalog); break;
-    case 1041:
-    case 1042:
-        break;
-    case SQL_ATTR_METADATA_ID:
-        dbc->metadata_id = ival;
-        def->metadata_id = ival;
-        break;
-    default:
-        return POST_ERROR(dbc->error_header, SQL_ERROR_HY024);
+        case SQL_QUERY_TIMEOUT:
+            def->query_timeout = ival;
+            break;
+        case SQL_MAX_ROWS:
+            def->set_max_rows = ival;
+            break;
+        case SQL_NOSCAN:
+            def->noscan = ival;
+            break;
+        case SQL_MAX_LENGTH:
+            def->max_length = ival;
+            break;
+        case SQL_CONCURRENCY:
+            def->concurrency = ival;
+            break;
+        case SQL_KEYSET_SIZE:
+            def->keyset_size = ival;
+            break;
+        case SQL_SIMULATE_CURSOR:
+            def->simulate_cursor = ival;
+            break;
+        case SQL_RETRIEVE_DATA:
+            def->retrieve_data = ival;
+            break;
+        case SQL_USE_BOOKMARKS:
+            def->use_bookmarks = ival;
+            break;
+        case SQL_ATTR_FETCH_BOOKMARK_PTR:
+            def->current_bookmark = value;
+            break;
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+            def->scrollable = ival;
+            break;
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+            def->sensitivity = ival;
+            break;
+        case SQL_CURSOR_TYPE:
+            def->cursor_type = ival;
+            if (ival == SQL_CURSOR_FORWARD_ONLY || ival == SQL_CURSOR_DYNAMIC) {
+                def->concurrency = SQL_CONCUR_READ_ONLY;
+                def->scrollable = SQL_NONSCROLLABLE;
+                def->sensitivity = SQL_INSENSITIVE;
+            } else if (ival == SQL_CURSOR_KEYSET_DRIVEN) {
+                def->scrollable = SQL_SCROLLABLE;
+                def->sensitivity = SQL_SENSITIVE;
+            } else if (ival == SQL_CURSOR_STATIC) {
+                def->concurrency = SQL_CONCUR_READ_ONLY;
+                def->scrollable = SQL_SCROLLABLE;
+                def->sensitivity = SQL_INSENSITIVE;
+            }
+            break;
+        case SQL_ATTR_ASYNC_ENABLE:
+            dbc->async_enable = ival;
+            if (ival == SQL_ASYNC_ENABLE_ON && !can_connect_async()) {
+                dbc->async_enable = SQL_ASYNC_ENABLE_OFF;
+                return POST_ERROR(dbc->error_header, SQL_ERROR_IM001);
+            }
+            break;
+        case SQL_ROWSET_SIZE:
+        case SQL_ATTR_ROW_ARRAY_SIZE:
+        case SQL_ATTR_ENABLE_AUTO_IPD:
+            break;
+        case SQL_ATTR_ACCESS_MODE:
+            dbc->access_mode = ival;
+            break;
+        case SQL_ATTR_LOGIN_TIMEOUT:
+            dbc->login_timeout = ival;
+            break;
+        case SQL_ATTR_TRACE:
+            dbc->trace = ival;
+            break;
+        case SQL_ATTR_TRANSLATE_OPTION:
+            dbc->translate_option = ival;
+            break;
+        case SQL_ATTR_ODBC_CURSORS:
+            dbc->odbc_cursors = ival;
+            break;
+        case SQL_ATTR_QUIET_MODE:
+            dbc->quiet_mode = value;
+            break;
+        case SQL_ATTR_PACKET_SIZE:
+            dbc->packet_size = ival;
+            break;
+        case SQL_ATTR_CONNECTION_TIMEOUT:
+            dbc->connection_timeout = ival;
+            break;
+        case SQL_ATTR_AUTOCOMMIT:
+            dbc->autocommit = ival;
+            break;
+        case SQL_ATTR_TRACEFILE:
+            copy_text(&dbc->tracefile);
+            break;
+        case SQL_ATTR_TRANSLATE_LIB:
+            copy_text(&dbc->translate_lib);
+            break;
+        case SQL_ATTR_TXN_ISOLATION:
+            dbc->txn_isolation = dbc->isolation_options == 1 ? 1 : ival;
+            break;
+        case SQL_ATTR_CURRENT_CATALOG:
+            copy_text(&dbc->current_catalog);
+            break;
+        case 1041:
+        case 1042:
+            break;
+        case SQL_ATTR_METADATA_ID:
+            dbc->metadata_id = ival;
+            def->metadata_id = ival;
+            break;
+        default:
+            return POST_ERROR(dbc->error_header, SQL_ERROR_HY024);
     }
     if (dbc_state_transition(1, dbc, SQL_API_SQLSETCONNECTATTR, attribute) != 0) return SQL_ERROR;
     if (attribute == SQL_ATTR_AUTOCOMMIT && ival == SQL_AUTOCOMMIT_ON) {
@@ -467,7 +554,7 @@ SQLRETURN odbc::SQLSetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOI
 }
 
 SQLRETURN odbc::SQLGetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOINTER value,
-                             SQLINTEGER buffer_length, SQLINTEGER* length, int* is_string) {
+                                   SQLINTEGER buffer_length, SQLINTEGER* length, int* is_string) {
     if (is_string) *is_string = 0;
     if (dbc_state_transition(0, dbc, SQL_API_SQLGETCONNECTATTR, attribute) != 0) return SQL_ERROR;
     auto integer = [&](SQLINTEGER v) {
@@ -477,34 +564,51 @@ SQLRETURN odbc::SQLGetConnectAttr_(Handle_Dbc* dbc, SQLINTEGER attribute, SQLPOI
     };
     auto text = [&](const char* t) -> SQLRETURN {
         if (is_string) *is_string = 1;
-        if (copy_str_bufferi(static_cast<char*>(value), buffer_length, length, t ? t : "") && value) {
+        if (copy_str_bufferi(static_cast<char*>(value), buffer_length, length, t ? t : "") &&
+            value) {
             return POST_ERROR(dbc->error_header, SQL_ERROR_01004);
         }
         return SQL_SUCCESS;
     };
     switch (attribute) {
-    case SQL_ATTR_ASYNC_ENABLE: return integer(dbc->async_enable);
-    case SQL_ATTR_ACCESS_MODE: return integer(dbc->access_mode);
-    case SQL_ATTR_AUTOCOMMIT: return integer(dbc->autocommit);
-    case SQL_ATTR_LOGIN_TIMEOUT: return integer(dbc->login_timeout);
-    case SQL_ATTR_TRACE: return integer(dbc->trace);
-    case SQL_ATTR_TRANSLATE_OPTION: return integer(dbc->translate_option);
-    case SQL_ATTR_TXN_ISOLATION: return integer(dbc->txn_isolation);
-    case SQL_ATTR_ODBC_CURSORS: return integer(dbc->odbc_cursors);
-    case SQL_ATTR_PACKET_SIZE: return integer(dbc->packet_size);
-    case SQL_ATTR_CONNECTION_TIMEOUT: return integer(dbc->connection_timeout);
-    case SQL_ATTR_METADATA_ID: return integer(dbc->metadata_id);
-    case SQL_ATTR_TRACEFILE: return text(dbc->tracefile);
-    case SQL_ATTR_TRANSLATE_LIB: return text(dbc->translate_lib);
-    case SQL_ATTR_CURRENT_CATALOG: return text("XERO");
-    case SQL_ATTR_QUIET_MODE:
-        if (value) *static_cast<void**>(value) = dbc->quiet_mode;
-        if (length) *length = sizeof(void*);
-        return SQL_SUCCESS;
-    case SQL_ATTR_CONNECTION_DEAD: return integer(0);
-    case SQL_ATTR_AUTO_IPD: return integer(1);
-    default:
-        return POST_ERROR(dbc->error_header, SQL_ERROR_HY024);
+        case SQL_ATTR_ASYNC_ENABLE:
+            return integer(dbc->async_enable);
+        case SQL_ATTR_ACCESS_MODE:
+            return integer(dbc->access_mode);
+        case SQL_ATTR_AUTOCOMMIT:
+            return integer(dbc->autocommit);
+        case SQL_ATTR_LOGIN_TIMEOUT:
+            return integer(dbc->login_timeout);
+        case SQL_ATTR_TRACE:
+            return integer(dbc->trace);
+        case SQL_ATTR_TRANSLATE_OPTION:
+            return integer(dbc->translate_option);
+        case SQL_ATTR_TXN_ISOLATION:
+            return integer(dbc->txn_isolation);
+        case SQL_ATTR_ODBC_CURSORS:
+            return integer(dbc->odbc_cursors);
+        case SQL_ATTR_PACKET_SIZE:
+            return integer(dbc->packet_size);
+        case SQL_ATTR_CONNECTION_TIMEOUT:
+            return integer(dbc->connection_timeout);
+        case SQL_ATTR_METADATA_ID:
+            return integer(dbc->metadata_id);
+        case SQL_ATTR_TRACEFILE:
+            return text(dbc->tracefile);
+        case SQL_ATTR_TRANSLATE_LIB:
+            return text(dbc->translate_lib);
+        case SQL_ATTR_CURRENT_CATALOG:
+            return text("XERO");
+        case SQL_ATTR_QUIET_MODE:
+            if (value) *static_cast<void**>(value) = dbc->quiet_mode;
+            if (length) *length = sizeof(void*);
+            return SQL_SUCCESS;
+        case SQL_ATTR_CONNECTION_DEAD:
+            return integer(0);
+        case SQL_ATTR_AUTO_IPD:
+            return integer(1);
+        default:
+            return POST_ERROR(dbc->error_header, SQL_ERROR_HY024);
     }
 }
 
@@ -546,13 +650,14 @@ SQLRETURN odbc::SQLSetConnectOption_(Handle_Dbc* dbc, SQLUSMALLINT option, SQLUL
     SQLINTEGER attribute;
     int kind = option_kind(option, &attribute);
     return odbc::SQLSetConnectAttr_(dbc, attribute, reinterpret_cast<SQLPOINTER>(value),
-                              kind == SEND_STRING ? SQL_NTS : 0);
+                                    kind == SEND_STRING ? SQL_NTS : 0);
 }
 
 SQLRETURN odbc::SQLGetConnectOption_(Handle_Dbc* dbc, SQLUSMALLINT option, SQLPOINTER value) {
     SQLINTEGER attribute;
     int kind = option_kind(option, &attribute);
-    return odbc::SQLGetConnectAttr_(dbc, attribute, value, kind == SEND_STRING ? 256 : 0, nullptr, nullptr);
+    return odbc::SQLGetConnectAttr_(dbc, attribute, value, kind == SEND_STRING ? 256 : 0, nullptr,
+                                    nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,8 +669,9 @@ namespace {
 std::string masked(const SQLCHAR* text, SQLSMALLINT length) {
     if (!text) return "(null)";
     std::string plain = length == SQL_NTS ? std::string(reinterpret_cast<const char*>(text))
-                        : length > 0      ? std::string(reinterpret_cast<const char*>(text), size_t(length))
-                                          : std::string();
+                        : length > 0
+                            ? std::string(reinterpret_cast<const char*>(text), size_t(length))
+                            : std::string();
     return mask_secrets(plain);
 }
 
@@ -593,23 +699,24 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR* ServerName, SQLSMALLINT Name
                     Authentication ? "****" : nullptr, int(SQL_NTS));
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
-        return odbc::SQLConnect_(dbc, ServerName, NameLength1, UserName, NameLength2, Authentication,
-                           NameLength3);
+        return odbc::SQLConnect_(dbc, ServerName, NameLength1, UserName, NameLength2,
+                                 Authentication, NameLength3);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLConnect() returns %e", int(rc));
     return rc;
 }
 
 SQLRETURN SQL_API SQLConnectW(SQLHDBC hdbc, SQLWCHAR* ServerName, SQLSMALLINT NameLength1,
-                              SQLWCHAR* UserName, SQLSMALLINT NameLength2,
-                              SQLWCHAR* Authentication, SQLSMALLINT NameLength3) {
+                              SQLWCHAR* UserName, SQLSMALLINT NameLength2, SQLWCHAR* Authentication,
+                              SQLSMALLINT NameLength3) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         auto s = to_c_string_s(ServerName, &NameLength1);
         auto u = to_c_string_s(UserName, &NameLength2);
         auto a = to_c_string_s(Authentication, &NameLength3);
-        return odbc::SQLConnect_(dbc, s ? reinterpret_cast<const SQLCHAR*>(s->c_str()) : nullptr, SQL_NTS,
-                           u ? reinterpret_cast<const SQLCHAR*>(u->c_str()) : nullptr, SQL_NTS,
-                           a ? reinterpret_cast<const SQLCHAR*>(a->c_str()) : nullptr, SQL_NTS);
+        return odbc::SQLConnect_(
+            dbc, s ? reinterpret_cast<const SQLCHAR*>(s->c_str()) : nullptr, SQL_NTS,
+            u ? reinterpret_cast<const SQLCHAR*>(u->c_str()) : nullptr, SQL_NTS,
+            a ? reinterpret_cast<const SQLCHAR*>(a->c_str()) : nullptr, SQL_NTS);
     });
 }
 
@@ -627,8 +734,8 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC hdbc, SQLHWND WindowHandle, SQLCHAR* 
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         return odbc::SQLDriverConnect_(dbc, WindowHandle, InConnectionString, StringLength1,
-                                 OutConnectionString, BufferLength, StringLength2Ptr,
-                                 DriverCompletion);
+                                       OutConnectionString, BufferLength, StringLength2Ptr,
+                                       DriverCompletion);
     });
     if (SQL_SUCCEEDED(rc) && OutConnectionString && trace_enabled(LOG_LEVEL_ENTRY)) {
         std::string out = masked(OutConnectionString, SQL_NTS);
@@ -667,7 +774,7 @@ SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC hdbc, SQLCHAR* InConnectionString,
     }
     SQLRETURN rc = on_dbc(hdbc, [&](Handle_Dbc* dbc) {
         return odbc::SQLBrowseConnect_(dbc, InConnectionString, StringLength1, OutConnectionString,
-                                 BufferLength, StringLength2Ptr);
+                                       BufferLength, StringLength2Ptr);
     });
     log_message(__FILE__, __LINE__, LOG_LEVEL_ENTRY, "SQLBrowseConnect() returns %e", int(rc));
     return rc;
@@ -726,41 +833,46 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER Attribute, SQLPOIN
         // Text is produced narrow into the first half of the caller's buffer
         // and widened in place; BufferLength counts bytes.
         int is_string = 0;
-        SQLRETURN ret = odbc::SQLGetConnectAttr_(dbc, Attribute, Value, BufferLength / 2, StringLength,
-                                           &is_string);
+        SQLRETURN ret = odbc::SQLGetConnectAttr_(dbc, Attribute, Value, BufferLength / 2,
+                                                 StringLength, &is_string);
         if (!is_string) return ret;
         return from_c_string_i(Value, BufferLength, StringLength, ret, 0);
     });
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLULEN Value) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return odbc::SQLSetConnectOption_(dbc, Option, Value); });
+    return on_dbc(hdbc,
+                  [&](Handle_Dbc* dbc) { return odbc::SQLSetConnectOption_(dbc, Option, Value); });
 }
 
 SQLRETURN SQL_API SQLSetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLULEN Value) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
-        if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL || Option == SQL_CURRENT_QUALIFIER) {
+        if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL ||
+            Option == SQL_CURRENT_QUALIFIER) {
             SQLINTEGER len = SQL_NTS;
             auto text = to_c_string_i(reinterpret_cast<SQLWCHAR*>(Value), &len);
-            return odbc::SQLSetConnectOption_(dbc, Option,
-                                        reinterpret_cast<SQLULEN>(text ? text->data() : nullptr));
+            return odbc::SQLSetConnectOption_(
+                dbc, Option, reinterpret_cast<SQLULEN>(text ? text->data() : nullptr));
         }
         return odbc::SQLSetConnectOption_(dbc, Option, Value);
     });
 }
 
 SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
-    return on_dbc(hdbc, [&](Handle_Dbc* dbc) { return odbc::SQLGetConnectOption_(dbc, Option, Value); });
+    return on_dbc(hdbc,
+                  [&](Handle_Dbc* dbc) { return odbc::SQLGetConnectOption_(dbc, Option, Value); });
 }
 
 SQLRETURN SQL_API SQLGetConnectOptionW(SQLHDBC hdbc, SQLUSMALLINT Option, SQLPOINTER Value) {
     return on_dbc(hdbc, [&](Handle_Dbc* dbc) -> SQLRETURN {
-        if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL || Option == SQL_CURRENT_QUALIFIER) {
+        if (Option == SQL_OPT_TRACEFILE || Option == SQL_TRANSLATE_DLL ||
+            Option == SQL_CURRENT_QUALIFIER) {
             // A string option's buffer holds 256 bytes: half for the narrow
             // text, widened in place.
             SQLINTEGER len = 0;
             int is_string = 0;
-            SQLRETURN ret = odbc::SQLGetConnectAttr_(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
+            SQLRETURN ret =
+                odbc::SQLGetConnectAttr_(dbc, SQLINTEGER(Option), Value, 128, &len, &is_string);
             return from_c_string_i(Value, 256, &len, ret, 0);
         }
         return odbc::SQLGetConnectOption_(dbc, Option, Value);

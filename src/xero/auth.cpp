@@ -5,12 +5,14 @@
 #include <openssl/rand.h>
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "net/encode.h"
 #include "net/socket.h"
+#include "support/config_file.h"
 #include "support/trace.h"
 
 // ---------------------------------------------------------------- helpers
@@ -91,7 +93,17 @@ std::string status_error(const s_response* resp) {
     } else {
         snprintf(buf, sizeof buf, "unexpected code %d", code);
     }
-    return buf;
+    // A diagnostic is one line, whatever the reply's body looked like.
+    std::string text = buf;
+    for (char& c : text)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return text;
+}
+
+// Where the data source's token is kept in odbc.ini: the file that defines
+// it, or empty when none does (the settings functions are then used).
+bool ini_store(const s_oauth_session& s, const OAuthState& a) {
+    return !s.dsn.empty() && a.auth_file.empty() && !a.ini_file.empty();
 }
 
 // Step 2: the stored token may have been rotated by another connection.
@@ -103,6 +115,10 @@ void reread_stored_token(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& 
             XLOG(ctx, LOG_DETAIL, "failed to get existing refresh from file");
             return;
         }
+    } else if (ini_store(s, a)) {
+        // From the file itself: the installer library's cache may be older.
+        stored = ini_file_value(a.ini_file, s.dsn.c_str(), "Refresh_Token").value_or("");
+        if (stored.empty()) return;
     } else {
         stored = xero_profile_get(s.dsn.c_str(), "Refresh_Token");
         if (stored.empty()) return;
@@ -116,22 +132,88 @@ void reread_stored_token(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& 
     }
 }
 
-int store_token(const s_oauth_session& s, XEROCONTEXT ctx, const OAuthState& a) {
+int store_token(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& a) {
+    a.store_error.clear();
     if (s.dsn.empty()) return 0;
     if (!a.auth_file.empty()) {
+        int error = 0;
         int rc = update_refresh_file(s.dsn.c_str(), a.auth_file.c_str(), a.refresh_token.c_str(),
-                                     a.share_auth);
+                                     a.share_auth, &error);
         if (rc == 1) {
             XLOG(ctx, LOG_DETAIL, "Write xml back to '%s'", a.auth_file.c_str());
             return 1;
         }
-        if (rc == 0)
+        if (rc == 0) {
             XLOG(ctx, LOG_ERROR, "we have no doc");
-        else
+            a.store_error = "no document could be made";
+        } else {
             XLOG(ctx, LOG_ERROR, "Failed to open '%s' to write xml back", a.auth_file.c_str());
+            a.store_error = strerror(error ? error : EIO);
+        }
         return 2;
     }
-    return xero_profile_set(s.dsn.c_str(), "refresh_token", a.refresh_token.c_str()) == 0 ? 1 : 2;
+    if (ini_store(s, a)) {
+        int error =
+            set_ini_file_value(a.ini_file, s.dsn.c_str(), "refresh_token", a.refresh_token.c_str());
+        if (error == 0) return 1;
+        a.store_error = strerror(error);
+        XLOG(ctx, LOG_ERROR, "Failed to write the refresh token back to '%s': %s",
+             a.ini_file.c_str(), a.store_error.c_str());
+        return 2;
+    }
+    if (xero_profile_set(s.dsn.c_str(), "refresh_token", a.refresh_token.c_str()) == 0) return 1;
+    a.store_error = "the data source's settings could not be written";
+    return 2;
+}
+
+// Steps 3 to 6: one token request with the context's refresh token. -1 with
+// err_str on failure; *refused tells a refused refresh token from the rest.
+int request_tokens(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& a, std::string& err_str,
+                   bool* refused, long* expires_in) {
+    *refused = false;
+    if (!open_tls(s, ctx, a.token_uri, err_str, "failed to connect to ")) return -1;
+    std::string host = xero_host_header(a.token_uri.c_str());
+    auto req = xero_new_post(ctx, a.token_uri.c_str(), host.c_str());
+    xero_add_param(req.get(), "grant_type", "refresh_token", 0);
+    xero_add_param(req.get(), "refresh_token", a.refresh_token.c_str(), 0);
+    std::string basic = basic_credentials(a);
+    xero_request_set_basic_auth(req.get(), basic.c_str());
+    XLOG(ctx, LOG_DETAIL, "Requesting access token from '%s'", host.c_str());
+    ResponsePtr resp;
+    if (xero_auth_request_post_query_noa(req.get()) > 0) resp = xero_response_read(ctx);
+    close_connection(ctx);
+    if (!resp || resp->reply_code == 0) {
+        err_str = "no reply to the token request from " + host;
+        if (ctx->last_error[0]) err_str += std::string(" (") + ctx->last_error + ")";
+        return -1;
+    }
+    if (resp->reply_code != 200) {
+        err_str = status_error(resp.get());
+        // A refused refresh token is the one failure users meet in normal
+        // use: say so and what to do; the reply itself goes to the log.
+        if (resp->reply_code == 400 &&
+            extract_json_string(resp->body, "\"error\"") == "invalid_grant") {
+            XLOG(ctx, LOG_ERROR, "token request refused: %s", err_str.c_str());
+            err_str = XERO_REFUSED_REFRESH_TOKEN;
+            *refused = true;
+        }
+        return -1;
+    }
+    if (resp->truncated) {
+        err_str = ctx->last_error;
+        return -1;
+    }
+    std::string access = extract_json_string(resp->body, "\"access_token\"");
+    std::string refresh = extract_json_string(resp->body, "\"refresh_token\"");
+    if (access.empty() || refresh.empty()) {
+        err_str = "token reply lacks an access or refresh token";
+        return -1;
+    }
+    a.access_token = access;
+    a.refresh_token = refresh;
+    a.token_type = extract_json_string(resp->body, "\"token_type\"");
+    *expires_in = extract_json_number(resp->body, "\"expires_in\"");
+    return 0;
 }
 
 int choose_tenant(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& a, std::string& err_str,
@@ -194,6 +276,7 @@ namespace {
 int get_oauth2_tokens(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& a,
                       std::string& err_str, const char* org) {
     err_str.clear();
+    a.store_error.clear();
     if (a.refresh_token.empty()) {
         err_str = "No refresh token";
         return -1;
@@ -203,47 +286,34 @@ int get_oauth2_tokens(const s_oauth_session& s, XEROCONTEXT ctx, OAuthState& a,
 
     int stored;
     time_t noted;
-    long expires_in;
+    long expires_in = 0;
     {
+        // The store and its lock: from the re-read to the write no other
+        // connection (of this process or another) exchanges the same token.
+        a.ini_file.clear();
         std::unique_ptr<TokenFileLock> lock;
-        if (!s.dsn.empty() && !a.auth_file.empty())
-            lock = std::make_unique<TokenFileLock>(a.auth_file);
-        if (!s.dsn.empty()) reread_stored_token(s, ctx, a);
-
-        if (!open_tls(s, ctx, a.token_uri, err_str, "failed to connect to ")) return -1;
-        std::string host = xero_host_header(a.token_uri.c_str());
-        auto req = xero_new_post(ctx, a.token_uri.c_str(), host.c_str());
-        xero_add_param(req.get(), "grant_type", "refresh_token", 0);
-        xero_add_param(req.get(), "refresh_token", a.refresh_token.c_str(), 0);
-        std::string basic = basic_credentials(a);
-        xero_request_set_basic_auth(req.get(), basic.c_str());
-        XLOG(ctx, LOG_DETAIL, "Requesting access token from '%s'", host.c_str());
-        ResponsePtr resp;
-        if (xero_auth_request_post_query_noa(req.get()) > 0) resp = xero_response_read(ctx);
-        close_connection(ctx);
-        if (!resp || resp->reply_code == 0) {
-            err_str = "no reply to the token request from " + host;
-            if (ctx->last_error[0]) err_str += std::string(" (") + ctx->last_error + ")";
+        if (!s.dsn.empty()) {
+            std::string store = a.auth_file;
+            if (store.empty()) store = a.ini_file = file_defining_dsn(s.dsn.c_str());
+            if (!store.empty()) {
+                lock = std::make_unique<TokenFileLock>(store);
+                if (!lock->locked())
+                    XLOG(ctx, LOG_ERROR, "Unable to lock '%s.lock'; exchanging unlocked",
+                         store.c_str());
+            }
+            const std::string given = a.refresh_token;
+            reread_stored_token(s, ctx, a);
+            bool refused = false;
+            int rc = request_tokens(s, ctx, a, err_str, &refused, &expires_in);
+            if (rc != 0 && refused && a.refresh_token != given) {
+                XLOG(ctx, LOG_DETAIL, "stored refresh token refused; trying the connection's own");
+                a.refresh_token = given;
+                rc = request_tokens(s, ctx, a, err_str, &refused, &expires_in);
+            }
+            if (rc != 0) return -1;
+        } else if (bool refused; request_tokens(s, ctx, a, err_str, &refused, &expires_in) != 0) {
             return -1;
         }
-        if (resp->reply_code != 200) {
-            err_str = status_error(resp.get());
-            return -1;
-        }
-        if (resp->truncated) {
-            err_str = ctx->last_error;
-            return -1;
-        }
-        std::string access = extract_json_string(resp->body, "\"access_token\"");
-        std::string refresh = extract_json_string(resp->body, "\"refresh_token\"");
-        if (access.empty() || refresh.empty()) {
-            err_str = "token reply lacks an access or refresh token";
-            return -1;
-        }
-        a.access_token = access;
-        a.refresh_token = refresh;
-        a.token_type = extract_json_string(resp->body, "\"token_type\"");
-        expires_in = extract_json_number(resp->body, "\"expires_in\"");
         noted = time(nullptr);
         stored = store_token(s, ctx, a);
         XLOG(ctx, LOG_DETAIL, "Access token obtained, expires in %d seconds, stored=%d",

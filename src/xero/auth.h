@@ -4,13 +4,17 @@
 // (cv_xero_auth) over the transport, so xero_oauth2 links it without the
 // rest of the backend.
 //
-// get_oauth2: (lock the token file) -> re-read the stored refresh token ->
-// POST grant_type=refresh_token to the token endpoint -> store the rotated
-// refresh token -> (unlock) -> pick the tenant from the connections list the
-// first time. Xero rotates the refresh token at every exchange, so the token
-// file is rewritten atomically (temporary file beside it, then rename) and an
-// advisory lock on "<file>.lock" is held from the re-read to the write: two
-// processes sharing an entry take turns and each uses the other's new token.
+// get_oauth2: lock the store -> re-read the stored refresh token -> POST
+// grant_type=refresh_token to the token endpoint -> store the rotated refresh
+// token -> unlock -> pick the tenant from the connections list the first
+// time. Xero rotates the refresh token at every exchange and refuses a used
+// one, so the store (the token file, or the odbc.ini that defines the data
+// source) is rewritten atomically (temporary file beside it, then rename) and
+// an advisory lock on "<file>.lock" beside it is held from the re-read to the
+// write: processes sharing an entry take turns, each using the token the one
+// before it stored. When the stored token is refused and the connection was
+// given another one (an application keeping the token a failed write-back
+// handed it), that one is tried before giving up.
 #pragma once
 
 #include <ctime>
@@ -25,6 +29,10 @@
 constexpr const char* XERO_DEFAULT_LOGIN_URI = "https://login.xero.com/identity/connect/authorize";
 constexpr const char* XERO_DEFAULT_TOKEN_URI = "https://identity.xero.com/connect/token";
 constexpr const char* XERO_DEFAULT_CONNECTIONS_URI = "https://api.xero.com/connections";
+// The reason given when the identity server refuses the refresh token.
+constexpr const char* XERO_REFUSED_REFRESH_TOKEN =
+    "Xero refused the refresh token (used already, revoked or expired); obtain a new one with "
+    "xero_oauth2";
 constexpr const char* XERO_SCOPE =
     "openid accounting.transactions accounting.journals.read accounting.settings "
     "accounting.contacts accounting.attachments offline_access accounting.reports.read";
@@ -42,6 +50,11 @@ struct OAuthState {
     std::string tenant_id;
     std::string auth_file;  // token file; empty: odbc.ini
     int share_auth = 0;     // the token file's shared entry rather than the DSN's
+    // Set by each exchange: the odbc.ini that holds the data source's token
+    // (empty with a token file or when no file defines the data source), and
+    // why the rotated token could not be stored (empty when it was).
+    std::string ini_file;
+    std::string store_error;
     // Identity, login and tenant-list addresses (data-source keys login_uri,
     // token_uri, connections_uri override the built-in ones).
     std::string login_uri = XERO_DEFAULT_LOGIN_URI;
@@ -64,9 +77,10 @@ struct s_oauth_session {
 };
 
 // Obtains an access token (and the tenant, the first time) into auth over
-// the connection of ctx. -1 failure (err_str says why); 0 tokens obtained,
-// nothing stored (no data source name); 1 obtained and the new refresh token
-// stored; 2 obtained but storing the new refresh token failed.
+// the connection of ctx. -1 failure (err_str says why, in one line); 0
+// tokens obtained, nothing stored (no data source name); 1 obtained and the
+// new refresh token stored; 2 obtained but storing the new refresh token
+// failed (auth.store_error says why).
 [[nodiscard]] int get_oauth2(const s_oauth_session& session, XEROCONTEXT ctx, OAuthState& auth,
                              std::string& err_str, const char* org);
 

@@ -4,9 +4,11 @@
 // a case-blind compare is all that is needed.
 #include "xero/catalogue.h"
 
+#include <sqlext.h>
 #include <strings.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,14 @@ int table_key_count(const table_info* table) {
 bool column_is_key(const table_info* table, int index) {
     return table_key_count(table) > 0 && index >= 0 && index < table->column_count &&
            (table->column_info[index].flags & ColumnFlag::FLG_INDEX);
+}
+
+bool column_is_guid(const column_info& column) {
+    if (column.type != SQL_VARCHAR || column.length != 36 || !column.column_xpath) return false;
+    const std::string_view path = column.column_xpath;
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.size() > 2 && name.substr(name.size() - 2) == "ID";
 }
 
 int table_key_column(const table_info* table, int n) {

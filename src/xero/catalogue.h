@@ -157,5 +157,10 @@ bool column_is_key(const table_info* table, int index);
 // 0-based position of the n-th (from 0) key column, or -1.
 int table_key_column(const table_info* table, int n);
 
+// Whether Xero types the column's element as a Guid: a VARCHAR(36) whose
+// element name ends in "ID" (the catalogue's convention for record ids).
+// Xero's filter compares such elements only with Guid("...") literals.
+bool column_is_guid(const column_info& column);
+
 // Tables listed as VIEW (child, report and special tables) rather than TABLE.
 bool table_is_view(const table_info* table);

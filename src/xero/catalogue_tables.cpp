@@ -377,7 +377,7 @@ constexpr column_info CONTACT_DETAILS[] = {
     {"PurchasesDefaultAccountCode", VARCHAR, 32, {}, "PurchasesDefaultAccountCode", nullptr},
     {"TrackingCategoryName", VARCHAR, 32, {}, "TrackingCategoryName", nullptr},
     {"TrackingCategoryOption", VARCHAR, 32, {}, "TrackingCategoryOption", nullptr},
-    {"PaymentTerms", VARCHAR, 32, {}, "PaymentTerms", nullptr},
+    {"PaymentTerms", VARCHAR, 32, FLG_IGNORE, "PaymentTerms", nullptr},  // an element with children (Bills, Sales): never sent in the filter
     {"Website", VARCHAR, 32, {}, "Website", nullptr},
     {"BrandingThemeID", VARCHAR, 36, FLG_NESTED, "BrandingTheme/BrandingThemeID", nullptr},  // a nested element: never sent in the filter
     {"BrandingThemeName", VARCHAR, 32, FLG_NESTED, "BrandingTheme/Name", nullptr},  // a nested element: never sent in the filter

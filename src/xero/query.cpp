@@ -86,6 +86,13 @@ bool is_text_type(int t) {
     return t == VALUE_TYPE_STRING || t == VALUE_TYPE_WSTRING || t == VALUE_TYPE_USER;
 }
 
+// A record id as one path segment. Empty when the text can name no record
+// (empty, "." or "..": the collection itself or its parent).
+std::string id_segment(const std::string& id) {
+    if (id.empty() || id == "." || id == "..") return {};
+    return to_rfc3986(id);
+}
+
 // Reads n digits at text[at]; false when any is not a digit.
 bool digits(const std::string& text, size_t at, size_t n, int* out) {
     if (at + n > text.size()) return false;
@@ -131,7 +138,8 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
             int sign = *end == '-' ? -1 : 1;
             std::string z(end + 1);
             int hh = 0, mm = 0;
-            if (digits(z, 0, 2, &hh) && digits(z, 2, 2, &mm)) zone_seconds = sign * (hh * 3600LL + mm * 60LL);
+            if (digits(z, 0, 2, &hh) && digits(z, 2, 2, &mm))
+                zone_seconds = sign * (hh * 3600LL + mm * 60LL);
         }
         long long secs = ms / 1000;
         long long frac_ms = ms % 1000;
@@ -162,7 +170,8 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
     ts->day = static_cast<SQLUSMALLINT>(d);
     if (text.size() >= 19 && (text[10] == 'T' || text[10] == ' ')) {
         int h = 0, mi = 0, s = 0;
-        if (!digits(text, 11, 2, &h) || !digits(text, 14, 2, &mi) || !digits(text, 17, 2, &s)) return false;
+        if (!digits(text, 11, 2, &h) || !digits(text, 14, 2, &mi) || !digits(text, 17, 2, &s))
+            return false;
         if (h > 23 || mi > 59 || s > 61) return false;
         ts->hour = static_cast<SQLUSMALLINT>(h);
         ts->minute = static_cast<SQLUSMALLINT>(mi);
@@ -172,7 +181,8 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
             // are dropped).
             long ns = 0;
             int n = 0;
-            for (size_t i = 20; i < text.size() && isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            for (size_t i = 20; i < text.size() && isdigit(static_cast<unsigned char>(text[i]));
+                 ++i) {
                 if (n < 9) {
                     ns = ns * 10 + (text[i] - '0');
                     ++n;
@@ -206,7 +216,7 @@ struct QueryScan {
     KeptRequest req;
     QueryReplyPtr qrep;
     QueryReplyPtr extended_qrep;
-    std::vector<xmlNodePtr> records;   // of qrep
+    std::vector<xmlNodePtr> records;  // of qrep
     xmlNodePtr extended_record = nullptr;
     std::vector<xmlNodePtr> children;  // of the current record
     std::string hist_ep;               // History: the collection
@@ -251,20 +261,141 @@ std::string value_text(const Value* v) {
 
 }  // namespace
 
+namespace {
+
+// A double-quoted literal of Xero's filter: each double quote and backslash
+// is escaped, so that no text can end the literal early.
+std::string quoted(const std::string& raw) {
+    std::string out = "\"";
+    for (char c : raw) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// A number as Xero's filter reads one: an optional minus, digits and an
+// optional fraction. Nothing else (exponents, "nan", spaces) is written.
+bool is_filter_number(const std::string& s) {
+    size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+    size_t digits_before = 0, digits_after = 0;
+    for (; i < s.size() && isdigit(static_cast<unsigned char>(s[i])); ++i) ++digits_before;
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && isdigit(static_cast<unsigned char>(s[i])); ++i) ++digits_after;
+        if (digits_after == 0) return false;
+    }
+    return digits_before > 0 && i == s.size();
+}
+
+bool is_valid_date(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// DateTime(y, m, d) or, with a time of day, DateTime(y, m, d, h, mi, s);
+// empty when the parts are not a real date and time.
+std::string datetime_literal(const SQL_TIMESTAMP_STRUCT& ts) {
+    if (!is_valid_date(ts.year, ts.month, ts.day) || ts.hour > 23 || ts.minute > 59 ||
+        ts.second > 59)
+        return {};
+    if (ts.hour == 0 && ts.minute == 0 && ts.second == 0) {
+        return fmt("DateTime( %04d, %02d, %02d )", ts.year, ts.month, ts.day);
+    }
+    return fmt("DateTime( %04d, %02d, %02d, %02d, %02d, %02d )", ts.year, ts.month, ts.day, ts.hour,
+               ts.minute, ts.second);
+}
+
+// A date written as text: "YYYY-MM-DD", optionally followed by " " or "T"
+// and "hh:mm:ss" with an optional fraction. Anything else is not a date.
+bool text_as_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts) {
+    const size_t n = text.size();
+    if (n != 10 && n < 19) return false;
+    if (n > 19) {
+        if (text[19] != '.' || n == 20) return false;
+        for (size_t i = 20; i < n; ++i)
+            if (!isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    if (n >= 19 && text[10] != ' ' && text[10] != 'T') return false;
+    if (n >= 19 && (text[13] != ':' || text[16] != ':')) return false;
+    return parse_xero_timestamp(text, ts);
+}
+
+bool is_number_type(int base_type) {
+    return base_type == VALUE_TYPE_INTEGER || base_type == VALUE_TYPE_DOUBLE ||
+           base_type == VALUE_TYPE_NUMERIC || base_type == VALUE_TYPE_BIGINT ||
+           base_type == VALUE_TYPE_BIT;
+}
+
+}  // namespace
+
+FilterLiteral xero_filter_literal(const column_info& column, const Value* v) {
+    if (!v || v->isnull) return {FilterLiteral::LOCAL, {}};
+    const int base = get_base_type(v->data_type);
+    const bool text_value = is_text_type(v->data_type) || v->data_type == VALUE_TYPE_LONGSTRING;
+    if (column_is_guid(column)) {
+        // Xero compares a Guid element only with a Guid literal; a value
+        // that is not a GUID equals no record's id.
+        if (!text_value && !is_number_type(base)) return {FilterLiteral::LOCAL, {}};
+        const std::string raw = text_value ? xero_value_as_text_key(v) : value_text(v);
+        if (!is_guid(raw)) return {FilterLiteral::NO_MATCH, {}};
+        return {FilterLiteral::WRITTEN, "Guid(\"" + raw + "\")"};
+    }
+    switch (column.type) {
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+            // Text is compared as text; a number or date compared with a text
+            // column follows the engine's conversions, which Xero's string
+            // comparison would not repeat.
+            if (!text_value) return {FilterLiteral::LOCAL, {}};
+            return {FilterLiteral::WRITTEN, quoted(xero_value_as_text_key(v))};
+        case SQL_NUMERIC:
+        case SQL_INTEGER:
+        case SQL_DOUBLE: {
+            if (!text_value && !is_number_type(base)) return {FilterLiteral::LOCAL, {}};
+            const std::string number = text_value ? xero_value_as_text_key(v) : value_text(v);
+            if (!is_filter_number(number)) return {FilterLiteral::LOCAL, {}};
+            return {FilterLiteral::WRITTEN, number};
+        }
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (base == VALUE_TYPE_TIMESTAMP) {
+                ts = v->x.timestamp;
+            } else if (base == VALUE_TYPE_DATE) {
+                ts.year = v->x.date.year;
+                ts.month = v->x.date.month;
+                ts.day = v->x.date.day;
+            } else if (!text_value || !text_as_timestamp(xero_value_as_text_key(v), &ts)) {
+                return {FilterLiteral::LOCAL, {}};
+            }
+            std::string lit = datetime_literal(ts);
+            if (lit.empty()) return {FilterLiteral::LOCAL, {}};
+            return {FilterLiteral::WRITTEN, lit, ts.fraction != 0};
+        }
+        case SQL_TINYINT: {
+            if (is_number_type(base)) {
+                return {FilterLiteral::WRITTEN, get_int_from_value(v) ? "true" : "false"};
+            }
+            if (!text_value) return {FilterLiteral::LOCAL, {}};
+            std::string word = xero_value_as_text_key(v);
+            for (char& ch : word) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+            if (word == "true" || word == "1") return {FilterLiteral::WRITTEN, "true"};
+            if (word == "false" || word == "0") return {FilterLiteral::WRITTEN, "false"};
+            return {FilterLiteral::LOCAL, {}};
+        }
+        default:
+            return {FilterLiteral::LOCAL, {}};
+    }
+}
+
 std::string xero_value_as_text_q(const Value* v) {
     if (!v || v->isnull) return "NULL";
     int t = get_base_type(v->data_type);
     if (is_text_type(v->data_type)) {
-        std::string raw = v->x.sval ? v->x.sval : "";
-        // A GUID is compared as one; its text holds only hex digits and dashes.
-        if (is_guid(raw)) return "Guid(\"" + raw + "\")";
-        std::string out = "\"";
-        for (char c : raw) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-        out += '"';
-        return out;
+        return quoted(v->x.sval ? v->x.sval : "");
     }
     if (t == VALUE_TYPE_TIMESTAMP) {
         const SQL_TIMESTAMP_STRUCT& ts = v->x.timestamp;
@@ -444,7 +575,9 @@ int refetch(QueryScan* q) {
                                 q->table->column_info[id_col].column_xpath, &found);
     if (!found || id.empty()) return DAL_SUCCESS;
     KeptRequest kr;
-    kr.path = std::string(q->table->xml) + "/" + to_rfc3986(id);
+    const std::string segment = id_segment(id);
+    if (segment.empty()) return DAL_SUCCESS;
+    kr.path = std::string(q->table->xml) + "/" + segment;
     QueryReplyPtr reply;
     if (run_request(q, kr, false, false, &reply) != DAL_SUCCESS) return DAL_ERROR;
     q->extended_qrep = std::move(reply);
@@ -504,46 +637,54 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
     const bool has_value = qq->value && !qq->value->isnull;
     Kind k = Kind::SKIP;
     switch (qq->operation) {
-    case CompareOp::EQ:
-        if (!f) {
-            k = Kind::FILTER;
-        } else if (f & ColumnFlag::FLG_OFFSET) {
-            k = Kind::SKIP;
-        } else if (f & ColumnFlag::FLG_FILTER) {
-            k = Kind::ID;
-        } else if (f & ColumnFlag::FLG_JOFFSET) {
-            k = Kind::OFFSET;
-        } else if (f & ColumnFlag::FLG_MAFTER) {
-            k = Kind::MAFTER;
-        } else if (f & ColumnFlag::FLG_PARAM) {
-            k = Kind::PARAM;
-        } else if (f & ColumnFlag::FLG_TSTAMP) {
-            k = Kind::FILTER;
-        }
-        break;
-    case CompareOp::LT:
-    case CompareOp::GT:
-    case CompareOp::GE:
-    case CompareOp::LE:
-    case CompareOp::NE:
-        if (f & ColumnFlag::FLG_JOFFSET) {
-            k = Kind::OFFSET;
-        } else if (f & ColumnFlag::FLG_MAFTER) {
-            k = Kind::MAFTER;
-        } else {
-            k = Kind::FILTER;
-        }
-        break;
-    default:
-        return Kind::SKIP;
+        case CompareOp::EQ:
+            if (!f) {
+                k = Kind::FILTER;
+            } else if (f & ColumnFlag::FLG_OFFSET) {
+                k = Kind::SKIP;
+            } else if (f & ColumnFlag::FLG_FILTER) {
+                k = Kind::ID;
+            } else if (f & ColumnFlag::FLG_JOFFSET) {
+                k = Kind::OFFSET;
+            } else if (f & ColumnFlag::FLG_MAFTER) {
+                k = Kind::MAFTER;
+            } else if (f & ColumnFlag::FLG_PARAM) {
+                k = Kind::PARAM;
+            } else if (f & ColumnFlag::FLG_TSTAMP) {
+                k = Kind::FILTER;
+            }
+            break;
+        case CompareOp::LT:
+        case CompareOp::GT:
+        case CompareOp::GE:
+        case CompareOp::LE:
+        case CompareOp::NE:
+            if (f & ColumnFlag::FLG_JOFFSET) {
+                k = Kind::OFFSET;
+            } else if (f & ColumnFlag::FLG_MAFTER) {
+                k = Kind::MAFTER;
+            } else {
+                k = Kind::FILTER;
+            }
+            break;
+        default:
+            return Kind::SKIP;
     }
     if (!has_value) return Kind::SKIP;
     return k;
 }
 
-// The filter term of a condition, or empty when Xero cannot filter on the
-// column (nested elements, ignored columns, counts, pseudo-columns).
-std::string filter_term(const column_info& c, const QueryQualifier* qq) {
+// The filter term of a condition. Empty text when Xero cannot filter on the
+// column (nested elements, ignored columns, counts, pseudo-columns) or the
+// value cannot be written for the column's type: the engine filters.
+// never_matches: an "=" whose value no record can hold (a text that is not a
+// GUID on a Guid column).
+struct FilterTerm {
+    std::string text;
+    bool never_matches = false;
+};
+
+FilterTerm filter_term(const column_info& c, const QueryQualifier* qq) {
     const ColumnFlags f = c.flags;
     const bool plain = !f || ((f & ColumnFlag::FLG_TSTAMP) &&
                               !(f & (ColumnFlag::FLG_OFFSET | ColumnFlag::FLG_RPT_LVL1 |
@@ -552,22 +693,43 @@ std::string filter_term(const column_info& c, const QueryQualifier* qq) {
     if (!plain || !qq->value || qq->value->isnull) return {};
     const char* op = nullptr;
     switch (qq->operation) {
-    case CompareOp::LT: op = "<"; break;
-    case CompareOp::GT: op = ">"; break;
-    case CompareOp::GE: op = ">="; break;
-    case CompareOp::LE: op = "<="; break;
-    case CompareOp::EQ: op = "=="; break;
-    case CompareOp::NE: op = "!="; break;
-    default: return {};
+        case CompareOp::LT:
+            op = "<";
+            break;
+        case CompareOp::GT:
+            op = ">";
+            break;
+        case CompareOp::GE:
+            op = ">=";
+            break;
+        case CompareOp::LE:
+            op = "<=";
+            break;
+        case CompareOp::EQ:
+            op = "==";
+            break;
+        case CompareOp::NE:
+            op = "!=";
+            break;
+        default:
+            return {};
     }
-    std::string lit;
-    if (c.type == SQL_TINYINT && !is_text_type(qq->value->data_type)) {
-        lit = get_int_from_value(qq->value) ? "true" : "false";
-    } else {
-        lit = xero_value_as_text_q(qq->value);
+    const bool equality = qq->operation == CompareOp::EQ || qq->operation == CompareOp::NE;
+    // Xero orders Guids and booleans otherwise than the engine orders their
+    // texts and bits: only equality is sent for them.
+    if (!equality && (column_is_guid(c) || c.type == SQL_TINYINT)) return {};
+    const FilterLiteral lit = xero_filter_literal(c, qq->value);
+    if (lit.kind == FilterLiteral::NO_MATCH) {
+        FilterTerm none;
+        none.never_matches = qq->operation == CompareOp::EQ;
+        return none;
     }
-    if (lit == "NULL") return {};
-    return std::string("(") + c.column_xpath + op + lit + ")";
+    if (lit.kind != FilterLiteral::WRITTEN) return {};
+    // A literal cut to whole seconds asks for every matching row only with
+    // ">" and ">=".
+    if (lit.truncated && qq->operation != CompareOp::GT && qq->operation != CompareOp::GE)
+        return {};
+    return {std::string("(") + c.column_xpath + op + lit.text + ")", false};
 }
 
 }  // namespace
@@ -652,7 +814,8 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     q->session = s;
     q->diag = &diag;
     if (s && s->handle && s->handle->ctx) {
-        XLOG(s->handle->ctx.get(), LOG_DETAIL, "BKEStartQuery, qualifier_count=%d", qualifier_count);
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "BKEStartQuery, qualifier_count=%d",
+             qualifier_count);
     }
     const table_info* t = find_table_info(dti.name);
     if (!t) {
@@ -694,68 +857,85 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     // Conditions joined by OR narrow the request only when every one of them
     // is a term of the filter; otherwise a row matching an unsent condition
     // would never be asked for.
+    // A term that never matches drops out of an OR; when every term is one,
+    // nothing can match.
+    bool never_matches = false;
     if (ored) {
         bool all_filter = !conds.empty() && static_cast<int>(conds.size()) == count;
-        for (const auto& c : conds)
-            if (c.kind != Kind::FILTER || filter_term(*c.col, c.qq).empty()) all_filter = false;
+        bool all_never = all_filter;
+        for (const auto& c : conds) {
+            if (c.kind != Kind::FILTER) {
+                all_filter = all_never = false;
+                continue;
+            }
+            const FilterTerm term = filter_term(*c.col, c.qq);
+            if (term.text.empty() && !term.never_matches) all_filter = false;
+            if (!term.never_matches) all_never = false;
+        }
         if (!all_filter) conds.clear();
+        never_matches = all_never;
     }
 
     std::string where;
     std::vector<std::string> ids;
     for (const auto& c : conds) {
         switch (c.kind) {
-        case Kind::FILTER: {
-            std::string term = filter_term(*c.col, c.qq);
-            if (term.empty()) break;
-            if (!where.empty()) where += ored ? " OR " : " AND ";
-            where += term;
-            break;
-        }
-        case Kind::ID:
-            ids.push_back(xero_value_as_text_key(c.qq->value));
-            break;
-        case Kind::OFFSET:
-            if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
-                q->offset = atoi(xero_value_as_text_key(c.qq->value).c_str());
-                q->has_offset = 1;
+            case Kind::FILTER: {
+                const FilterTerm term = filter_term(*c.col, c.qq);
+                if (term.never_matches && !ored) never_matches = true;
+                if (term.text.empty()) break;
+                if (!where.empty()) where += ored ? " OR " : " AND ";
+                where += term.text;
+                break;
             }
-            break;
-        case Kind::MAFTER:
-            if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
-                const Value* v = c.qq->value;
-                SQL_TIMESTAMP_STRUCT ts{};
-                int bt = get_base_type(v->data_type);
-                if (bt == VALUE_TYPE_TIMESTAMP) {
-                    ts = v->x.timestamp;
-                } else if (bt == VALUE_TYPE_DATE) {
-                    ts.year = v->x.date.year;
-                    ts.month = v->x.date.month;
-                    ts.day = v->x.date.day;
-                } else {
-                    break;
+            case Kind::ID:
+                ids.push_back(xero_value_as_text_key(c.qq->value));
+                break;
+            case Kind::OFFSET:
+                if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
+                    q->offset = atoi(xero_value_as_text_key(c.qq->value).c_str());
+                    q->has_offset = 1;
                 }
-                if (ts.year == 0 && ts.month == 0 && ts.day == 0) {
-                    time_t now = time(nullptr);
-                    struct tm tm {};
-                    localtime_r(&now, &tm);
-                    ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
-                    ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
-                    ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+                break;
+            case Kind::MAFTER:
+                if (c.qq->operation == CompareOp::GE || c.qq->operation == CompareOp::EQ) {
+                    const Value* v = c.qq->value;
+                    SQL_TIMESTAMP_STRUCT ts{};
+                    int bt = get_base_type(v->data_type);
+                    if (bt == VALUE_TYPE_TIMESTAMP) {
+                        ts = v->x.timestamp;
+                    } else if (bt == VALUE_TYPE_DATE) {
+                        ts.year = v->x.date.year;
+                        ts.month = v->x.date.month;
+                        ts.day = v->x.date.day;
+                    } else {
+                        break;
+                    }
+                    if (ts.year == 0 && ts.month == 0 && ts.day == 0) {
+                        time_t now = time(nullptr);
+                        struct tm tm {};
+                        localtime_r(&now, &tm);
+                        ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
+                        ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
+                        ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+                    }
+                    q->mafter_text = fmt("%04d-%02d-%02dT%02d:%02d:%02d", ts.year, ts.month, ts.day,
+                                         ts.hour, ts.minute, ts.second);
+                    q->has_mafter = 1;
                 }
-                q->mafter_text = fmt("%04d-%02d-%02dT%02d:%02d:%02d", ts.year, ts.month, ts.day,
-                                     ts.hour, ts.minute, ts.second);
-                q->has_mafter = 1;
-            }
-            break;
-        default:
-            break;  // report parameters belong to report tables
+                break;
+            default:
+                break;  // report parameters belong to report tables
         }
     }
 
     KeptRequest kr;
     kr.path = t->xml;
-    if (ids.size() == 1) kr.path += "/" + to_rfc3986(ids[0]);
+    if (ids.size() == 1) {
+        const std::string segment = id_segment(ids[0]);
+        if (segment.empty()) never_matches = true;
+        kr.path += "/" + segment;
+    }
     if (!where.empty()) kr.set("where", where);
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
     if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
@@ -769,10 +949,21 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
              "active_q = %d, active_f = %d, has_offset = %d, has_mafter = %d", active_q, active_f,
              q->has_offset, q->has_mafter);
         XLOG(s->handle->ctx.get(), LOG_DETAIL, "SQL '%s'", where.c_str());
-        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'", ids.size() == 1 ? ids[0].c_str() : "");
+        XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'",
+             ids.size() == 1 ? ids[0].c_str() : "");
     }
 
     QueryReplyPtr reply;
+    if (never_matches) {
+        // No record can match: the scan is empty without asking Xero.
+        if (s && s->handle && s->handle->ctx) {
+            XLOG(s->handle->ctx.get(), LOG_DETAIL, "no record can match: nothing requested");
+        }
+        take_reply(q, nullptr);
+        q->eof = 0;
+        q->type = BKE_ITER_TYPE_QUERY;
+        return DAL_SUCCESS;
+    }
     if (run_request(q, kr, q->has_mafter != 0, true, &reply) != DAL_SUCCESS) return DAL_ERROR;
     q->req = std::move(kr);
     q->has_req = true;
@@ -818,7 +1009,8 @@ bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
     }
     xmlNodePtr base = rec;
     if (f & ColumnFlag::FLG_LVL1) {
-        if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size())) return false;
+        if (q->level_1_row < 1 || q->level_1_row > static_cast<int>(q->children.size()))
+            return false;
         base = q->children[static_cast<size_t>(q->level_1_row - 1)];
     }
     if (!base) return false;
@@ -852,13 +1044,20 @@ int query_fetch_row(QueryScan* q, bke_info& session, DiagSink& diag, const BKETA
     KeptRequest kr;
     kr.path = t->xml;
     std::string where;
+    // A key written as "(path==literal)" in the column's type; empty when the
+    // value can name no record.
     auto term = [](const column_info& c, const QueryQualifier& k) {
-        return std::string("(") + c.column_xpath + "==" + xero_value_as_text_q(k.value) + ")";
+        const FilterLiteral lit = xero_filter_literal(c, k.value);
+        if (lit.kind != FilterLiteral::WRITTEN) return std::string();
+        return std::string("(") + c.column_xpath + "==" + lit.text + ")";
     };
     if (t->column_info[0].flags & ColumnFlag::FLG_FILTER) {
-        kr.path += "/" + to_rfc3986(xero_value_as_text_key(keys[0].value));
+        const std::string segment = id_segment(xero_value_as_text_key(keys[0].value));
+        if (segment.empty()) return DAL_NO_DATA;
+        kr.path += "/" + segment;
     } else {
         where = term(*first, keys[0]);
+        if (where.empty()) return DAL_NO_DATA;
     }
     int child_position = 0;
     std::string child_id;
@@ -871,7 +1070,9 @@ int query_fetch_row(QueryScan* q, bke_info& session, DiagSink& diag, const BKETA
             // Xero's filter only knows the record's own elements.
             child_id = xero_value_as_text_key(keys[1].value);
         } else {
-            where += (where.empty() ? "" : "&&") + term(*second, keys[1]);
+            const std::string second_term = term(*second, keys[1]);
+            if (second_term.empty()) return DAL_NO_DATA;
+            where += (where.empty() ? "" : "&&") + second_term;
         }
     }
     if (!where.empty()) kr.set("where", where);
@@ -930,8 +1131,8 @@ int query_fetch(QueryScan* q) {
             note_offset(q);
             if (!child) return DAL_SUCCESS;
             xmlNodePtr rec = current_record(q);
-            q->children = rec ? nodes_at(rec->doc, rec, q->table->level_1_xpath)
-                              : std::vector<xmlNodePtr>{};
+            q->children =
+                rec ? nodes_at(rec->doc, rec, q->table->level_1_xpath) : std::vector<xmlNodePtr>{};
             q->level_1_count = static_cast<int>(q->children.size());
             q->level_1_row = 0;
             continue;

@@ -77,10 +77,30 @@ bool parse_xero_timestamp(const std::string& text, SQL_TIMESTAMP_STRUCT* ts);
 // Value renderings used in requests (every other value text is support's
 // value_as_text).
 struct Value;
-// A literal of Xero's filter language: strings escaped so that no value can
-// change the filter's structure; GUIDs as Guid("..."); dates and timestamps
-// as DateTime(...); numbers as value_as_text writes them.
+// A literal of Xero's filter language by the value's own type: strings
+// escaped so that no value can change the filter's structure; dates and
+// timestamps as DateTime(...); numbers as value_as_text writes them.
 std::string xero_value_as_text_q(const Value* v);
+
+// A condition's value written for the column it is compared with. Xero's
+// filter is typed: a text literal compared with a Guid, Decimal, DateTime or
+// Boolean element is refused, so the literal follows the column's type:
+// Guid columns Guid("...") (WRITTEN) when the value is a well-formed GUID,
+// NO_MATCH otherwise (no record's id equals it); text columns a quoted,
+// escaped string of a text value; numeric columns a number (text that is
+// one converts); date columns DateTime(...) (text that is a date converts);
+// boolean columns true or false. LOCAL: the value cannot be written for the
+// column and the condition is left to the engine.
+struct column_info;
+struct FilterLiteral {
+    enum Kind { WRITTEN, NO_MATCH, LOCAL };
+    Kind kind = LOCAL;
+    std::string text;  // the literal, when WRITTEN
+    // The literal is the value cut to whole seconds (Xero's DateTime() has
+    // no fraction): only ">" and ">=" still ask for every row that matches.
+    bool truncated = false;
+};
+FilterLiteral xero_filter_literal(const column_info& column, const Value* v);
 // Unquoted text for ids and parameters (long values read whole from their
 // long-data buffer).
 std::string xero_value_as_text_key(const Value* v);

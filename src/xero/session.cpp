@@ -70,6 +70,24 @@ std::string reported_token(const std::string& token, int max_len) {
     return text;
 }
 
+// The outcome of storing the rotated refresh token (exchange result 1 or
+// 2): the warning of a connect and the log line of a renewal. A failure names
+// the file and why, since the user has to mend it.
+std::string store_outcome(const OAuthState& a, int rc) {
+    if (rc == 1) {
+        return a.auth_file.empty()
+                   ? std::string("Updated Refresh_Token entry in odbc.ini")
+                   : format("Updated Refresh Token entry in '%s'", a.auth_file.c_str());
+    }
+    std::string text =
+        a.auth_file.empty()
+            ? std::string("Failed to update Refresh_Token entry in odbc.ini") +
+                  (a.ini_file.empty() ? std::string() : " '" + a.ini_file + "'")
+            : format("Failed to update Refresh Token entry in '%s'", a.auth_file.c_str());
+    if (!a.store_error.empty()) text += " (" + a.store_error + ")";
+    return text;
+}
+
 void end_connection(bke_info& s) {
     s.org.clear();
     if (s.handle) {
@@ -140,15 +158,16 @@ int BackendSource::connect(const ConStr& attrs, DiagSink& diag, char* out_str, i
         return fail(diag, "Unable to extract host from uri");
     }
     // 3. The refresh token.
-    std::string refresh = set.token_location.empty() ? set.refresh_token : std::string();
-    if (!set.token_location.empty()) {
+    // A stored token replaces the key's in the exchange, which reads the
+    // store again under its lock; the key's stays the connection's own, tried
+    // when the stored one is refused (an application keeping the token that
+    // a failed write-back handed it).
+    std::string refresh = set.refresh_token;
+    if (!set.token_location.empty() && refresh.empty()) {
         std::string stored;
         if (update_refresh_from_reg_file(nullptr, dsn.c_str(), set.token_location.c_str(), stored,
-                                         set.share_token) &&
-            !stored.empty()) {
+                                         set.share_token)) {
             refresh = stored;
-        } else {
-            refresh = set.refresh_token;
         }
     }
     if (refresh.empty()) {
@@ -239,26 +258,17 @@ int BackendSource::connect(const ConStr& attrs, DiagSink& diag, char* out_str, i
         log_line(s, text);
         return fail(diag, text);
     }
-    // Xero has rotated the refresh token and the old one no longer works: the
-    // output connection string carries the current one, so an application
-    // that connects without a data source (where nothing can store it) can
-    // connect again. A token kept in a token file stays there alone.
-    if (out_str && max_len > 0 && set.token_location.empty() && !h->auth.refresh_token.empty()) {
+    // Xero has rotated the refresh token and the old one no longer works.
+    // When nothing holds the new one (no data source, or writing it back
+    // failed) the output connection string carries it, so that the
+    // application can keep it and connect again; a stored token stays in
+    // its store alone.
+    if (out_str && max_len > 0 && rc != 1 && !h->auth.refresh_token.empty()) {
         const std::string text = reported_token(h->auth.refresh_token, max_len);
         memcpy(out_str, text.c_str(), text.size() + 1);
     }
     if (rc == 0) return DAL_SUCCESS;
-    std::string warning;
-    if (rc == 1) {
-        warning = set.token_location.empty()
-                      ? std::string("Updated Refresh_Token entry in odbc.ini")
-                      : format("Updated Refresh Token entry in '%s'", set.token_location.c_str());
-    } else {
-        warning = set.token_location.empty()
-                      ? std::string("Failed to update Refresh_Token entry in odbc.ini")
-                      : format("Failed to update Refresh Token entry in '%s'",
-                               set.token_location.c_str());
-    }
+    const std::string warning = store_outcome(h->auth, rc);
     log_line(s, warning);
     diag.post(xero::DRIVER_NAME, 0, "01000", warning.c_str());
     return DAL_SUCCESS_WITH_INFO;
@@ -307,14 +317,18 @@ int refresh_connection(bke_info* s) {
     os.ssl_handle = s->ssl_handle.get();
     std::string reason;
     int rc = get_oauth2(os, ctx, h->auth, reason, s->org.empty() ? nullptr : s->org.c_str());
+    s->auth_error = rc < 0 ? reason : std::string();
     if (rc < 0) return -1;
-    if (rc == 1) log_line(s, "Updated Refresh_Token entry in odbc.ini");
-    if (rc == 2) log_line(s, "Failed to update Refresh_Token entry in odbc.ini");
+    if (rc != 0) log_line(s, store_outcome(h->auth, rc));
     return 0;
 }
 
-int rate_limit(bke_info* s) { return rate_limit(&s->rate); }
-void hit_rate_limit(bke_info* s) { hit_rate_limit(&s->rate, -1); }
+int rate_limit(bke_info* s) {
+    return rate_limit(&s->rate);
+}
+void hit_rate_limit(bke_info* s) {
+    hit_rate_limit(&s->rate, -1);
+}
 
 namespace {
 
@@ -336,6 +350,12 @@ std::string problem_detail(const std::string& body) {
         return out;
     }
     return {};
+}
+
+// The request-time renewal failure, with the reason when there is one.
+std::string auth_failure(const bke_info& s) {
+    if (s.auth_error.empty()) return "Failed to obtain Xero auth token";
+    return format("Failed to obtain Xero auth token: '%s'", s.auth_error.c_str());
 }
 
 }  // namespace
@@ -362,7 +382,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
 
     // 1. Token check.
     if (refresh_connection(s) != 0) {
-        post("Failed to obtain Xero auth token");
+        post(auth_failure(*s));
         return -1;
     }
     // 2. Build the request once; a resend sends the same one.
@@ -414,7 +434,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         log_line(s, "Access token refused as expired; renewing it");
         h->auth.oauth_token_timeout = 0;  // makes the token check renew it now
         if (refresh_connection(s) != 0) {
-            post("Failed to obtain Xero auth token");
+            post(auth_failure(*s));
             if (reply) *reply = std::move(resp);
             return -1;
         }
@@ -426,16 +446,18 @@ int xero_api_call(bke_info* s, const XeroCall& call,
         if (!call.quiet_no_reply) post("XERO did not respond");
         result = -1;
     } else if (rc == RATE_DAY_LIMIT) {
-        post("Xero daily API call limit reached; no further calls can be made until the limit "
-             "resets");
+        post(
+            "Xero daily API call limit reached; no further calls can be made until the limit "
+            "resets");
         result = -1;
     } else {
         // 5. Status and reason phrase.
         s->last_code = resp->reply_code;
         // 6. An unexpected status is an error.
         if (resp->reply_code != call.expected_status && !call.any_status) {
-            bool xml = resp->reply_type != TYPE_TEXT &&
-                       (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
+            bool xml =
+                resp->reply_type != TYPE_TEXT &&
+                (resp->reply_type == TYPE_XML || (!resp->body.empty() && resp->body[0] == '<'));
             FaultReplyPtr fault;
             std::string detail = resp->reply_code == 401 || resp->reply_code == 403
                                      ? problem_detail(resp->body)
@@ -448,8 +470,8 @@ int xero_api_call(bke_info* s, const XeroCall& call,
                             resp->reply_code, resp->reply_text.c_str(),
                             detail.empty() ? "invalid_token" : detail.c_str()));
             } else if (!detail.empty()) {
-                post(format("server response %d %s: %s", resp->reply_code,
-                            resp->reply_text.c_str(), detail.c_str()));
+                post(format("server response %d %s: %s", resp->reply_code, resp->reply_text.c_str(),
+                            detail.c_str()));
             } else {
                 post(format("server response %d %s", resp->reply_code, resp->reply_text.c_str()));
             }

@@ -57,7 +57,8 @@ struct bke_info {
     QueryCachePtr cache;   // the query cache, made on first use (query_cache.h)
     RateLimiter rate;
     int filter_local = 0;
-    int last_code = 0;  // status of the last reply
+    int last_code = 0;       // status of the last reply
+    std::string auth_error;  // why the last token renewal failed
     // The sink of the call in progress: the transport's error texts go
     // there. Null between calls (texts are then dropped).
     DiagSink* diag = nullptr;

@@ -1,9 +1,10 @@
 // The refresh-token store. The token file is rewritten atomically (a
-// temporary file beside it, then a rename) under the advisory lock of
-// TokenFileLock. Data-source keys in odbc.ini go through the support
-// library's settings: the refresh token is read under "Refresh_Token" and
-// written back under "refresh_token" in the data source's own section (a
-// system data source's key is written into the system file that defines it).
+// temporary file beside it, then a rename, support/config_file.h) under the
+// advisory lock of TokenFileLock. The odbc.ini store is the file that defines
+// the data source (the user's or the system one), read and replaced directly
+// under the same kind of lock beside it (auth.cpp); xero_profile_get and
+// xero_profile_set reach the data source's keys through the support
+// library's settings when no file defines it.
 #include "xero/token_store.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 
 #include "net/encode.h"
 #include "net/log.h"
+#include "support/config_file.h"
 #include "support/settings.h"
 
 // ---------------------------------------------------------------- helpers
@@ -32,17 +34,20 @@ int xero_shared_flag(const char* text) {
            strcasecmp(text, "1") == 0;
 }
 
-TokenFileLock::TokenFileLock(const std::string& path_in) {
-    // Every name of the same file shares one lock.
-    std::error_code ec;
-    std::string path = path_in;
-    if (std::filesystem::is_symlink(path_in, ec)) {
-        auto target = std::filesystem::weakly_canonical(path_in, ec);
-        if (!ec) path = target.string();
-    }
-    std::string lock = path + ".lock";
-    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+TokenFileLock::TokenFileLock(const std::string& path) {
+    // Every name of the same file shares one lock, beside the file itself.
+    // The lock file is private and never a link to somewhere else: one that
+    // is a link, not a plain file or not ours is not used.
+    std::string lock = resolve_file_link(path) + ".lock";
+    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+    if ((st.st_mode & 077) != 0) (void)fchmod(fd_, 0600);
     while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {
             close(fd_);
@@ -115,32 +120,6 @@ xmlDocPtr new_token_doc(const char* dsn, int shared) {
                          XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
 }
 
-// Writes data to path through a private temporary file beside it and a
-// rename, so the file is either the old one or the whole new one.
-bool write_atomically(const char* path, const char* data, size_t len) {
-    std::string tmp = std::string(path) + ".tmpXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());  // created 0600
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < len) {
-        ssize_t n = write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(name.data(), path) != 0) ok = false;
-    if (!ok) unlink(name.data());
-    return ok;
-}
-
 }  // namespace
 
 bool update_refresh_from_reg_file(const s_context* log_ctx, const char* dsn, const char* path,
@@ -176,16 +155,13 @@ bool update_refresh_from_reg_file(const s_context* log_ctx, const char* dsn, con
     return true;
 }
 
-int update_refresh_file(const char* dsn, const char* path_in, const char* token, int shared) {
+int update_refresh_file(const char* dsn, const char* path_in, const char* token, int shared,
+                        int* error) {
+    if (error) *error = 0;
     // A token file kept elsewhere behind a symbolic link is rewritten where
     // it lives; the link stays.
-    std::error_code ec;
-    std::string resolved;
-    if (std::filesystem::is_symlink(path_in, ec)) {
-        auto target = std::filesystem::weakly_canonical(path_in, ec);
-        if (!ec) resolved = target.string();
-    }
-    const char* path = resolved.empty() ? path_in : resolved.c_str();
+    const std::string resolved = resolve_file_link(path_in);
+    const char* path = resolved.c_str();
     XmlDoc d;
     d.doc = read_token_file(path);
     if (!d.doc) d.doc = new_token_doc(dsn, shared);
@@ -213,9 +189,11 @@ int update_refresh_file(const char* dsn, const char* path_in, const char* token,
     int len = 0;
     xmlDocDumpMemory(d.doc, &mem, &len);
     if (!mem) return 0;
-    bool ok = write_atomically(path, reinterpret_cast<const char*>(mem), static_cast<size_t>(len));
+    const std::string data(reinterpret_cast<const char*>(mem), static_cast<size_t>(len));
     xmlFree(mem);
-    return ok ? 1 : 2;
+    const int rc = replace_file(path, data, 0600);
+    if (error) *error = rc;
+    return rc == 0 ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- odbc.ini

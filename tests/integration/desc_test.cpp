@@ -39,12 +39,7 @@ protected:
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
         ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, as_value(SQL_OV_ODBC3), 0), SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
-        const std::string b = sb.base_url;
-        const std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};uri=" + b +
-                                 "/api.xro/2.0;token_uri=" + b + "/connect/token;connections_uri=" + b +
-                                 "/connections;login_uri=" + b + "/identity/connect/authorize;cert=" + sb.ca_file +
-                                 ";client_id=" + sb.client_id + ";client_secret=" + sb.client_secret +
-                                 ";refresh_token=" + sb.new_refresh_token() + ";";
+        const std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" + sb.connection_text();
         SQLCHAR out[4096];
         SQLSMALLINT len = 0;
         SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out, sizeof out, &len,

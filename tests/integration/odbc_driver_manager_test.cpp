@@ -1,8 +1,7 @@
 // The driver as applications see it: loaded by the unixODBC driver manager
 // from a private odbcinst.ini, and the exact set of symbols it exports.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,13 +29,14 @@ std::string driver_path() {
 // Registers the driver as "CV Test Driver" and a data source "cvtest" in a
 // private configuration directory used by every test of this program.
 class DriverManager : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(driver_path().empty()) << "CV_DRIVER is not set";
         char tmpl[] = "/tmp/cv_odbcini_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        std::ofstream(dir_ + "/odbcinst.ini") << "[CV Test Driver]\nDriver=" << driver_path() << "\n";
+        std::ofstream(dir_ + "/odbcinst.ini")
+            << "[CV Test Driver]\nDriver=" << driver_path() << "\n";
         std::ofstream(dir_ + "/odbc.ini") << "[cvtest]\nDriver=CV Test Driver\nDescription=test\n";
         setenv("ODBCSYSINI", dir_.c_str(), 1);
         setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);
@@ -44,7 +45,8 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
     }
@@ -54,8 +56,9 @@ protected:
     }
 
     SQLRETURN driver_connect(const std::string& text) {
-        return SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS,
-                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        return SQLDriverConnect(dbc, nullptr,
+                                reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     }
 
     std::string diag(SQLSMALLINT type, SQLHANDLE h, std::string* message) {
@@ -63,7 +66,8 @@ protected:
         SQLCHAR text[1024] = {0};
         SQLINTEGER native = 0;
         SQLSMALLINT len = 0;
-        if (SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len) != SQL_SUCCESS) return "none";
+        if (SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len) != SQL_SUCCESS)
+            return "none";
         *message = reinterpret_cast<char*>(text);
         return reinterpret_cast<char*>(state);
     }
@@ -82,11 +86,7 @@ protected:
 
     static std::string sandbox_connection_string() {
         static SandboxProcess sb;
-        const std::string b = sb.base_url;
-        return "DRIVER={CV Test Driver};uri=" + b + "/api.xro/2.0;token_uri=" + b +
-               "/connect/token;connections_uri=" + b + "/connections;cert=" + sb.ca_file +
-               ";client_id=" + sb.client_id + ";client_secret=" + sb.client_secret +
-               ";refresh_token=" + sb.new_refresh_token();
+        return "DRIVER={CV Test Driver};" + sb.connection_text("", ";", {"login_uri"});
     }
 
     static std::string dir_;
@@ -96,22 +96,59 @@ protected:
 
 std::string DriverManager::dir_;
 
-TEST_F(DriverManager, ConnectionStringReachesTheDriverAndItsDiagnosticComesBack) {
-    // No OAuth keys: the backend refuses before any network traffic.
-    ASSERT_EQ(driver_connect("DRIVER={CV Test Driver};UID=someone;PWD=secret"), SQL_ERROR);
-    std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
-    EXPECT_NE(message.find(DIAG_PREFIX), std::string::npos) << message;
-    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
-}
-
-TEST_F(DriverManager, DataSourceNameReachesTheDriver) {
-    ASSERT_EQ(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>("cvtest")), SQL_NTS, nullptr, 0, nullptr,
-                         0),
-              SQL_ERROR);
-    std::string message;
-    EXPECT_EQ(diag(SQL_HANDLE_DBC, dbc, &message), "HY000");
-    EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
+// Without a refresh token or OAuth client the backend refuses before any
+// network traffic, whichever entry point connects; the driver's own state
+// and text come back through the driver manager.
+TEST_F(DriverManager, ConnectingWithoutATokenFailsAtEveryEntryPoint) {
+    auto text = [](const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); };
+    auto wide = [](const char* s) {
+        std::basic_string<SQLWCHAR> w;
+        for (const char* p = s; *p; ++p) w += static_cast<SQLWCHAR>(*p);
+        return w;
+    };
+    struct Case {
+        const char* entry_point;
+        std::function<SQLRETURN(SQLHDBC)> call;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"SQLDriverConnect",
+         [&](SQLHDBC h) {
+             return SQLDriverConnect(h, nullptr,
+                                     text("DRIVER={CV Test Driver};UID=someone;PWD=secret"),
+                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+         },
+         "HY000"},
+        {"SQLDriverConnectW",
+         [&](SQLHDBC h) {
+             auto w = wide("DSN=cvtest;UID=someone");
+             return SQLDriverConnectW(h, nullptr, w.data(), SQL_NTS, nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT);
+         },
+         "HY000"},
+        {"SQLConnect",
+         [&](SQLHDBC h) { return SQLConnect(h, text("cvtest"), SQL_NTS, nullptr, 0, nullptr, 0); },
+         "HY000"},
+        {"SQLConnectW",
+         [&](SQLHDBC h) {
+             auto w = wide("cvtest");
+             return SQLConnectW(h, w.data(), SQL_NTS, nullptr, 0, nullptr, 0);
+         },
+         "HY000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry_point);
+        SQLHDBC h = SQL_NULL_HDBC;
+        ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &h), SQL_SUCCESS);
+        EXPECT_EQ(c.call(h), SQL_ERROR);
+        std::string message;
+        EXPECT_EQ(diag(SQL_HANDLE_DBC, h, &message), c.state);
+        EXPECT_NE(message.find(DIAG_PREFIX), std::string::npos) << message;
+        EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
+        // Not connected: a disconnect is refused.
+        EXPECT_EQ(SQLDisconnect(h), SQL_ERROR);
+        SQLFreeHandle(SQL_HANDLE_DBC, h);
+    }
 }
 
 TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
@@ -119,14 +156,15 @@ TEST_F(DriverManager, Odbc2ApplicationReadsTheDiagnosticWithSQLError) {
     SQLHDBC dbc2;
     ASSERT_EQ(SQLAllocEnv(&env2), SQL_SUCCESS);
     ASSERT_EQ(SQLAllocConnect(env2, &dbc2), SQL_SUCCESS);
-    EXPECT_EQ(SQLConnect(dbc2, reinterpret_cast<SQLCHAR*>(const_cast<char*>("cvtest")), SQL_NTS, nullptr, 0, nullptr,
-                         0),
+    EXPECT_EQ(SQLConnect(dbc2, reinterpret_cast<SQLCHAR*>(const_cast<char*>("cvtest")), SQL_NTS,
+                         nullptr, 0, nullptr, 0),
               SQL_ERROR);
     SQLCHAR state[6];
     SQLCHAR text[512];
     SQLINTEGER native;
     SQLSMALLINT len;
-    ASSERT_EQ(SQLError(env2, dbc2, SQL_NULL_HSTMT, state, &native, text, sizeof text, &len), SQL_SUCCESS);
+    ASSERT_EQ(SQLError(env2, dbc2, SQL_NULL_HSTMT, state, &native, text, sizeof text, &len),
+              SQL_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<char*>(state), "S1000");  // HY000 for an ODBC 2 application
     EXPECT_NE(std::string(reinterpret_cast<char*>(text)).find(DIAG_PREFIX), std::string::npos);
     SQLFreeConnect(dbc2);
@@ -167,8 +205,8 @@ TEST(DriverLibrary, AnswersThroughItsExportedSymbols) {
     using FreeHandle = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
     using SetEnvAttr = SQLRETURN (*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
     using GetInfo = SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
-    using GetDiagRec = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                                     SQLSMALLINT*);
+    using GetDiagRec = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*,
+                                     SQLCHAR*, SQLSMALLINT, SQLSMALLINT*);
     auto alloc = reinterpret_cast<AllocHandle>(dlsym(lib, "SQLAllocHandle"));
     auto free_handle = reinterpret_cast<FreeHandle>(dlsym(lib, "SQLFreeHandle"));
     auto set_env = reinterpret_cast<SetEnvAttr>(dlsym(lib, "SQLSetEnvAttr"));
@@ -177,7 +215,8 @@ TEST(DriverLibrary, AnswersThroughItsExportedSymbols) {
     ASSERT_TRUE(alloc && free_handle && set_env && get_info && diag_rec);
     SQLHANDLE env, dbc;
     ASSERT_EQ(alloc(SQL_HANDLE_ENV, nullptr, &env), SQL_SUCCESS);
-    ASSERT_EQ(set_env(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_SUCCESS);
+    ASSERT_EQ(set_env(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_SUCCESS);
     ASSERT_EQ(alloc(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
     char text[16];
     SQLSMALLINT len = 0;
@@ -195,27 +234,116 @@ TEST(DriverLibrary, AnswersThroughItsExportedSymbols) {
 
 // Exactly the ODBC API and the setup entry leave the library.
 TEST(DriverLibrary, ExportsExactlyTheOdbcApi) {
-    const std::set<std::string> expected = {
-        "SQLAllocConnect", "SQLAllocEnv", "SQLAllocHandle", "SQLAllocHandleStd", "SQLAllocStmt", "SQLBindCol",
-        "SQLBindParam", "SQLBindParameter", "SQLBrowseConnect", "SQLBulkOperations", "SQLCancel", "SQLCloseCursor",
-        "SQLColAttribute", "SQLColAttributeW", "SQLColAttributes", "SQLColAttributesW", "SQLColumnPrivileges",
-        "SQLColumnPrivilegesW", "SQLColumns", "SQLColumnsW", "SQLConnect", "SQLConnectW", "SQLCopyDesc",
-        "SQLDescribeCol", "SQLDescribeColW", "SQLDescribeParam", "SQLDisconnect", "SQLDriverConnect",
-        "SQLDriverConnectW", "SQLEndTran", "SQLError", "SQLExecDirect", "SQLExecDirectW", "SQLExecute",
-        "SQLExtendedFetch", "SQLFetch", "SQLFetchScroll", "SQLForeignKeys", "SQLForeignKeysW", "SQLFreeConnect",
-        "SQLFreeEnv", "SQLFreeHandle", "SQLFreeStmt", "SQLGetConnectAttr", "SQLGetConnectAttrW",
-        "SQLGetConnectOption", "SQLGetConnectOptionW", "SQLGetCursorName", "SQLGetCursorNameW", "SQLGetData",
-        "SQLGetDescField", "SQLGetDescFieldW", "SQLGetDescRec", "SQLGetDescRecW", "SQLGetDiagField",
-        "SQLGetDiagFieldW", "SQLGetDiagRec", "SQLGetDiagRecW", "SQLGetEnvAttr", "SQLGetFunctions", "SQLGetInfo",
-        "SQLGetInfoW", "SQLGetStmtAttr", "SQLGetStmtAttrW", "SQLGetStmtOption", "SQLGetTypeInfo", "SQLGetTypeInfoW",
-        "SQLMoreResults", "SQLNativeSql", "SQLNativeSqlW", "SQLNumParams", "SQLNumResultCols", "SQLParamData",
-        "SQLParamOptions", "SQLPrepare", "SQLPrepareW", "SQLPrimaryKeys", "SQLPrimaryKeysW", "SQLProcedureColumns",
-        "SQLProcedureColumnsW", "SQLProcedures", "SQLProceduresW", "SQLPutData", "SQLRowCount", "SQLSetConnectAttr",
-        "SQLSetConnectAttrW", "SQLSetConnectOption", "SQLSetConnectOptionW", "SQLSetCursorName",
-        "SQLSetCursorNameW", "SQLSetDescField", "SQLSetDescFieldW", "SQLSetDescRec", "SQLSetEnvAttr", "SQLSetParam",
-        "SQLSetPos", "SQLSetScrollOptions", "SQLSetStmtAttr", "SQLSetStmtAttrW", "SQLSetStmtOption",
-        "SQLSpecialColumns", "SQLSpecialColumnsW", "SQLStatistics", "SQLStatisticsW", "SQLTablePrivileges",
-        "SQLTablePrivilegesW", "SQLTables", "SQLTablesW", "SQLTransact", "ODBCINSTGetProperties"};
+    const std::set<std::string> expected = {"SQLAllocConnect",
+                                            "SQLAllocEnv",
+                                            "SQLAllocHandle",
+                                            "SQLAllocHandleStd",
+                                            "SQLAllocStmt",
+                                            "SQLBindCol",
+                                            "SQLBindParam",
+                                            "SQLBindParameter",
+                                            "SQLBrowseConnect",
+                                            "SQLBulkOperations",
+                                            "SQLCancel",
+                                            "SQLCloseCursor",
+                                            "SQLColAttribute",
+                                            "SQLColAttributeW",
+                                            "SQLColAttributes",
+                                            "SQLColAttributesW",
+                                            "SQLColumnPrivileges",
+                                            "SQLColumnPrivilegesW",
+                                            "SQLColumns",
+                                            "SQLColumnsW",
+                                            "SQLConnect",
+                                            "SQLConnectW",
+                                            "SQLCopyDesc",
+                                            "SQLDescribeCol",
+                                            "SQLDescribeColW",
+                                            "SQLDescribeParam",
+                                            "SQLDisconnect",
+                                            "SQLDriverConnect",
+                                            "SQLDriverConnectW",
+                                            "SQLEndTran",
+                                            "SQLError",
+                                            "SQLExecDirect",
+                                            "SQLExecDirectW",
+                                            "SQLExecute",
+                                            "SQLExtendedFetch",
+                                            "SQLFetch",
+                                            "SQLFetchScroll",
+                                            "SQLForeignKeys",
+                                            "SQLForeignKeysW",
+                                            "SQLFreeConnect",
+                                            "SQLFreeEnv",
+                                            "SQLFreeHandle",
+                                            "SQLFreeStmt",
+                                            "SQLGetConnectAttr",
+                                            "SQLGetConnectAttrW",
+                                            "SQLGetConnectOption",
+                                            "SQLGetConnectOptionW",
+                                            "SQLGetCursorName",
+                                            "SQLGetCursorNameW",
+                                            "SQLGetData",
+                                            "SQLGetDescField",
+                                            "SQLGetDescFieldW",
+                                            "SQLGetDescRec",
+                                            "SQLGetDescRecW",
+                                            "SQLGetDiagField",
+                                            "SQLGetDiagFieldW",
+                                            "SQLGetDiagRec",
+                                            "SQLGetDiagRecW",
+                                            "SQLGetEnvAttr",
+                                            "SQLGetFunctions",
+                                            "SQLGetInfo",
+                                            "SQLGetInfoW",
+                                            "SQLGetStmtAttr",
+                                            "SQLGetStmtAttrW",
+                                            "SQLGetStmtOption",
+                                            "SQLGetTypeInfo",
+                                            "SQLGetTypeInfoW",
+                                            "SQLMoreResults",
+                                            "SQLNativeSql",
+                                            "SQLNativeSqlW",
+                                            "SQLNumParams",
+                                            "SQLNumResultCols",
+                                            "SQLParamData",
+                                            "SQLParamOptions",
+                                            "SQLPrepare",
+                                            "SQLPrepareW",
+                                            "SQLPrimaryKeys",
+                                            "SQLPrimaryKeysW",
+                                            "SQLProcedureColumns",
+                                            "SQLProcedureColumnsW",
+                                            "SQLProcedures",
+                                            "SQLProceduresW",
+                                            "SQLPutData",
+                                            "SQLRowCount",
+                                            "SQLSetConnectAttr",
+                                            "SQLSetConnectAttrW",
+                                            "SQLSetConnectOption",
+                                            "SQLSetConnectOptionW",
+                                            "SQLSetCursorName",
+                                            "SQLSetCursorNameW",
+                                            "SQLSetDescField",
+                                            "SQLSetDescFieldW",
+                                            "SQLSetDescRec",
+                                            "SQLSetEnvAttr",
+                                            "SQLSetParam",
+                                            "SQLSetPos",
+                                            "SQLSetScrollOptions",
+                                            "SQLSetStmtAttr",
+                                            "SQLSetStmtAttrW",
+                                            "SQLSetStmtOption",
+                                            "SQLSpecialColumns",
+                                            "SQLSpecialColumnsW",
+                                            "SQLStatistics",
+                                            "SQLStatisticsW",
+                                            "SQLTablePrivileges",
+                                            "SQLTablePrivilegesW",
+                                            "SQLTables",
+                                            "SQLTablesW",
+                                            "SQLTransact",
+                                            "ODBCINSTGetProperties"};
     ASSERT_EQ(expected.size(), 110u);
     std::string command = "nm -D --defined-only '" + driver_path() + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -226,11 +354,14 @@ TEST(DriverLibrary, ExportsExactlyTheOdbcApi) {
         std::istringstream fields(line);
         std::string address, kind, name;
         if (!(fields >> address >> kind >> name)) continue;
-        if (kind == "T" || kind == "W" || kind == "D" || kind == "B" || kind == "R" || kind == "i") exported.insert(name);
+        if (kind == "T" || kind == "W" || kind == "D" || kind == "B" || kind == "R" || kind == "i")
+            exported.insert(name);
     }
     ASSERT_EQ(pclose(pipe), 0);
-    for (const std::string& name : expected) EXPECT_TRUE(exported.count(name)) << "missing " << name;
-    for (const std::string& name : exported) EXPECT_TRUE(expected.count(name)) << "unexpected export " << name;
+    for (const std::string& name : expected)
+        EXPECT_TRUE(exported.count(name)) << "missing " << name;
+    for (const std::string& name : exported)
+        EXPECT_TRUE(expected.count(name)) << "unexpected export " << name;
 
     // No dynamic relocation may refer to one of these names: a call from
     // inside the driver to its own exported function would be bound to the
@@ -242,7 +373,8 @@ TEST(DriverLibrary, ExportsExactlyTheOdbcApi) {
         std::istringstream fields(line);
         std::string offset, info, type, value, name;
         if (!(fields >> offset >> info >> type >> value >> name)) continue;
-        EXPECT_FALSE(expected.count(name)) << "the driver calls its exported " << name << " through the dynamic linker";
+        EXPECT_FALSE(expected.count(name))
+            << "the driver calls its exported " << name << " through the dynamic linker";
     }
     ASSERT_EQ(pclose(pipe), 0);
 }

@@ -1,8 +1,9 @@
 """The driver under pyodbc: wide calls through the unixODBC driver manager.
 
 The driver is registered in a private odbcinst.ini; connecting reaches the
-driver's SQLDriverConnectW, and the driver's own diagnostic comes back to
-Python intact. Until the backend exists connecting fails with 08001.
+driver's SQLDriverConnectW: without credentials the driver's own diagnostic
+comes back to Python intact, and with the local sandbox's keys the
+connection is made and answers getinfo.
 """
 import os
 import sys
@@ -16,6 +17,9 @@ if preload and os.environ.get("LD_PRELOAD") != preload:
     os.execve(sys.executable, [sys.executable] + sys.argv, env)
 
 import pyodbc  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
+from fixture import Sandbox  # noqa: E402
 
 
 class PyodbcThroughDriverManager(unittest.TestCase):
@@ -43,6 +47,40 @@ class PyodbcThroughDriverManager(unittest.TestCase):
             self.assertEqual(state, "HY000", message)
             self.assertIn("[Corvane][Ledgerlink]", message)
             self.assertIn("Refresh Key Required", message)
+
+    def test_connects_to_the_sandbox_and_answers_getinfo(self):
+        with Sandbox() as sb:
+            keys = [
+                ("uri", sb.base_url + "/api.xro/2.0"),
+                ("token_uri", sb.base_url + "/connect/token"),
+                ("connections_uri", sb.base_url + "/connections"),
+                ("cert", sb.ca_file),
+                ("client_id", sb.client_id),
+                ("client_secret", sb.client_secret),
+                ("refresh_token", sb.new_refresh_token()),
+            ]
+            text = "DRIVER={CV Py Driver};UID=clerk;" + "".join("%s=%s;" % kv for kv in keys)
+            conn = pyodbc.connect(text, autocommit=True)
+            try:
+                # The driver's answers, as the driver's information table gives them.
+                expected = [
+                    (pyodbc.SQL_DBMS_NAME, "Corvane Ledgerlink Driver"),
+                    (pyodbc.SQL_DRIVER_NAME, "libcv0.so"),
+                    (pyodbc.SQL_SERVER_NAME, "Xero"),
+                    (pyodbc.SQL_DRIVER_ODBC_VER, "03.51"),
+                    (pyodbc.SQL_IDENTIFIER_QUOTE_CHAR, '"'),
+                    (pyodbc.SQL_MAX_COLUMN_NAME_LEN, 64),
+                    (pyodbc.SQL_USER_NAME, "clerk"),
+                ]
+                for info, value in expected:
+                    self.assertEqual(conn.getinfo(info), value, info)
+            finally:
+                conn.close()
+            # The connection signed in with the sandbox: the token endpoint
+            # and the tenant list were asked.
+            paths = [r["path"] for r in sb.requests()]
+            self.assertIn("/connect/token", paths)
+            self.assertIn("/connections", paths)
 
 
 if __name__ == "__main__":

@@ -35,6 +35,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SandboxProcess {
@@ -184,6 +185,34 @@ class SandboxProcess {
     }
     std::string config(const std::string& json_object) const {
         return control("POST", "config", json_object);
+    }
+    // The connection keys that point the driver at this sandbox, in the
+    // order a connection string lists them: uri, token_uri, connections_uri,
+    // login_uri, cert, client_id, client_secret, refresh_token (the one given,
+    // else a fresh one).
+    std::vector<std::pair<std::string, std::string>> connection_keys(
+        const std::string& refresh = "") const {
+        return {{"uri", base_url + "/api.xro/2.0"},
+                {"token_uri", base_url + "/connect/token"},
+                {"connections_uri", base_url + "/connections"},
+                {"login_uri", base_url + "/identity/connect/authorize"},
+                {"cert", ca_file},
+                {"client_id", client_id},
+                {"client_secret", client_secret},
+                {"refresh_token", refresh.empty() ? new_refresh_token() : refresh}};
+    }
+    // The same keys as text, each "key=value" followed by sep (";" for a
+    // connection string, "\n" for an odbc.ini section); keys named in
+    // leave_out are left out.
+    std::string connection_text(const std::string& refresh = "", const char* sep = ";",
+                                const std::vector<std::string>& leave_out = {}) const {
+        std::string out;
+        for (const auto& [key, value] : connection_keys(refresh)) {
+            bool skip = false;
+            for (const auto& k : leave_out) skip = skip || k == key;
+            if (!skip) out += key + "=" + value + sep;
+        }
+        return out;
     }
     // API calls in progress now.
     int in_flight() const {

@@ -26,10 +26,8 @@ class DataAccessOverBackend : public ::testing::Test {
   protected:
     void SetUp() override {
         const SandboxProcess& sb = sandbox();
-        std::string text = "uri=" + sb.base_url + "/api.xro/2.0;token_uri=" + sb.base_url +
-                           "/connect/token;connections_uri=" + sb.base_url +
-                           "/connections;cert=" + sb.ca_file + ";client_id=" + sb.client_id +
-                           ";client_secret=" + sb.client_secret + ";";
+        // The refresh token is set at each connect.
+        std::string text = sb.connection_text("-", ";", {"login_uri", "refresh_token"});
         attrs.parse(text.c_str());
         pool = cv_mem_alloc_handle(nullptr);
         value = NewValue(pool);

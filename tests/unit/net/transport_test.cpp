@@ -189,14 +189,24 @@ TEST(Transport, GarbledRepliesNeverCrashOrHang) {
     Posted posted;
     auto ctx = make_ctx(&posted, shared().server.cert_file);
     ctx->io_timeout_ms = 300;
+    // Both kinds must occur, or the loop checks less than it seems to.
+    int accepted = 0, refused = 0;
     for (size_t i = 0; i < replies.size(); i++) {
         SCOPED_TRACE(replies[i].substr(0, 200));
         auto resp = get(ctx.get(), srv.port());
-        if (!resp) continue;
+        if (!resp) {
+            ++refused;
+            EXPECT_EQ(ctx->socket, -1);
+            continue;
+        }
+        ++accepted;
         EXPECT_EQ(resp->body_len, static_cast<int>(resp->body.size()));
         EXPECT_EQ(resp->body.c_str()[resp->body.size()], '\0');
         EXPECT_EQ(ctx->socket, -1);
     }
+    EXPECT_EQ(accepted + refused, static_cast<int>(replies.size()));
+    EXPECT_GE(accepted, 10);
+    EXPECT_GE(refused, 10);
 }
 
 TEST(Transport, RateLimitHeadersAndCookies) {

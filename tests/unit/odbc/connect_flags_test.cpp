@@ -20,11 +20,8 @@ TEST(ConnectFlags, CompletedKeysAndFlagsFollowTheDataSource) {
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     std::ofstream(dir + "/odbc.ini")
-        << "[Flags]\nuri=" << sb.base_url << "/api.xro/2.0\ntoken_uri=" << sb.base_url
-        << "/connect/token\nconnections_uri=" << sb.base_url << "/connections\ncert=" << sb.ca_file
-        << "\nclient_id=" << sb.client_id << "\nclient_secret=" << sb.client_secret
-        << "\nrefresh_token=" << sb.new_refresh_token()
-        << "\nrelational_opt=1\nin_expansion=0\ncatalog_schema_check=00\nwork_dir_path=/tmp\n";
+        << "[Flags]\n" << sb.connection_text("", "\n", {"login_uri"})
+        << "relational_opt=1\nin_expansion=0\ncatalog_schema_check=00\nwork_dir_path=/tmp\n";
 
     SQLHENV env;
     SQLHDBC dbc;

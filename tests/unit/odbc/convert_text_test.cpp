@@ -1,6 +1,8 @@
 // Conversion to text (SQL_C_CHAR, SQL_C_WCHAR) and to raw bytes, including
 // piecewise retrieval: each call hands out the next piece, the length still
 // to come is reported, and SQL_NO_DATA follows the last piece.
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,32 +92,165 @@ TEST_F(TextTargets, ShortBufferCutsFixedValuesWithTheFullLength) {
     EXPECT_STREQ(buf, "12");
 }
 
-struct Piece {
-    int rc;
-    const char* text;
-    SQLLEN length;
-};
-
-TEST_F(TextTargets, TextReadInPieces) {
-    set_text("abcdefghij");
-    const Piece pieces[] = {{1, "abc", 10}, {1, "def", 7}, {1, "ghi", 4}, {0, "j", 1}};
-    for (const Piece& p : pieces) {
-        char buf[4];
-        Outcome o = convert(SQL_C_CHAR, buf, sizeof buf);
-        EXPECT_EQ(o.rc, p.rc);
-        EXPECT_EQ(o.state, p.rc ? "01004" : "none");
-        EXPECT_STREQ(buf, p.text);
-        EXPECT_EQ(o.length, p.length);
+// Piecewise reads of text, long text, hexadecimal, raw bytes and wide text:
+// each call hands out the next piece that fits the buffer (whole characters,
+// whole pairs of hexadecimal digits), reports the length still to come
+// (bytes; wide: two per unit) and 01004 while more follows; SQL_NO_DATA
+// after the last piece. The first call of each value is a fresh read.
+TEST_F(TextTargets, ValuesReadInPieces) {
+    struct Piece {
+        int rc;
+        std::string data;  // the piece: text (wide targets: its UTF-8), or raw bytes
+        SQLLEN length;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int sql_type;
+        int c_type;
+        SQLLEN buffer;  // bytes
+        std::vector<Piece> pieces;
+    };
+    const std::string bytes3("\x00\x10\xab", 3);
+    const Case cases[] = {
+        {"text",
+         [&] { set_text("abcdefghij"); },
+         SQL_VARCHAR,
+         SQL_C_CHAR,
+         4,
+         {{1, "abc", 10}, {1, "def", 7}, {1, "ghi", 4}, {0, "j", 1}}},
+        {"long text",
+         [&] { set_long("abcdefghij", false); },
+         SQL_LONGVARCHAR,
+         SQL_C_CHAR,
+         4,
+         {{1, "abc", 10}, {1, "def", 7}, {1, "ghi", 4}, {0, "j", 1}}},
+        // A 4-byte buffer holds one whole pair of digits.
+        {"binary as hexadecimal",
+         [&] { set_binary(std::string("\x01\x02\x03", 3)); },
+         SQL_VARBINARY,
+         SQL_C_CHAR,
+         4,
+         {{1, "01", 6}, {1, "02", 4}, {0, "03", 2}}},
+        // Three bytes fit a 5-byte buffer only two at a time (4 digits + NUL).
+        {"long binary as hexadecimal",
+         [&] { set_long(bytes3, true); },
+         SQL_LONGVARBINARY,
+         SQL_C_CHAR,
+         5,
+         {{1, "0010", 6}, {0, "AB", 2}}},
+        {"binary as bytes",
+         [&] { set_binary("ABCDE"); },
+         SQL_VARBINARY,
+         SQL_C_BINARY,
+         2,
+         {{1, "AB", 5}, {1, "CD", 3}, {0, "E", 1}}},
+        {"long binary as bytes",
+         [&] { set_long(bytes3, true); },
+         SQL_LONGVARBINARY,
+         SQL_C_BINARY,
+         2,
+         {{1, std::string("\x00\x10", 2), 3}, {0, "\xab", 1}}},
+        // Two units and the terminator; héllo is 5 characters in 6 bytes.
+        {"wide text",
+         [&] { set_text("h\xc3\xa9llo"); },
+         SQL_VARCHAR,
+         SQL_C_WCHAR,
+         6,
+         {{1, "h\xc3\xa9", 10}, {1, "ll", 6}, {0, "o", 2}}},
+        {"long text as wide text",
+         [&] { set_long("abcdefghij", false); },
+         SQL_LONGVARCHAR,
+         SQL_C_WCHAR,
+         10,
+         {{1, "abcd", 20}, {1, "efgh", 12}, {0, "ij", 4}}},
+        // Three units and the terminator: one whole pair.
+        {"binary as wide hexadecimal",
+         [&] { set_binary(std::string("\x01\xfe\x7f", 3)); },
+         SQL_VARBINARY,
+         SQL_C_WCHAR,
+         8,
+         {{1, "01", 12}, {1, "FE", 8}, {0, "7F", 4}}},
+        {"long binary as wide hexadecimal",
+         [&] { set_long(std::string("\xab\xcd", 2), true); },
+         SQL_LONGVARBINARY,
+         SQL_C_WCHAR,
+         16,
+         {{0, "ABCD", 8}}},
+    };
+    // The UTF-8 of the NUL-terminated UTF-16 text in buf (BMP characters).
+    auto utf8_of = [](const SQLWCHAR* w) {
+        std::string out;
+        for (; *w; ++w) {
+            const unsigned cp = *w;
+            if (cp < 0x80) {
+                out += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                out += static_cast<char>(0xC0 | (cp >> 6));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (cp >> 12));
+                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        ConvertColumn column{v, c.sql_type, 0, 0};
+        bool first = true;
+        auto next = [&](unsigned char* buf, SQLLEN* length) {
+            SetupErrorHeader(h.s()->error_header, 0);
+            const int rc = extract_value(h.s(), column, c.c_type, 0, buf, c.buffer, length, length,
+                                         first ? 1 : 0);
+            first = false;
+            return rc;
+        };
+        for (const Piece& p : c.pieces) {
+            alignas(SQLWCHAR) unsigned char buf[32];
+            std::memset(buf, 0x5a, sizeof buf);
+            SQLLEN length = -12345;
+            const int rc = next(buf, &length);
+            EXPECT_EQ(rc, p.rc);
+            EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), p.rc == 1 ? "01004" : "none");
+            EXPECT_EQ(length, p.length);
+            if (c.c_type == SQL_C_CHAR) {
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(buf)), p.data);
+            } else if (c.c_type == SQL_C_WCHAR) {
+                EXPECT_EQ(utf8_of(reinterpret_cast<SQLWCHAR*>(buf)), p.data);
+            } else {
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), p.data.size()), p.data);
+            }
+        }
+        alignas(SQLWCHAR) unsigned char buf[32] = "xx";
+        SQLLEN length = 0;
+        EXPECT_EQ(next(buf, &length), SQL_NO_DATA);
+        EXPECT_STREQ(reinterpret_cast<char*>(buf), "xx");  // untouched
     }
-    char buf[4] = "xx";
-    Outcome o = convert(SQL_C_CHAR, buf, sizeof buf);
-    EXPECT_EQ(o.rc, SQL_NO_DATA);
-    EXPECT_STREQ(buf, "xx");
-    // A reset starts again from the first byte.
+}
+
+TEST_F(TextTargets, AFreshReadStartsAgainFromTheFirstByte) {
+    set_text("abcdefghij");
+    char buf[4];
+    EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, 1);
+    EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, 1);
+    EXPECT_STREQ(buf, "def");
     SQLLEN length = 0;
     ConvertColumn column{v, SQL_VARCHAR, 0, 0};
     EXPECT_EQ(extract_value(h.s(), column, SQL_C_CHAR, 0, buf, sizeof buf, &length, &length, 1), 1);
     EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(length, 10);
+}
+
+TEST_F(TextTargets, BinaryBufferOfTheDataSizeHoldsItWhole) {
+    set_binary("XY");
+    char buf[2];
+    Outcome o = convert(SQL_C_BINARY, buf, sizeof buf);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.length, 2);
+    EXPECT_EQ(std::string(buf, 2), "XY");
 }
 
 TEST_F(TextTargets, EmptyTextGivesOneEmptyPieceThenNoData) {
@@ -176,46 +311,6 @@ TEST_F(TextTargets, MaxLengthCutsTheValue) {
     EXPECT_EQ(o.length, 5);
 }
 
-TEST_F(TextTargets, BinaryAsHexInPieces) {
-    set_binary(std::string("\x01\x02\x03", 3));
-    // A 4-byte buffer holds one whole pair of digits.
-    const Piece pieces[] = {{1, "01", 6}, {1, "02", 4}, {0, "03", 2}};
-    for (const Piece& p : pieces) {
-        char buf[4];
-        Outcome o = convert(SQL_C_CHAR, buf, sizeof buf);
-        EXPECT_EQ(o.rc, p.rc);
-        EXPECT_STREQ(buf, p.text);
-        EXPECT_EQ(o.length, p.length);
-    }
-    char buf[4];
-    EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, SQL_NO_DATA);
-}
-
-TEST_F(TextTargets, BinaryTargetInPieces) {
-    set_binary("ABCDE");
-    struct BinPiece {
-        int rc;
-        std::string bytes;
-        SQLLEN length;
-    };
-    const BinPiece pieces[] = {{1, "AB", 5}, {1, "CD", 3}, {0, "E", 1}};
-    for (const BinPiece& p : pieces) {
-        char buf[2] = {0, 0};
-        Outcome o = convert(SQL_C_BINARY, buf, sizeof buf);
-        EXPECT_EQ(o.rc, p.rc);
-        EXPECT_EQ(o.state, p.rc ? "01004" : "none");
-        EXPECT_EQ(std::string(buf, p.bytes.size()), p.bytes);
-        EXPECT_EQ(o.length, p.length);
-    }
-    char buf[2];
-    EXPECT_EQ(convert(SQL_C_BINARY, buf, sizeof buf).rc, SQL_NO_DATA);
-    // A buffer of exactly the data's size holds it whole.
-    set_binary("XY");
-    Outcome o = convert(SQL_C_BINARY, buf, sizeof buf);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.length, 2);
-}
-
 TEST_F(TextTargets, FixedValuesAsBytes) {
     set_value_to_int(v, 0x01020304);
     unsigned char buf[32];
@@ -233,20 +328,6 @@ TEST_F(TextTargets, FixedValuesAsBytes) {
     o = convert(SQL_C_BINARY, buf, 8);
     EXPECT_EQ(o.rc, 1);
     EXPECT_EQ(o.state, "01004");
-}
-
-TEST_F(TextTargets, WideTextInPieces) {
-    set_text("h\xc3\xa9llo");  // héllo: 5 characters, 6 bytes
-    SQLWCHAR buf[3];           // two units and the terminator
-    const char16_t* expected[] = {u"h\u00e9", u"ll", u"o"};
-    const SQLLEN lengths[] = {10, 6, 2};
-    for (int i = 0; i < 3; ++i) {
-        Outcome o = convert(SQL_C_WCHAR, buf, sizeof buf);
-        EXPECT_EQ(o.rc, i < 2 ? 1 : 0);
-        EXPECT_EQ(wide(buf), std::u16string(expected[i]));
-        EXPECT_EQ(o.length, lengths[i]);
-    }
-    EXPECT_EQ(convert(SQL_C_WCHAR, buf, sizeof buf).rc, SQL_NO_DATA);
 }
 
 TEST_F(TextTargets, WideTextKeepsSurrogatePairsTogether) {
@@ -267,37 +348,6 @@ TEST_F(TextTargets, WideTextKeepsSurrogatePairsTogether) {
     EXPECT_EQ(wide(buf), u"x\uFFFD");
 }
 
-TEST_F(TextTargets, LongTextInPieces) {
-    set_long("abcdefghij", false);
-    const Piece pieces[] = {{1, "abc", 10}, {1, "def", 7}, {1, "ghi", 4}, {0, "j", 1}};
-    for (const Piece& p : pieces) {
-        char buf[4];
-        Outcome o = convert(SQL_C_CHAR, buf, sizeof buf);
-        EXPECT_EQ(o.rc, p.rc);
-        EXPECT_STREQ(buf, p.text);
-        EXPECT_EQ(o.length, p.length);
-    }
-    char buf[4];
-    EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, SQL_NO_DATA);
-    // The wide form of the same value, from the start again.
-    SQLWCHAR wbuf[5];
-    SQLLEN length = 0;
-    ConvertColumn column{v, SQL_LONGVARCHAR, 0, 0};
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 1),
-              1);
-    EXPECT_EQ(wide(wbuf), u"abcd");
-    EXPECT_EQ(length, 20);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
-              1);
-    EXPECT_EQ(wide(wbuf), u"efgh");
-    EXPECT_EQ(length, 12);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
-              0);
-    EXPECT_EQ(wide(wbuf), u"ij");
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_WCHAR, 0, wbuf, sizeof wbuf, &length, &length, 0),
-              SQL_NO_DATA);
-}
-
 TEST_F(TextTargets, LongTextNeverSplitsACharacter) {
     set_long("ab\xc3\xa9", false);
     char buf[4];
@@ -309,34 +359,6 @@ TEST_F(TextTargets, LongTextNeverSplitsACharacter) {
     EXPECT_STREQ(buf, "\xc3\xa9");
 }
 
-TEST_F(TextTargets, LongBinaryAsHexAndAsBytes) {
-    set_long(std::string("\x00\x10\xab", 3), true);
-    // Three bytes fit a 5-byte buffer only two at a time (4 digits + NUL).
-    char buf[5];
-    Outcome o = convert(SQL_C_CHAR, buf, sizeof buf);
-    EXPECT_EQ(o.rc, 1);
-    EXPECT_STREQ(buf, "0010");
-    EXPECT_EQ(o.length, 6);
-    o = convert(SQL_C_CHAR, buf, sizeof buf);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_STREQ(buf, "AB");
-    EXPECT_EQ(o.length, 2);
-    EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, SQL_NO_DATA);
-
-    SQLLEN length = 0;
-    ConvertColumn column{v, SQL_LONGVARBINARY, 0, 0};
-    unsigned char bytes[2];
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 1), 1);
-    EXPECT_EQ(length, 3);
-    EXPECT_EQ(bytes[0], 0x00);
-    EXPECT_EQ(bytes[1], 0x10);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 0), 0);
-    EXPECT_EQ(length, 1);
-    EXPECT_EQ(bytes[0], 0xab);
-    EXPECT_EQ(extract_value(h.s(), column, SQL_C_BINARY, 0, bytes, 2, &length, &length, 0),
-              SQL_NO_DATA);
-}
-
 TEST_F(TextTargets, EmptyLongValue) {
     set_long("", false);
     char buf[4] = "xx";
@@ -345,28 +367,6 @@ TEST_F(TextTargets, EmptyLongValue) {
     EXPECT_EQ(o.length, 0);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(convert(SQL_C_CHAR, buf, sizeof buf).rc, SQL_NO_DATA);
-}
-
-TEST_F(TextTargets, BinaryAsWideHex) {
-    set_binary(std::string("\x01\xfe\x7f", 3));
-    SQLWCHAR buf[4];  // three units and the terminator: one whole pair
-    Outcome o = convert(SQL_C_WCHAR, buf, sizeof buf);
-    EXPECT_EQ(o.rc, 1);
-    EXPECT_EQ(o.length, 12);
-    EXPECT_EQ(wide(buf), u"01");
-    o = convert(SQL_C_WCHAR, buf, sizeof buf);
-    EXPECT_EQ(wide(buf), u"FE");
-    EXPECT_EQ(o.length, 8);
-    o = convert(SQL_C_WCHAR, buf, sizeof buf);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(wide(buf), u"7F");
-    EXPECT_EQ(convert(SQL_C_WCHAR, buf, sizeof buf).rc, SQL_NO_DATA);
-    set_long(std::string("\xab\xcd", 2), true);
-    SQLWCHAR whole[8];
-    o = convert(SQL_C_WCHAR, whole, sizeof whole);
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.length, 8);
-    EXPECT_EQ(wide(whole), u"ABCD");
 }
 
 TEST_F(TextTargets, CastToCharacterThroughExtractString) {

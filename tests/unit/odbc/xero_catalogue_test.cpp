@@ -33,11 +33,7 @@ protected:
                   SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_), SQL_SUCCESS);
         const SandboxProcess& sb = sandbox();
-        std::string b = sb.base_url;
-        std::string text = "uri=" + b + "/api.xro/2.0;token_uri=" + b + "/connect/token;connections_uri=" + b +
-                           "/connections;login_uri=" + b + "/identity/connect/authorize;cert=" + sb.ca_file +
-                           ";client_id=" + sb.client_id + ";client_secret=" + sb.client_secret +
-                           ";refresh_token=" + sb.new_refresh_token() + ";";
+        std::string text = sb.connection_text();
         SQLCHAR out[2048];
         SQLSMALLINT out_len = 0;
         SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,

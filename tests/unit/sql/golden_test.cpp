@@ -27,7 +27,8 @@ struct Case {
 };
 
 std::filesystem::path golden_dir() {
-    if (const char* src = getenv("CV_SOURCE_DIR")) return std::filesystem::path(src) / "tests/unit/sql/golden";
+    if (const char* src = getenv("CV_SOURCE_DIR"))
+        return std::filesystem::path(src) / "tests/unit/sql/golden";
     return CV_SQL_GOLDEN_DIR;
 }
 
@@ -56,7 +57,9 @@ std::vector<Case> load(const std::filesystem::path& path) {
     return cases;
 }
 
-void append(const char* text, void* arg) { static_cast<std::string*>(arg)->append(text); }
+void append(const char* text, void* arg) {
+    static_cast<std::string*>(arg)->append(text);
+}
 
 // The result line for one statement.
 std::string run(const std::string& sql) {
@@ -102,10 +105,15 @@ void rewrite(const std::filesystem::path& path) {
 }
 
 TEST(GoldenCorpus, EveryCaseMatches) {
-    bool update = getenv("CV_UPDATE_GOLDEN") != nullptr;
+    // Rewriting the files from the parser's output and then comparing that
+    // output with them would check nothing: the update run only writes.
+    if (getenv("CV_UPDATE_GOLDEN") != nullptr) {
+        for (const auto& path : golden_files()) rewrite(path);
+        GTEST_SKIP()
+            << "golden files rewritten; review the diff and run again without CV_UPDATE_GOLDEN";
+    }
     size_t total = 0;
     for (const auto& path : golden_files()) {
-        if (update) rewrite(path);
         for (const Case& c : load(path)) {
             total++;
             EXPECT_EQ(run(c.sql), c.expected) << c.file << ":" << c.line << ": " << c.sql;
@@ -132,7 +140,8 @@ TEST(GoldenCorpus, PrintedTextParsesToTheSameTree) {
                 continue;
             std::string printed = c.expected.substr(3, c.expected.size() - 4);
             std::string again = run(printed);
-            ASSERT_EQ(again.rfind("= |", 0), 0u) << c.file << ":" << c.line << ": " << printed << " -> " << again;
+            ASSERT_EQ(again.rfind("= |", 0), 0u)
+                << c.file << ":" << c.line << ": " << printed << " -> " << again;
             EXPECT_EQ(without_spaces(again.substr(3, again.size() - 4)), without_spaces(printed))
                 << c.file << ":" << c.line << ": " << c.sql;
             checked++;

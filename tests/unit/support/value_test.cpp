@@ -65,8 +65,8 @@ TEST(Value, GettersConvertAcrossTypes) {
         {"double", [&] { set_value_to_double(v, -2.75); }, -2, -2.75, -2},
         {"huge double", [&] { set_value_to_double(v, 1e300); }, INT_MAX, 1e300, INT64_MAX},
         {"numeric", [&] { set_value_to_numeric(v, &n); }, -123, -123.99, -123},
-        {"bigint", [&] { set_value_to_bigint(v, 5000000000LL); }, static_cast<int>(5000000000LL),
-         5e9, 5000000000LL},
+        // An integer keeps the low 32 bits: 5000000000 - 2^32.
+        {"bigint", [&] { set_value_to_bigint(v, 5000000000LL); }, 705032704, 5e9, 5000000000LL},
         {"text", [&] { (void)set_value_to_string(v, "17", SQL_NTS); }, 17, 17, 17},
         {"pointer",
          [&] {

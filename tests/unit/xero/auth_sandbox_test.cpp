@@ -2,7 +2,6 @@
 // over TLS: refresh-token exchange and rotation into odbc.ini and the token file, tenant choice,
 // certificate checks, the proxy tunnel, misbehaving replies, the interactive
 // sign-in and a full trace that must hold no secret.
-#if __has_include("support/sandbox_fixture.h")
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -143,13 +142,15 @@ TEST(Sandbox, ExchangeRotatesIntoOdbcIni) {
     EXPECT_EQ(c.auth.tenant_id, sb.tenant_id);
     EXPECT_NE(c.auth.refresh_token, valid);
     EXPECT_GT(c.auth.oauth_token_timeout, time(nullptr) + 60);
-    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.auth.refresh_token);
-    EXPECT_EQ(xero_profile_get("XeroB", "Refresh_Token"), "keep-me");
+    // The file read back: XeroA's key rewritten in place, XeroB untouched.
+    EXPECT_EQ(slurp(ini.path), "[XeroA]\nDriver = x\nrefresh_token=" + c.auth.refresh_token +
+                                   "\n\n[XeroB]\nDriver = x\nRefresh_Token = keep-me\n");
     // Later exchanges keep the tenant and rotate again.
     std::string first = c.auth.refresh_token;
     ASSERT_EQ(c.exchange(err, nullptr), 1) << err;
     EXPECT_NE(c.auth.refresh_token, first);
-    EXPECT_EQ(xero_profile_get("XeroA", "Refresh_Token"), c.auth.refresh_token);
+    EXPECT_NE(slurp(ini.path).find("refresh_token=" + c.auth.refresh_token + "\n"),
+              std::string::npos);
     // The API answers with the token and tenant obtained.
     auto resp = c.api("Organisation");
     ASSERT_TRUE(resp) << c.ctx->last_error;
@@ -230,10 +231,19 @@ TEST(Sandbox, OrganisationChoiceAndRefusals) {
         EXPECT_EQ(err, "Failed to find matching Organisation");
     }
     {
+        // A refused refresh token is one line saying what to do; the reply
+        // itself goes to the log.
+        TempDir d;
         Client c("never-issued");
+        std::string log = d.path + "/refused.log";
+        xero_logging_file(c.ctx.get(), log.c_str());
+        xero_logging_state(c.ctx.get(), LOG_ERROR);
         EXPECT_EQ(c.exchange(err, nullptr), -1);
-        EXPECT_EQ(err.rfind("fails to query <code:400 [", 0), 0u) << err;
-        EXPECT_NE(err.find("invalid_grant"), std::string::npos) << err;
+        EXPECT_EQ(err,
+                  "Xero refused the refresh token (used already, revoked or expired); obtain a "
+                  "new one with xero_oauth2");
+        EXPECT_NE(slurp(log).find("fails to query <code:400 ["), std::string::npos) << slurp(log);
+        EXPECT_NE(slurp(log).find("invalid_grant"), std::string::npos) << slurp(log);
         EXPECT_EQ(c.ctx->socket, -1);
     }
     {
@@ -523,5 +533,3 @@ TEST(Sandbox, FullTraceHoldsNoSecret) {
         EXPECT_EQ(packets.find(s), std::string::npos) << s;
     }
 }
-
-#endif

@@ -363,6 +363,10 @@ const std::vector<SchemaMend> SCHEMA_MENDS = {
     {"ContactAddressesAll", "SkypeUserName", "flags", "g"},  // no longer a contact element: never pushed to Xero
     {"ContactPhonesAll", "SkypeUserName", "flags", "g"},  // no longer a contact element: never pushed to Xero
     {"ContactPersonsAll", "SkypeUserName", "flags", "g"},  // no longer a contact element: never pushed to Xero
+    {"Contacts", "PaymentTerms", "flags", "g"},  // an element with children (Bills, Sales): never sent in the filter
+    {"ContactAddressesAll", "PaymentTerms", "flags", "g"},  // an element with children (Bills, Sales): never sent in the filter
+    {"ContactPhonesAll", "PaymentTerms", "flags", "g"},  // an element with children (Bills, Sales): never sent in the filter
+    {"ContactPersonsAll", "PaymentTerms", "flags", "g"},  // an element with children (Bills, Sales): never sent in the filter
     {"BankTransfers", "UpdatedDateUTC", "path", "CreatedDateUTC"},  // bank transfers carry CreatedDateUTC only
     {"Quotes", "ExpiryDue", "path", "ExpiryDate"},  // the element is ExpiryDate
     {"QuoteLineItemsAll", "ExpiryDue", "path", "ExpiryDate"},  // the element is ExpiryDate

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../../support/sandbox_fixture.h"
 #include "backend_test_util.h"
+#include "net/socket.h"
 #include "support/connstr.h"
 #include "support/longbuf.h"
 #include "support/mem.h"
@@ -41,7 +43,15 @@ struct Logged {
     std::string page;
     std::string offset;
     std::string if_modified_since;
+    int status = 0;
 };
+
+// The number following key in a JSON text from at (0 when absent).
+int json_number(const std::string& log, size_t from, size_t to, const std::string& key) {
+    size_t at = log.find("\"" + key + "\": ", from);
+    if (at == std::string::npos || at >= to) return 0;
+    return atoi(log.c_str() + at + key.size() + 4);
+}
 
 // The string value following key in a JSON text from at, with backslash
 // escapes undone (enough for the log's parameter values).
@@ -51,8 +61,34 @@ std::string json_field(const std::string& log, size_t from, size_t to, const std
     at += key.size() + 5;
     std::string out;
     for (; at < log.size() && log[at] != '"'; ++at) {
-        if (log[at] == '\\' && at + 1 < log.size()) ++at;
-        out += log[at];
+        if (log[at] != '\\' || at + 1 >= log.size()) {
+            out += log[at];
+            continue;
+        }
+        const char e = log[++at];
+        if (e == 'n') {
+            out += '\n';
+        } else if (e == 'r') {
+            out += '\r';
+        } else if (e == 't') {
+            out += '\t';
+        } else if (e == 'u' && at + 4 < log.size()) {
+            const unsigned cp =
+                static_cast<unsigned>(std::stoul(log.substr(at + 1, 4), nullptr, 16));
+            at += 4;
+            if (cp < 0x80) {
+                out += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                out += static_cast<char>(0xC0 | (cp >> 6));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (cp >> 12));
+                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        } else {
+            out += e;
+        }
     }
     return out;
 }
@@ -72,6 +108,7 @@ std::vector<Logged> api_requests() {
         l.page = json_field(log, at, end, "page");
         l.offset = json_field(log, at, end, "offset");
         l.if_modified_since = json_field(log, at, end, "If-Modified-Since");
+        l.status = json_number(log, at, end, "status");
         out.push_back(l);
         at = end;
     }
@@ -79,19 +116,14 @@ std::vector<Logged> api_requests() {
 }
 
 class QueryScanTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const SandboxProcess& sb = sandbox();
         source = std::make_unique<xero::BackendSource>(nullptr);
         ASSERT_TRUE(source->ready());
         Attrs attrs;
-        attrs.append("uri", sb.base_url + "/api.xro/2.0");
-        attrs.append("token_uri", sb.base_url + "/connect/token");
-        attrs.append("connections_uri", sb.base_url + "/connections");
-        attrs.append("cert", sb.ca_file);
-        attrs.append("client_id", sb.client_id);
-        attrs.append("client_secret", sb.client_secret);
-        attrs.append("refresh_token", sb.new_refresh_token());
+        for (const auto& [key, value] : sb.connection_keys())
+            if (key != "login_uri") attrs.append(key, value);
         attrs.append("query_timeout", "600");
         RecordingSink diag;
         char buf[4096] = {};
@@ -134,9 +166,13 @@ protected:
     }
     Value* ts(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
         Value* v = NewValue(pool);
-        SQL_TIMESTAMP_STRUCT t{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(mo),
-                               static_cast<SQLUSMALLINT>(d), static_cast<SQLUSMALLINT>(h),
-                               static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s), 0};
+        SQL_TIMESTAMP_STRUCT t{static_cast<SQLSMALLINT>(y),
+                               static_cast<SQLUSMALLINT>(mo),
+                               static_cast<SQLUSMALLINT>(d),
+                               static_cast<SQLUSMALLINT>(h),
+                               static_cast<SQLUSMALLINT>(mi),
+                               static_cast<SQLUSMALLINT>(s),
+                               0};
         set_value_to_timestamp(v, &t);
         return v;
     }
@@ -242,7 +278,8 @@ TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {
               DAL_SUCCESS);
     EXPECT_EQ(api_requests().at(0).where, "(SentToContact==true) AND (HasAttachments==false)");
     sandbox().reset_requests();
-    ASSERT_EQ(start("Invoices", {{"ContactName", 11, str("x")}, {"BrandingThemeID", 11, str("y")},
+    ASSERT_EQ(start("Invoices", {{"ContactName", 11, str("x")},
+                                 {"BrandingThemeID", 11, str("y")},
                                  {"UpdatedDateUTC", 9, ts(2020, 1, 1)},
                                  {"Date", 10, ts(2025, 6, 30, 10, 30, 0)}}),
               DAL_SUCCESS);
@@ -287,6 +324,236 @@ TEST_F(QueryScanTest, QuotesAndBackslashesInValuesCannotChangeTheFilter) {
     EXPECT_EQ(api_requests().at(0).where, "");
 }
 
+// Xero's filter is typed: each literal is written in the type of the column
+// it is compared with, whatever the value's shape, and a value that cannot
+// be written for the column is left to the engine (no "where"). Every
+// request the sandbox (as strict as Xero) took must have been answered 200.
+TEST_F(QueryScanTest, ConditionValuesAreWrittenInTheColumnsType) {
+    const char* local = "";  // nothing sent: the engine filters
+    struct Case {
+        const char* column;
+        int op;
+        Value* value;
+        const char* where;
+    };
+    const Case cases[] = {
+        // A GUID-shaped text on a text column is a text.
+        {"Reference", 11, str("0F8FAD5B-D9CB-469F-A165-70867728950E"),
+         "(Reference==\"0F8FAD5B-D9CB-469F-A165-70867728950E\")"},
+        {"Reference", 12, str("abc"), "(Reference!=\"abc\")"},
+        {"Reference", 11, num(123), local},  // the engine's conversions decide
+        // Decimals: a number, or text that is one.
+        {"Total", 8, str("100"), "(Total>100)"},
+        {"Total", 7, str("-12.50"), "(Total<-12.50)"},
+        {"Total", 8, str("abc"), local},
+        {"Total", 8, str("1e3"), local},
+        {"Total", 8, str("100\") OR (Total>\"0"), local},
+        // Dates: DateTime(...), from text that is a real date.
+        {"Date", 9, str("2024-01-31"), "(Date>=DateTime( 2024, 01, 31 ))"},
+        {"Date", 10, str("2025-06-30 10:30:00"), "(Date<=DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        // Xero's DateTime() has whole seconds: a fraction is cut, which
+        // keeps every matching row only for ">" and ">=".
+        {"Date", 9, str("2025-06-30T10:30:00.250"), "(Date>=DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        {"Date", 8, str("2025-06-30 10:30:00.250"), "(Date>DateTime( 2025, 06, 30, 10, 30, 00 ))"},
+        {"Date", 10, str("2025-06-30T10:30:00.250"), local},
+        {"Date", 11, str("2025-06-30T10:30:00.250"), local},
+        {"Date", 9, str("2024-02-30"), local},
+        {"Date", 9, str("yesterday"), local},
+        {"Date", 9, str("2024-01-31x"), local},
+        {"UpdatedDateUTC", 8, ts(2024, 2, 29, 23, 59, 59),
+         "(UpdatedDateUTC>DateTime( 2024, 02, 29, 23, 59, 59 ))"},
+        {"Date", 9, num(20240131), local},
+        // Booleans: true or false, equality only.
+        {"SentToContact", 11, str("true"), "(SentToContact==true)"},
+        {"SentToContact", 12, str("FALSE"), "(SentToContact!=false)"},
+        {"SentToContact", 11, str("maybe"), local},
+        {"SentToContact", 8, num(0), local},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " op " + std::to_string(c.op));
+        in_cache_query_update(session());  // the same request twice is asked again
+        sandbox().reset_requests();
+        diag.posted.clear();
+        ASSERT_EQ(start("Invoices", {{c.column, c.op, c.value}}), DAL_SUCCESS) << diag.last();
+        const auto reqs = api_requests();
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs[0].where, c.where);
+        EXPECT_EQ(reqs[0].status, 200);
+        EXPECT_EQ(reqs[0].path, "Invoices");
+    }
+}
+
+// No text can change the filter's structure or the record path: quotes,
+// backslashes, '&', '/', "..", CR and LF stay inside one literal or one path
+// segment, as the sandbox decodes them.
+TEST_F(QueryScanTest, NoValueChangesTheFiltersStructureOrThePath) {
+    const char* texts[] = {
+        "a\"b",  "a\\b",        "a\\\"b", "\") OR (Status!=\"x", "a&where=x", "a&page=9",
+        "a/b",   "../Contacts", "..",     "a\r\nX-Injected: 1",  "a\nb",      "%2E%2E",
+        "a?b=c", "a#b",         "x\"",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        // As a filter literal: the sandbox reads back exactly one comparison.
+        sandbox().reset_requests();
+        ASSERT_EQ(start("Invoices", {{"Reference", 11, str(text)}}), DAL_SUCCESS) << diag.last();
+        EXPECT_EQ(count_rows(), 0);
+        auto reqs = api_requests();
+        ASSERT_EQ(reqs.size(), 1u);
+        std::string escaped;
+        for (const char* p = text; *p; ++p) {
+            if (*p == '"' || *p == '\\') escaped += '\\';
+            escaped += *p;
+        }
+        EXPECT_EQ(reqs[0].where, "(Reference==\"" + escaped + "\")");
+        EXPECT_EQ(reqs[0].page, "1");
+        EXPECT_EQ(reqs[0].status, 200);
+        EXPECT_EQ(reqs[0].path, "Invoices");
+
+        // As a record id: one path segment under the collection, or no
+        // request at all for a text that names no record.
+        sandbox().reset_requests();
+        ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(text)}}), DAL_SUCCESS) << diag.last();
+        EXPECT_EQ(count_rows(), 0);
+        reqs = api_requests();
+        if (std::string(text) == "..") {
+            EXPECT_TRUE(reqs.empty());
+            continue;
+        }
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs[0].path, std::string("Invoices/") + text);
+        EXPECT_EQ(reqs[0].raw_path.find('/', strlen("/api.xro/2.0/Invoices/")), std::string::npos)
+            << reqs[0].raw_path;
+        EXPECT_EQ(reqs[0].where, "");
+        EXPECT_EQ(reqs[0].status, 404);
+    }
+    EXPECT_TRUE(diag.posted.empty()) << diag.last();
+
+    // An empty id and "." name no record either.
+    for (const char* text : {"", "."}) {
+        sandbox().reset_requests();
+        ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(text)}}), DAL_SUCCESS);
+        EXPECT_EQ(count_rows(), 0);
+        EXPECT_TRUE(api_requests().empty()) << text;
+    }
+}
+
+// Guid columns take Guid("...") literals; a text that is not a GUID equals
+// no record's id, so the look-up answers no row without asking Xero.
+TEST_F(QueryScanTest, GuidKeysAreGuidLiteralsAndOtherTextsMatchNothing) {
+    // The organisation's id, from a raw GET of the collection.
+    XeroCall call;
+    RecordingSink raw_diag;
+    call.diag = &raw_diag;
+    call.target = "Organisation";
+    ResponsePtr reply;
+    ASSERT_EQ(xero_api_call(
+                  session(), call, [](REQUEST) {}, &reply),
+              0)
+        << raw_diag.last();
+    ASSERT_TRUE(reply);
+    const size_t at = reply->body.find("<OrganisationID>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string id = reply->body.substr(at + strlen("<OrganisationID>"), 36);
+
+    auto fetch_row = [&](Value* key) {
+        DALTABLEINFO ti{};
+        snprintf(ti.name, sizeof ti.name, "%s", "Organisation");
+        QueryQualifier k{};
+        k.column_id = 0;
+        k.operation = CompareOp::EQ;
+        k.value = key;
+        return it->fetch_row(ti, nullptr, 1, &k, DAL_LOCK_NONE, nullptr);
+    };
+    sandbox().reset_requests();
+    ASSERT_EQ(fetch_row(str(id.c_str())), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(text(1), id);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].where, "(OrganisationID==Guid(\"" + id + "\"))");
+    EXPECT_EQ(reqs[0].status, 200);
+
+    sandbox().reset_requests();
+    for (const char* other : {"abc", "0F8FAD5B-D9CB-469F-A165-70867728950\"", "\") OR (true"}) {
+        EXPECT_EQ(fetch_row(str(other)), DAL_NO_DATA) << other;
+    }
+    EXPECT_TRUE(api_requests().empty());
+    EXPECT_TRUE(diag.posted.empty()) << diag.last();
+}
+
+// The literal for each kind of column, from columns written out here.
+TEST(QueryValueText, LiteralsFollowTheColumnsType) {
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    auto text = [&](const char* s) {
+        Value* v = NewValue(pool);
+        EXPECT_EQ(set_value_to_string(v, s, SQL_NTS), 0);
+        return v;
+    };
+    auto integer = [&](int i) {
+        Value* v = NewValue(pool);
+        set_value_to_int(v, i);
+        return v;
+    };
+    const column_info guid_col{"BrandingThemeID", SQL_VARCHAR, 36, {}, "BrandingThemeID", nullptr};
+    const column_info nested_guid{"ContactID", SQL_VARCHAR, 36, {}, "Contact/ContactID", nullptr};
+    const column_info text_col{"Reference", SQL_VARCHAR, 255, {}, "Reference", nullptr};
+    const column_info id_text{"TaxID", SQL_VARCHAR, 50, {}, "TaxID", nullptr};
+    const column_info amount{"Total", SQL_NUMERIC, 2, {}, "Total", nullptr};
+    const column_info count{"Count", SQL_INTEGER, 0, {}, "Count", nullptr};
+    const column_info day{"Date", SQL_TYPE_DATE, 0, {}, "Date", nullptr};
+    const column_info flag{"IsX", SQL_TINYINT, 0, {}, "IsX", nullptr};
+    const std::string g = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    struct Case {
+        const column_info& column;
+        Value* value;
+        FilterLiteral::Kind kind;
+        const char* literal;
+    };
+    const Case cases[] = {
+        {guid_col, text(g.c_str()), FilterLiteral::WRITTEN,
+         "Guid(\"0f8fad5b-d9cb-469f-a165-70867728950e\")"},
+        {nested_guid, text(g.c_str()), FilterLiteral::WRITTEN,
+         "Guid(\"0f8fad5b-d9cb-469f-a165-70867728950e\")"},
+        {guid_col, text("abc"), FilterLiteral::NO_MATCH, ""},
+        {guid_col, text(""), FilterLiteral::NO_MATCH, ""},
+        {guid_col, text("0f8fad5b-d9cb-469f-a165-70867728950e "), FilterLiteral::NO_MATCH, ""},
+        {guid_col, integer(7), FilterLiteral::NO_MATCH, ""},
+        {text_col, text(g.c_str()), FilterLiteral::WRITTEN,
+         "\"0f8fad5b-d9cb-469f-a165-70867728950e\""},
+        {id_text, text(g.c_str()), FilterLiteral::WRITTEN,
+         "\"0f8fad5b-d9cb-469f-a165-70867728950e\""},
+        {text_col, text("a\"\\"), FilterLiteral::WRITTEN, "\"a\\\"\\\\\""},
+        {text_col, integer(5), FilterLiteral::LOCAL, ""},
+        {amount, text("12.5"), FilterLiteral::WRITTEN, "12.5"},
+        {amount, integer(-3), FilterLiteral::WRITTEN, "-3"},
+        {amount, text("12.5)"), FilterLiteral::LOCAL, ""},
+        {amount, text("."), FilterLiteral::LOCAL, ""},
+        {amount, text("-"), FilterLiteral::LOCAL, ""},
+        {count, text("42"), FilterLiteral::WRITTEN, "42"},
+        {count, text(" 42"), FilterLiteral::LOCAL, ""},
+        {day, text("2024-02-29"), FilterLiteral::WRITTEN, "DateTime( 2024, 02, 29 )"},
+        {day, text("2023-02-29"), FilterLiteral::LOCAL, ""},
+        {day, text("2024-02-29 24:00:00"), FilterLiteral::LOCAL, ""},
+        {flag, integer(2), FilterLiteral::WRITTEN, "true"},
+        {flag, text("0"), FilterLiteral::WRITTEN, "false"},
+        {flag, text("yes"), FilterLiteral::LOCAL, ""},
+    };
+    for (const Case& c : cases) {
+        const FilterLiteral lit = xero_filter_literal(c.column, c.value);
+        EXPECT_EQ(lit.kind, c.kind) << c.column.column_name << " " << c.literal;
+        EXPECT_EQ(lit.text, c.literal) << c.column.column_name;
+    }
+    Value* null = NewValue(pool);
+    EXPECT_EQ(xero_filter_literal(text_col, null).kind, FilterLiteral::LOCAL);
+    // A fraction of a second is cut, and said so.
+    const FilterLiteral cut = xero_filter_literal(day, text("2024-02-29 10:00:00.5"));
+    EXPECT_EQ(cut.kind, FilterLiteral::WRITTEN);
+    EXPECT_EQ(cut.text, "DateTime( 2024, 02, 29, 10, 00, 00 )");
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_FALSE(xero_filter_literal(day, text("2024-02-29 10:00:00")).truncated);
+    cv_mem_release_handle(pool);
+}
+
 TEST(QueryValueText, FilterLiterals) {
     MemHandle pool = cv_mem_alloc_handle(nullptr);
     auto v = [&] { return NewValue(pool); };
@@ -317,7 +584,9 @@ TEST(QueryValueText, FilterLiterals) {
     Value* null = v();
     const Case cases[] = {
         {s1, "\"O'Brien \\\\ \\\"x\\\"\""},
-        {g, "Guid(\"0F8FAD5B-D9CB-469F-A165-70867728950E\")"},
+        // The value's own type says nothing of the column's: a GUID-shaped
+        // text is a text here.
+        {g, "\"0F8FAD5B-D9CB-469F-A165-70867728950E\""},
         {not_guid, "\"0F8FAD5B-D9CB-469F-A165-70867728950\\\"\""},
         {i, "-42"},
         {d, "12.5"},
@@ -341,122 +610,6 @@ TEST(QueryValueText, FilterLiterals) {
     EXPECT_EQ(xero_value_as_text_key(long_text), id);
     release_value(long_text);
     cv_mem_release_handle(pool);
-}
-
-TEST_F(QueryScanTest, ChildRowsRepeatTheParentsColumns) {
-    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
-    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
-    const std::string id = text(INV_ID);
-    ASSERT_EQ(get(INV_LINES).data_type, VALUE_TYPE_INTEGER);
-    const int lines = get(INV_LINES).x.ival;
-    ASSERT_GT(lines, 0);
-    const std::string number = text(INV_NUMBER);
-
-    ASSERT_EQ(start("InvoiceLineItemsAll", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
-    int rows = 0;
-    std::vector<std::string> line_ids;
-    while (it->fetch() == DAL_SUCCESS) {
-        ++rows;
-        EXPECT_EQ(text(1), id);
-        EXPECT_EQ(text(2), number);
-        line_ids.push_back(text(col("InvoiceLineItemsAll", "LineItemID")));
-    }
-    EXPECT_EQ(rows, lines);
-    ASSERT_FALSE(line_ids.empty());
-    EXPECT_NE(line_ids.front(), "<null>");
-    if (line_ids.size() > 1) {
-        EXPECT_NE(line_ids[0], line_ids[1]);
-    }
-}
-
-TEST_F(QueryScanTest, JournalsReadByOffsetBatches) {
-    ASSERT_EQ(start("Journals", {}), DAL_SUCCESS);
-    int rows = 0, last = 0;
-    bool ascending = true;
-    while (it->fetch() == DAL_SUCCESS) {
-        ++rows;
-        ASSERT_EQ(get(3).data_type, VALUE_TYPE_INTEGER);
-        const int n = get(3).x.ival;
-        if (n <= last) ascending = false;
-        last = n;
-        EXPECT_EQ(text(4), "<null>");  // Offset without a condition
-    }
-    EXPECT_TRUE(ascending);
-    EXPECT_GT(rows, 1000);
-    auto reqs = api_requests();
-    ASSERT_EQ(reqs.size(), static_cast<size_t>(rows / 100 + 1));
-    EXPECT_EQ(reqs[0].offset, "");
-    EXPECT_EQ(reqs[1].offset, "100");
-    EXPECT_EQ(reqs[2].offset, "200");
-
-    // With an Offset condition only one batch is read.
-    in_cache_query_update(session());
-    sandbox().reset_requests();
-    ASSERT_EQ(start("Journals", {{"Offset", 11, num(500)}}), DAL_SUCCESS);
-    EXPECT_EQ(count_rows(), 100);
-    reqs = api_requests();
-    ASSERT_EQ(reqs.size(), 1u);
-    EXPECT_EQ(reqs[0].offset, "500");
-    ASSERT_EQ(start("Journals", {{"Offset", 11, num(500)}}), DAL_SUCCESS);
-    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
-    EXPECT_EQ(text(4), "500");
-    EXPECT_EQ(text(3), "501");
-}
-
-TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
-    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
-    const int first = count_rows();
-    const size_t sent = api_requests().size();
-    ASSERT_GE(sent, 1u);
-    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
-    EXPECT_EQ(count_rows(), first);
-    EXPECT_EQ(api_requests().size(), sent);  // nothing new sent
-
-    // Modified-after requests are kept apart, and carry the header.
-    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}, {"ModifiedAfter", 9, ts(2020, 1, 1)}}),
-              DAL_SUCCESS);
-    auto reqs = api_requests();
-    ASSERT_EQ(reqs.size(), sent + 1);
-    EXPECT_EQ(reqs.back().where, "(Status==\"PAID\")");
-    EXPECT_EQ(reqs.back().if_modified_since, "2020-01-01T00:00:00");
-    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
-    const Value& mafter = get(col("Invoices", "ModifiedAfter"));
-    ASSERT_EQ(mafter.data_type, VALUE_TYPE_TIMESTAMP);
-    EXPECT_EQ(mafter.x.timestamp.year, 2020);
-    EXPECT_EQ(mafter.x.timestamp.month, 1);
-    EXPECT_EQ(mafter.x.timestamp.day, 1);
-
-    in_cache_query_update(session());
-    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
-    EXPECT_EQ(api_requests().size(), sent + 2);
-}
-
-time_t g_fake_now = 0;
-time_t fake_now() {
-    return g_fake_now;
-}
-
-TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
-    g_fake_now = time(nullptr);
-    query_cache_set_clock(fake_now);
-    ASSERT_EQ(session()->query_timeout, 600);
-    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
-    const size_t sent = api_requests().size();
-    g_fake_now += 599;
-    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
-    EXPECT_EQ(api_requests().size(), sent);
-    g_fake_now += 1;
-    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
-    EXPECT_EQ(api_requests().size(), sent + 1);
-    EXPECT_EQ(cache_entry_count(session()), 1);  // the expired entry went at insertion
-    query_cache_set_clock(nullptr);
-
-    // With filter_local nothing is pushed down.
-    session()->filter_local = 1;
-    sandbox().reset_requests();
-    EXPECT_EQ(start("Invoices", {{"Status", 11, str("DRAFT")}}), DAL_SUCCESS);
-    session()->filter_local = 0;
-    EXPECT_EQ(api_requests().at(0).where, "");
 }
 
 // The first invoice of the first page as the sandbox sends it: the text of
@@ -507,6 +660,130 @@ RawInvoice raw_first_invoice(bke_info* session) {
     xmlXPathFreeContext(xc);
     xmlFreeDoc(doc);
     return out;
+}
+
+// The child rows of one invoice against the invoice as the sandbox sends it:
+// one row per line item, each repeating the parent's id and number and
+// carrying its own line id.
+TEST_F(QueryScanTest, ChildRowsRepeatTheParentsColumns) {
+    const RawInvoice raw = raw_first_invoice(session());
+    ASSERT_FALSE(raw.elements.empty());
+    const std::string id = raw.elements.at("InvoiceID");
+    const std::string number = raw.elements.at("InvoiceNumber");
+    ASSERT_GT(raw.line_items, 0);
+    std::vector<std::string> raw_line_ids;
+    for (size_t at = 0; (at = raw.line_items_xml.find("<LineItemID>", at)) != std::string::npos;) {
+        at += strlen("<LineItemID>");
+        raw_line_ids.push_back(
+            raw.line_items_xml.substr(at, raw.line_items_xml.find('<', at) - at));
+    }
+    ASSERT_EQ(raw_line_ids.size(), static_cast<size_t>(raw.line_items));
+
+    ASSERT_EQ(start("InvoiceLineItemsAll", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
+    std::vector<std::string> line_ids;
+    while (it->fetch() == DAL_SUCCESS) {
+        EXPECT_EQ(text(1), id);
+        EXPECT_EQ(text(2), number);
+        line_ids.push_back(text(col("InvoiceLineItemsAll", "LineItemID")));
+    }
+    EXPECT_EQ(line_ids, raw_line_ids);
+
+    // The parent's count column counts the same children.
+    ASSERT_EQ(start("Invoices", {{"InvoiceID", 11, str(id.c_str())}}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    ASSERT_EQ(get(INV_LINES).data_type, VALUE_TYPE_INTEGER);
+    EXPECT_EQ(get(INV_LINES).x.ival, raw.line_items);
+}
+
+TEST_F(QueryScanTest, JournalsReadByOffsetBatches) {
+    ASSERT_EQ(start("Journals", {}), DAL_SUCCESS);
+    int rows = 0, last = 0;
+    bool ascending = true;
+    while (it->fetch() == DAL_SUCCESS) {
+        ++rows;
+        ASSERT_EQ(get(3).data_type, VALUE_TYPE_INTEGER);
+        const int n = get(3).x.ival;
+        if (n <= last) ascending = false;
+        last = n;
+        EXPECT_EQ(text(4), "<null>");  // Offset without a condition
+    }
+    EXPECT_TRUE(ascending);
+    EXPECT_GT(rows, 1000);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), static_cast<size_t>(rows / 100 + 1));
+    EXPECT_EQ(reqs[0].offset, "");
+    EXPECT_EQ(reqs[1].offset, "100");
+    EXPECT_EQ(reqs[2].offset, "200");
+
+    // With an Offset condition only one batch is read.
+    in_cache_query_update(session());
+    sandbox().reset_requests();
+    ASSERT_EQ(start("Journals", {{"Offset", 11, num(500)}}), DAL_SUCCESS);
+    EXPECT_EQ(count_rows(), 100);
+    reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].offset, "500");
+    ASSERT_EQ(start("Journals", {{"Offset", 11, num(500)}}), DAL_SUCCESS);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    EXPECT_EQ(text(4), "500");
+    EXPECT_EQ(text(3), "501");
+}
+
+TEST_F(QueryScanTest, RepeatedQueryIsServedFromTheCacheUntilFlushed) {
+    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
+    const int first = count_rows();
+    const size_t sent = api_requests().size();
+    ASSERT_GE(sent, 1u);
+    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
+    EXPECT_EQ(count_rows(), first);
+    EXPECT_EQ(api_requests().size(), sent);  // nothing new sent
+
+    // Modified-after requests are kept apart, and carry the header.
+    ASSERT_EQ(
+        start("Invoices", {{"Status", 11, str("PAID")}, {"ModifiedAfter", 9, ts(2020, 1, 1)}}),
+        DAL_SUCCESS);
+    auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), sent + 1);
+    EXPECT_EQ(reqs.back().where, "(Status==\"PAID\")");
+    EXPECT_EQ(reqs.back().if_modified_since, "2020-01-01T00:00:00");
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    const Value& mafter = get(col("Invoices", "ModifiedAfter"));
+    ASSERT_EQ(mafter.data_type, VALUE_TYPE_TIMESTAMP);
+    EXPECT_EQ(mafter.x.timestamp.year, 2020);
+    EXPECT_EQ(mafter.x.timestamp.month, 1);
+    EXPECT_EQ(mafter.x.timestamp.day, 1);
+
+    in_cache_query_update(session());
+    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent + 2);
+}
+
+time_t g_fake_now = 0;
+time_t fake_now() {
+    return g_fake_now;
+}
+
+TEST_F(QueryScanTest, CachedRepliesExpireAfterTheQueryTimeout) {
+    g_fake_now = time(nullptr);
+    query_cache_set_clock(fake_now);
+    ASSERT_EQ(session()->query_timeout, 600);
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    const size_t sent = api_requests().size();
+    g_fake_now += 599;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent);
+    g_fake_now += 1;
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS);
+    EXPECT_EQ(api_requests().size(), sent + 1);
+    EXPECT_EQ(cache_entry_count(session()), 1);  // the expired entry went at insertion
+    query_cache_set_clock(nullptr);
+
+    // With filter_local nothing is pushed down.
+    session()->filter_local = 1;
+    sandbox().reset_requests();
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("DRAFT")}}), DAL_SUCCESS);
+    session()->filter_local = 0;
+    EXPECT_EQ(api_requests().at(0).where, "");
 }
 
 TEST_F(QueryScanTest, ValuesComeInTheColumnsOwnTypes) {
@@ -599,6 +876,73 @@ TEST_F(QueryScanTest, ValuesComeInTheColumnsOwnTypes) {
     EXPECT_TRUE(diag.posted.empty());
 }
 
+// An optional element that a record leaves out reads as NULL, and one it
+// carries reads as a value (text columns: its text): the records of the
+// first page, as the sandbox sends them, against the rows of the scan, for
+// every column read from a direct child element of the record.
+TEST_F(QueryScanTest, AbsentOptionalElementsReadAsNull) {
+    XeroCall call;
+    RecordingSink raw_diag;
+    call.diag = &raw_diag;
+    call.target = "Invoices";
+    ResponsePtr reply;
+    ASSERT_EQ(xero_api_call(
+                  session(), call, [](REQUEST r) { xero_add_param(r, "page", "1", 0); }, &reply),
+              0)
+        << raw_diag.last();
+    ASSERT_TRUE(reply);
+    xmlDocPtr doc = xmlReadMemory(reply->body.data(), static_cast<int>(reply->body.size()), nullptr,
+                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    ASSERT_NE(doc, nullptr);
+    // Per record of the page: the text of each child element it carries.
+    std::vector<std::map<std::string, std::string>> records;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    for (xmlNodePtr list = root ? root->children : nullptr; list; list = list->next) {
+        if (list->type != XML_ELEMENT_NODE ||
+            strcmp(reinterpret_cast<const char*>(list->name), "Invoices"))
+            continue;
+        for (xmlNodePtr inv = list->children; inv; inv = inv->next) {
+            if (inv->type != XML_ELEMENT_NODE) continue;
+            std::map<std::string, std::string> elements;
+            for (xmlNodePtr e = inv->children; e; e = e->next) {
+                if (e->type != XML_ELEMENT_NODE) continue;
+                xmlChar* t = xmlNodeGetContent(e);
+                elements[reinterpret_cast<const char*>(e->name)] =
+                    t ? reinterpret_cast<const char*>(t) : "";
+                xmlFree(t);
+            }
+            records.push_back(elements);
+        }
+    }
+    xmlFreeDoc(doc);
+    ASSERT_EQ(records.size(), 100u);
+
+    const table_info* t = find_table_info("Invoices");
+    std::set<std::string> left_out;  // columns some record leaves out
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS);
+    for (size_t row = 0; row < records.size(); ++row) {
+        ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+        for (int i = 0; i < t->column_count; ++i) {
+            const column_info& c = t->column_info[i];
+            if (c.flags || strchr(c.column_xpath, '/')) continue;  // direct, plain elements
+            const auto found = records[row].find(c.column_xpath);
+            const Value& v = get(i + 1);
+            if (found == records[row].end()) {
+                left_out.insert(c.column_name);
+                EXPECT_TRUE(v.isnull) << c.column_name << ", row " << row + 1;
+            } else if (!found->second.empty()) {
+                ASSERT_FALSE(v.isnull) << c.column_name << ", row " << row + 1;
+                if (c.type == SQL_VARCHAR) {
+                    EXPECT_EQ(std::string(v.x.sval), found->second);
+                }
+            }
+        }
+    }
+    // The page leaves some optional elements out (Reference among them on
+    // bills), or this test checks nothing.
+    EXPECT_FALSE(left_out.empty());
+}
+
 TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
     ASSERT_EQ(start("InvoiceLineItems", {}), DAL_SUCCESS);
     ASSERT_EQ(it->fetch(), DAL_SUCCESS);
@@ -621,8 +965,9 @@ TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
                              nullptr);
     };
     sandbox().reset_requests();
-    ASSERT_EQ(fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str(line.c_str())}}),
-              DAL_SUCCESS);
+    ASSERT_EQ(
+        fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str(line.c_str())}}),
+        DAL_SUCCESS);
     EXPECT_EQ(text(line_col), line);
     EXPECT_EQ(text(col("InvoiceLineItems", "Description")), description);
     auto reqs = api_requests();
@@ -632,7 +977,8 @@ TEST_F(QueryScanTest, KeyedLookUpPositionsOnTheRecordAndChild) {
 
     EXPECT_EQ(fetch_row("InvoiceLineItems", {{0, str(id.c_str())}, {line_col - 1, str("nope")}}),
               DAL_NO_DATA);
-    EXPECT_EQ(fetch_row("Invoices", {{0, str("00000000-0000-0000-0000-000000000000")}}), DAL_NO_DATA);
+    EXPECT_EQ(fetch_row("Invoices", {{0, str("00000000-0000-0000-0000-000000000000")}}),
+              DAL_NO_DATA);
     ASSERT_EQ(fetch_row("Invoices", {{0, str(id.c_str())}}), DAL_SUCCESS);
     EXPECT_EQ(text(INV_ID), id);
     EXPECT_EQ(fetch_row("NoSuchTable", {{0, str(id.c_str())}}), DAL_TABLE_NOT_FOUND);
@@ -707,11 +1053,14 @@ TEST_F(QueryScanTest, HistoryOfOneRecord) {
     const std::string long_text(64, 'a');
     const Case cases[] = {
         {{{"Endpoint", 11, str("Invoices")}}, "Endpoint and GUID must be specified"},
-        {{{"Endpoint", 11, str("Invoices")}, {"Endpoint", 11, str("Invoices")}}, "GUID must be specified"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Endpoint", 11, str("Invoices")}},
+         "GUID must be specified"},
         {{{"Guid", 11, str("x")}, {"Guid", 11, str("y")}}, "Endpoint must be specified"},
         {{{"Endpoint", 11, str(long_text.c_str())}, {"Guid", 11, str("x")}}, "Endpoint too long"},
-        {{{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(long_text.c_str())}}, "GUID too long"},
-        {{{"Endpoint", 11, str("..")}, {"Guid", 11, str("x")}}, "Endpoint must be a collection name"},
+        {{{"Endpoint", 11, str("Invoices")}, {"Guid", 11, str(long_text.c_str())}},
+         "GUID too long"},
+        {{{"Endpoint", 11, str("..")}, {"Guid", 11, str("x")}},
+         "Endpoint must be a collection name"},
     };
     for (const Case& c : cases) {
         diag.posted.clear();
@@ -746,12 +1095,58 @@ TEST_F(QueryScanTest, FailedRequestIsAnErrorAndNotCached) {
     EXPECT_EQ(it->fetch(), DAL_SUCCESS);
 }
 
+// A 200 reply whose body is cut and garbled is an error, not an empty
+// result, and is not kept: the same query then asks Xero again.
+TEST_F(QueryScanTest, MalformedReplyIsAnErrorAndNotCached) {
+    sandbox().fault("malformed_xml", 1);
+    EXPECT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_ERROR);
+    ASSERT_FALSE(diag.posted.empty());
+    EXPECT_EQ(diag.posted.back().text, "fails to decode reply");
+    EXPECT_EQ(diag.posted.back().sqlstate, "HY000");
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+    sandbox().clear_faults();
+
+    diag.posted.clear();
+    ASSERT_EQ(start("Invoices", {{"Status", 11, str("PAID")}}), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_SUCCESS);
+    const auto reqs = api_requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].where, reqs[1].where);
+    EXPECT_EQ(reqs[1].status, 200);
+}
+
+// A reply slower than the connection's I/O timeout fails the query with the
+// transport's text on the cursor's sink; the connection is usable after.
+TEST_F(QueryScanTest, ReplySlowerThanTheTimeoutFailsCleanly) {
+    XEROCONTEXT ctx = session()->handle->ctx.get();
+    const int timeout = ctx->io_timeout_ms;
+    ctx->io_timeout_ms = 300;
+    disconnect_if_needed(ctx);  // the timeout applies from the next connection
+    sandbox().fault("slow", 1, "\"seconds\": 3");
+    EXPECT_EQ(start("Contacts", {}), DAL_ERROR);
+    ctx->io_timeout_ms = timeout;
+    sandbox().clear_faults();
+    ASSERT_FALSE(diag.posted.empty());
+    bool timed_out = false;
+    for (const Posted& p : diag.posted) {
+        EXPECT_EQ(p.component, "Corvane Ledgerlink Driver") << p.text;
+        timed_out = timed_out || p.text.find("Timed out") != std::string::npos;
+    }
+    EXPECT_TRUE(timed_out) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_NO_DATA);
+
+    diag.posted.clear();
+    ASSERT_EQ(start("Contacts", {}), DAL_SUCCESS) << diag.last();
+    EXPECT_EQ(it->fetch(), DAL_SUCCESS);
+}
+
 TEST_F(QueryScanTest, TransportFailureIsPostedOnTheCursorsSink) {
     // The API port closed: the transport's own text reaches the statement's
     // sink, not the connection's.
     XeroHandle* h = session()->handle.get();
     const unsigned short port = h->port;
     h->port = 1;
+    disconnect_if_needed(h->ctx.get());  // no kept connection to the sandbox's port
     EXPECT_EQ(start("Contacts", {}), DAL_ERROR);
     h->port = port;
     ASSERT_FALSE(diag.posted.empty());

@@ -27,13 +27,8 @@ protected:
       const SandboxProcess& sb = sandbox();
       sb.clear_faults();
       ASSERT_TRUE(source.ready());
-      attrs.append("uri", sb.base_url + "/api.xro/2.0");
-      attrs.append("token_uri", sb.base_url + "/connect/token");
-      attrs.append("connections_uri", sb.base_url + "/connections");
-      attrs.append("cert", sb.ca_file);
-      attrs.append("client_id", sb.client_id);
-      attrs.append("client_secret", sb.client_secret);
-      attrs.append("refresh_token", sb.new_refresh_token());
+      for (const auto& [key, value] : sb.connection_keys())
+          if (key != "login_uri") attrs.append(key, value);
       char buf[4096] = {};
       ASSERT_EQ(source.connect(attrs.con_str(), diag, buf, 4095), DAL_SUCCESS) << diag.last();
       s = &source.session();

@@ -79,12 +79,20 @@ TEST(TokenStore, BrokenFileIsReplacedNotFatal) {
     EXPECT_EQ(stored(file, "A", 0), "");
     EXPECT_EQ(update_refresh_file("A", file.c_str(), "new", 0), 1);
     EXPECT_EQ(stored(file, "A", 0), "new");
-    // A directory that cannot be written: 2.
+    // A directory that cannot be written (even by root, who could but is
+    // not meant to): 2, and why.
     std::string ro = d.path + "/ro";
     mkdir(ro.c_str(), 0500);
-    if (geteuid() != 0) {
-        EXPECT_EQ(update_refresh_file("A", (ro + "/t.xml").c_str(), "x", 0), 2);
-    }
+    int error = 0;
+    EXPECT_EQ(update_refresh_file("A", (ro + "/t.xml").c_str(), "x", 0, &error), 2);
+    EXPECT_EQ(error, EACCES);
+    // So does a read-only file in a writable one: it is not replaced.
+    std::string ro_file = d.path + "/ro.xml";
+    ASSERT_EQ(update_refresh_file("A", ro_file.c_str(), "kept", 0), 1);
+    chmod(ro_file.c_str(), 0400);
+    EXPECT_EQ(update_refresh_file("A", ro_file.c_str(), "new", 0, &error), 2);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(stored(ro_file, "A", 0), "kept");
     EXPECT_EQ(update_refresh_file("A", (d.path + "/missing/dir/t.xml").c_str(), "x", 0), 2);
 }
 
@@ -110,6 +118,46 @@ TEST(TokenStore, LockExcludesOtherProcesses) {
     int status;
     waitpid(pid, &status, 0);
     close(pipefd[0]);
+}
+
+TEST(TokenStore, LockFileIsPrivateAndNeverALink) {
+    TempDir d;
+    const std::string file = d.path + "/tokens.xml", lock = file + ".lock";
+    {
+        TokenFileLock l(file);
+        ASSERT_TRUE(l.locked());
+        struct stat st;
+        ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // A lock file widened meanwhile is made private again.
+    chmod(lock.c_str(), 0666);
+    {
+        TokenFileLock l(file);
+        EXPECT_TRUE(l.locked());
+        struct stat st;
+        ASSERT_EQ(stat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // A link planted where the lock file goes is not followed: its target is
+    // neither created nor touched, and the lock is not had.
+    const std::string other = d.path + "/other.xml", planted = other + ".lock";
+    const std::string target = d.path + "/elsewhere";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    {
+        TokenFileLock l(other);
+        EXPECT_FALSE(l.locked());
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // A lock file of another user is not used either.
+    if (geteuid() == 0) {
+        const std::string theirs = d.path + "/theirs.xml";
+        std::ofstream(theirs + ".lock") << "";
+        ASSERT_EQ(chown((theirs + ".lock").c_str(), 65534, 65534), 0);
+        TokenFileLock l(theirs);
+        EXPECT_FALSE(l.locked());
+    }
 }
 
 TEST(TokenStore, SharedFlagWords) {
