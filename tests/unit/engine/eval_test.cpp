@@ -14,6 +14,7 @@
 
 #include "engine/cast.h"
 #include "sql/sql92.h"
+#include "support/longbuf.h"
 #include "support/numeric.h"
 
 namespace {
@@ -1043,6 +1044,64 @@ TEST(EvalCast, AssignmentCompatibility) {
                                            {SQL_INTERVAL_DAY, SQL_VARCHAR, 0}}) {
         EXPECT_EQ(can_cast_types(c.from, c.to), c.ok) << c.from << " -> " << c.to;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Trees as deep as the parser accepts evaluate and walk without running out
+// of stack.
+TEST(EvalLimits, DeepTrees) {
+    FakeContext ctx;
+    standard_columns(ctx);
+    std::string sum = "i";
+    for (int k = 0; k < 4900; ++k) sum += " + 1";
+    Parsed p("SELECT " + sum + " FROM t");
+    ASSERT_EQ(p.rc, SQL92_OK) << p.error();
+    EXPECT_EQ(render(ctx, eval_expression(ctx, p.item())), "INTEGER 4901");
+
+    std::string list = "0";
+    for (int k = 1; k < 4900; ++k) list += ", " + std::to_string(k);
+    Parsed q("SELECT x FROM t WHERE i + 4898 IN (" + list + ")");
+    ASSERT_EQ(q.rc, SQL92_OK) << q.error();
+    EXPECT_EQ(truth_name(ctx, eval_expression(ctx, q.where())), "TRUE");
+    int columns = 0;
+    walk_expression(q.where(), [&](ColumnName&) { ++columns; });
+    EXPECT_EQ(columns, 4900);  // the operand is shared by every comparison
+}
+
+}  // namespace
+
+namespace {
+
+// Long character values are read from their long-data buffers.
+TEST(EvalLong, LongTextComparesMatchesAndConcatenates) {
+    FakeContext ctx;
+    standard_columns(ctx);
+    std::string text = "Long " + std::string(3000, 'x') + " tail";
+    LongBuffer* lb = allocate_long_buffer(ctx.memory(), LONG_BUFFER_CHAR, nullptr);
+    ASSERT_NE(lb, nullptr);
+    ASSERT_EQ(append_to_long_buffer(lb, text.data(), static_cast<int>(text.size())), 0);
+    lb->eod = 1;
+    rewind_long_buffer(lb);
+    Value* v = NewValue(ctx.memory());
+    v->data_type = VALUE_TYPE_LONGSTRING;
+    v->isnull = 0;
+    v->long_buffer = lb;
+    ctx.columns["notes"] = v;
+    ctx.columns["same"] = ctx.text(text.c_str());
+    for (const Case& c : std::vector<Case>{{"notes LIKE 'long%TAIL'", "TRUE"},
+                                           {"notes LIKE 'long%x'", "FALSE"},
+                                           {"notes = same", "TRUE"},
+                                           {"notes > 'Long'", "TRUE"},
+                                           {"notes || '!' LIKE '%tail!'", "TRUE"},
+                                           {"notes IS NULL", "FALSE"}}) {
+        EXPECT_EQ(truth_of(ctx, c.expr), c.expected) << c.expr;
+    }
+    // In qualifier mode IS NULL, like LIKE, gives NULL.
+    EXPECT_EQ(truth_of(ctx, "notes IS NULL", EVAL_QUALIFIER), "UNKNOWN");
+    EXPECT_EQ(truth_of(ctx, "notes LIKE 'x%'", EVAL_QUALIFIER), "UNKNOWN");
 }
 
 }  // namespace
