@@ -418,11 +418,10 @@ ValuePtr Evaluator::in(const InPredicate& p) {
         if (rc == 0) break;
         any_row = true;
         if (operand->isnull || row->isnull) {
-            // Never equal; a NULL row also keeps the tree from standing for
-            // the whole subquery.
+            // Never equal. Rows passed over unseen (a NULL operand) or a NULL
+            // row keep the tree from standing for the whole subquery.
             result = VALUE_BOOL_FALSE;
-            if (row->isnull) all_matched = false;
-            if (operand->isnull) continue;
+            all_matched = false;
             continue;
         }
         ValuePtr value = materialise(*row);

@@ -708,6 +708,12 @@ TEST(EvalSubquery, InWithLookupTree) {
     check(in, "TRUE", "1 IN (1, NULL)");
     ctx.columns["i"] = ctx.null();
     check(in, "FALSE", "NULL IN (1, NULL)");
+    // A NULL operand reads no value into the tree.
+    ctx.rows = {ctx.integer(4)};
+    ++ctx.rows_version;
+    check(in, "FALSE", "NULL IN (4)");
+    ctx.columns["i"] = ctx.integer(4);
+    check(in, "TRUE", "4 IN (4) after a NULL operand");
 
     ctx.subquery_fails = true;
     check(in, "ERROR HY000 Rowset error in sub query", "rowset failure");
