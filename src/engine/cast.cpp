@@ -4,7 +4,8 @@
 // The target's precision and scale are its own, or 15 and 0 when it gives
 // none. Numbers convert by value (integers truncate a fraction), text is
 // parsed as a number, a date, time or timestamp (plain or as an ODBC escape),
-// or a whole number for a one-field interval; binary data is taken as the
+// or an interval in the form of the target type ("-1-02", "3 04:05:06.5");
+// a whole number sets a one-field interval; binary data is taken as the
 // target's own binary form when it holds enough bytes. Character targets
 // take the operand's text: CHAR(n) is padded with blanks to n characters.
 #include "engine/cast.h"
@@ -56,6 +57,92 @@ const char* binary_bytes(const Value& v, size_t need) {
 int64_t interval_field_value(const Value& v) {
     int64_t n = 0;
     return interval_single_field(v.x.interval, &n) ? n : 0;
+}
+
+// The fields of each interval type, leading first: Y year, M month, D day,
+// h hour, m minute, s second (with an optional fraction).
+const char* interval_fields(int code) {
+    static const char* const fields[] = {"",   "Y",  "M",   "D",    "h",  "m",   "s",
+                                         "YM", "Dh", "Dhm", "Dhms", "hm", "hms", "ms"};
+    return code >= 1 && code <= 13 ? fields[code] : "";
+}
+
+// Parses interval text of the form its type takes ("-1-02" for YEAR TO
+// MONTH, "3 04:05:06.5" for DAY TO SECOND, "90" for MINUTE): an optional
+// sign, the leading field with at most `leading` digits, the other fields
+// within their ranges. False when the text does not fit.
+bool parse_interval_text(const std::string& text, int code, int leading, int seconds_precision,
+                         SQL_INTERVAL_STRUCT* out) {
+    const char* fields = interval_fields(code);
+    const size_t count = std::strlen(fields);
+    if (count == 0) return false;
+    const char* p = text.c_str();
+    while (*p == ' ') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    SQL_INTERVAL_STRUCT iv{};
+    iv.interval_type = static_cast<SQLINTERVAL>(code);
+    iv.interval_sign = negative ? SQL_TRUE : SQL_FALSE;
+    for (size_t i = 0; i < count; ++i) {
+        const char f = fields[i];
+        if (i > 0) {
+            const char sep = f == 'M' ? '-' : f == 'h' && fields[i - 1] == 'D' ? ' ' : ':';
+            if (*p++ != sep) return false;
+        }
+        int digits = 0;
+        uint64_t v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+            if (++digits > 10) return false;
+        }
+        if (digits == 0) return false;
+        if (i == 0) {
+            if (leading > 0 && digits > leading) return false;
+            if (v > 0xFFFFFFFFu) return false;
+        } else {
+            const uint64_t limit = f == 'M' ? 11 : f == 'h' ? 23 : 59;
+            if (v > limit) return false;
+        }
+        const auto u = static_cast<SQLUINTEGER>(v);
+        switch (f) {
+            case 'Y':
+                iv.intval.year_month.year = u;
+                break;
+            case 'M':
+                iv.intval.year_month.month = u;
+                break;
+            case 'D':
+                iv.intval.day_second.day = u;
+                break;
+            case 'h':
+                iv.intval.day_second.hour = u;
+                break;
+            case 'm':
+                iv.intval.day_second.minute = u;
+                break;
+            default: {
+                iv.intval.day_second.second = u;
+                if (*p == '.') {
+                    ++p;
+                    SQLUINTEGER fraction = 0;
+                    int n = 0;
+                    while (*p >= '0' && *p <= '9') {
+                        if (n < seconds_precision) {
+                            fraction = fraction * 10 + static_cast<SQLUINTEGER>(*p - '0');
+                            ++n;
+                        }
+                        ++p;
+                    }
+                    for (; n < seconds_precision; ++n) fraction *= 10;
+                    iv.intval.day_second.fraction = fraction;
+                }
+            }
+        }
+    }
+    while (*p == ' ') ++p;
+    if (*p != '\0') return false;
+    *out = iv;
+    return true;
 }
 
 }  // namespace
@@ -293,9 +380,15 @@ ValuePtr Evaluator::cast(const CastExpression& ce, const Value& operand) {
         case VALUE_TYPE_INTERVAL_YEAR:
         case VALUE_TYPE_INTERVAL_DAY: {
             const int code = interval_code(target_sql);
-            const int leading = dt->precision_scale ? dt->precision_scale->precision
-                                                    : DEFAULT_INTERVAL_LEADING_PRECISION;
-            const int seconds = DEFAULT_INTERVAL_SECONDS_PRECISION;
+            // The qualifier's precisions: leading in length (SECOND(p, s): in
+            // precision_scale), seconds in fpart.
+            int leading = dt->length, seconds = dt->fpart;
+            if (code == SQL_IS_SECOND && dt->precision_scale) {
+                leading = dt->precision_scale->precision;
+                seconds = dt->precision_scale->scale;
+            }
+            if (leading <= 0) leading = DEFAULT_INTERVAL_LEADING_PRECISION;
+            if (seconds <= 0 || seconds > 9) seconds = DEFAULT_INTERVAL_SECONDS_PRECISION;
             out->interval_leading_precision = leading;
             out->interval_seconds_precision = seconds;
             SQL_INTERVAL_STRUCT iv{};
@@ -312,19 +405,18 @@ ValuePtr Evaluator::cast(const CastExpression& ce, const Value& operand) {
                         ? interval_from_months(code, interval_months(&operand.x.interval), 0, &iv)
                         : interval_from_nanoseconds(
                               code, interval_nanoseconds(&operand.x.interval, sp), 0, seconds, &iv);
-            } else if (code >= SQL_IS_YEAR && code <= SQL_IS_SECOND &&
-                       (is_number_type(src) || is_text_type(src))) {
+            } else if (is_text_type(src)) {
+                // The first 256 characters, in the form of the target type.
+                if (!parse_interval_text(text().substr(0, 256), code, leading, seconds, &iv))
+                    bad_datetime();
+                rc = 0;
+            } else if (src == VALUE_TYPE_BINARY) {
+                std::memcpy(&iv, binary_bytes(operand, sizeof iv), sizeof iv);
+                if (iv.interval_type != code) underflow();
+                rc = 0;
+            } else if (code >= SQL_IS_YEAR && code <= SQL_IS_SECOND && is_number_type(src)) {
                 // A whole number sets the single field.
-                int64_t n;
-                if (is_text_type(src)) {
-                    std::string s = text().substr(0, 256);
-                    char* end = nullptr;
-                    n = std::strtoll(s.c_str(), &end, 10);
-                    while (end && *end == ' ') ++end;
-                    if (end == s.c_str() || (end && *end)) bad_datetime();
-                } else {
-                    n = get_bigint_from_value(&operand);
-                }
+                int64_t n = get_bigint_from_value(&operand);
                 static const int64_t unit_seconds[] = {0, 0, 0, 86400, 3600, 60, 1};
                 if (code == SQL_IS_YEAR || code == SQL_IS_MONTH) {
                     rc = interval_from_months(code, code == SQL_IS_YEAR ? n * 12 : n, 0, &iv);
