@@ -55,9 +55,11 @@ int running_type(const SetFunction& f) {
 }  // namespace
 
 int init_set_value(SetValue& sv, MemHandle mh) {
-    clear_set_value(sv);
+    // What an earlier execution left here lived in its own pool, released
+    // since: it is dropped, never freed again.
     sv.type = T_SetValue;
     sv.count = 0;
+    sv.distinct_tree = nullptr;
     sv.value = NewValue(mh);
     if (!sv.value) return -1;
     const SetFunction* f = sv.function_node;

@@ -84,6 +84,8 @@ ValuePtr Evaluator::truth(int tri) {
 
 std::string Evaluator::text_of(const Value& v) {
     char* t = value_as_text(&v, mh_);
+    if (!t && (v.data_type == VALUE_TYPE_LONGSTRING || v.data_type == VALUE_TYPE_LONGBINARY))
+        raise("HY000", "Extract from LONG VARCHAR error");
     if (!t) throw std::bad_alloc();
     std::string s(t);
     cv_mem_free(t);

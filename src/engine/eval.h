@@ -172,7 +172,8 @@ int get_like_end_string(const LikePredicate& like, char* str, int len);
 // Aggregates. A SetFunction's set_value points to its SetValue.
 
 // A new running value (and a new tree for DISTINCT) in mh; 0, or -1 out of
-// memory.
+// memory. What the record held before is not freed (it belongs to the pool
+// of an earlier execution): call clear_set_value first to release it early.
 [[nodiscard]] int init_set_value(SetValue& set_value, MemHandle mh);
 // Releases the running value and the tree.
 void clear_set_value(SetValue& set_value);
