@@ -364,17 +364,6 @@ ValuePtr Evaluator::like(const LikePredicate& p) {
     return truth(m != (p.isnot != 0) ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE);
 }
 
-namespace {
-
-TREEHANDLE new_tree(MemHandle mh) {
-    TREEHANDLE t = nullptr;
-    if (TREEnew(&t, 0, value_key_compare, cv_mem_alloc, nullptr, mh) != TREE_OK)
-        throw std::bad_alloc();
-    return t;
-}
-
-}  // namespace
-
 ValuePtr Evaluator::in(const InPredicate& p) {
     const int found = p.notin ? VALUE_BOOL_FALSE : VALUE_BOOL_TRUE;
     const int not_found = p.notin ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE;
@@ -396,12 +385,7 @@ ValuePtr Evaluator::in(const InPredicate& p) {
     bool rerun = false;
     std::unique_ptr<SubqueryRows> rows = run(p.sub_query, &rerun);
     InLookup& lookup = ctx_.in_lookup(&p);
-    if (rerun || !lookup.tree) {
-        if (lookup.tree) TREEdelete(lookup.tree);
-        lookup.tree = nullptr;
-        lookup.complete = false;
-        lookup.tree = new_tree(mh_);
-    }
+    if ((rerun || !lookup.tree) && !lookup.reset()) throw std::bad_alloc();
     if (lookup.complete && !operand->isnull) {
         std::string key = value_key(*operand, true);
         int rc = TREElookup(lookup.tree, key.data(), static_cast<int>(key.size()), nullptr);
@@ -588,7 +572,15 @@ using cv_eval::EvalError;
 using cv_eval::Evaluator;
 
 InLookup::~InLookup() {
-    if (tree) TREEdelete(tree);
+    if (pool_) cv_mem_release_handle(pool_);
+}
+
+bool InLookup::reset() {
+    if (pool_) cv_mem_release_handle(pool_);
+    tree = nullptr;
+    complete = false;
+    pool_ = cv_mem_alloc_handle(nullptr);
+    return pool_ && TREEnew(&tree, 0, value_key_compare, cv_mem_alloc, nullptr, pool_) == TREE_OK;
 }
 
 Value* eval_expression(EvalContext& ctx, const void* node, int flags) {

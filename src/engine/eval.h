@@ -59,7 +59,8 @@ class SubqueryRows {
 };
 
 // Look-up state of one IN subquery during one execution: the subquery's
-// values as keys, and whether every value is in the tree.
+// values as keys, and whether every value is in the tree. The tree lives in
+// a pool of its own, released with this record.
 class InLookup {
   public:
     InLookup() = default;
@@ -67,12 +68,18 @@ class InLookup {
     InLookup(const InLookup&) = delete;
     InLookup& operator=(const InLookup&) = delete;
 
+    // Drops the keys and starts an empty tree; false out of memory.
+    [[nodiscard]] bool reset();
+
     TREEHANDLE tree = nullptr;
     bool complete = false;
+
+  private:
+    MemHandle pool_ = nullptr;
 };
 
 // What the evaluator needs from the statement being executed. One context
-// serves one execution; it must be destroyed before its memory pool.
+// serves one execution.
 class EvalContext {
   public:
     virtual ~EvalContext() = default;

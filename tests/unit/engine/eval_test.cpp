@@ -25,7 +25,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The pool is a base so it outlives the context's look-up trees.
+// The pool outlives everything the context holds.
 struct PoolOwner {
     MemHandle pool = cv_mem_alloc_handle(nullptr);
     ~PoolOwner() { cv_mem_release_handle(pool); }
