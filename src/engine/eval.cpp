@@ -272,22 +272,9 @@ ValuePtr Evaluator::expression(const Expression& e) {
                          : t == VALUE_BOOL_TRUE  ? VALUE_BOOL_FALSE
                                                  : VALUE_BOOL_TRUE);
         }
-        case BOOL_AND: {
-            int l = get_trivalue_from_value(eval(e.lexpr).get());
-            // FALSE AND anything is FALSE: the right side need not be computed.
-            if ((flags_ & EVAL_STOPONAND) && l == VALUE_BOOL_FALSE) return truth(l);
-            int r = get_trivalue_from_value(eval(e.rexpr).get());
-            if (l == VALUE_BOOL_FALSE || r == VALUE_BOOL_FALSE) return truth(VALUE_BOOL_FALSE);
-            if (l == VALUE_BOOL_TRUE && r == VALUE_BOOL_TRUE) return truth(VALUE_BOOL_TRUE);
-            return truth(VALUE_BOOL_UNKNOWN);
-        }
-        case BOOL_OR: {
-            int l = get_trivalue_from_value(eval(e.lexpr).get());
-            int r = get_trivalue_from_value(eval(e.rexpr).get());
-            if (l == VALUE_BOOL_TRUE || r == VALUE_BOOL_TRUE) return truth(VALUE_BOOL_TRUE);
-            if (l == VALUE_BOOL_FALSE && r == VALUE_BOOL_FALSE) return truth(VALUE_BOOL_FALSE);
-            return truth(VALUE_BOOL_UNKNOWN);
-        }
+        case BOOL_AND:
+        case BOOL_OR:
+            return connective(e);
         case EXPR_OP:
             break;
         default:
@@ -311,6 +298,39 @@ ValuePtr Evaluator::expression(const Expression& e) {
     }
     if (comparison) return truth(compare(op, *left, *right));
     return arithmetic(op, *left, *right);
+}
+
+// A chain of ANDs (or of ORs), as long WHERE clauses and IN lists give,
+// evaluated left to right in one loop rather than one nested call per link.
+ValuePtr Evaluator::connective(const Expression& e) {
+    std::vector<const void*> operands;  // right to left
+    const Expression* link = &e;
+    for (;;) {
+        operands.push_back(link->rexpr);
+        const auto* left = link->lexpr;
+        if (nodeTag(left) == T_Expression && left->oper == e.oper) {
+            link = left;
+        } else {
+            operands.push_back(left);
+            break;
+        }
+    }
+    const bool is_and = e.oper == BOOL_AND;
+    bool any_unknown = false;
+    bool decided = false;  // a FALSE for AND, a TRUE for OR
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it) {
+        int t = get_trivalue_from_value(eval(*it).get());
+        if (t == VALUE_BOOL_UNKNOWN) {
+            any_unknown = true;
+        } else if ((t == VALUE_BOOL_FALSE) == is_and) {
+            decided = true;
+            // FALSE AND anything is FALSE: the rest need not be computed.
+            if (is_and && (flags_ & EVAL_STOPONAND)) break;
+        }
+    }
+    if (decided) return truth(is_and ? VALUE_BOOL_FALSE : VALUE_BOOL_TRUE);
+    if (any_unknown) return truth(VALUE_BOOL_UNKNOWN);
+    return truth(is_and ? VALUE_BOOL_TRUE : VALUE_BOOL_FALSE);
 }
 
 ValuePtr Evaluator::scalar_subquery(const QuerySpecification& q) {
@@ -622,9 +642,16 @@ void walk_expression(const void* node, const std::function<void(ColumnName&)>& v
             visitor(*static_cast<ColumnName*>(const_cast<void*>(node)));
             break;
         case T_Expression: {
-            auto* e = static_cast<const Expression*>(node);
-            walk_expression(e->lexpr, visitor);
-            if (nodeTag(e->rexpr) != T_QuerySpecification) walk_expression(e->rexpr, visitor);
+            // Down the left spine in a loop (long AND/OR chains, IN lists),
+            // then the right operands from the innermost link out.
+            std::vector<const Expression*> spine;
+            for (auto* e = static_cast<const Expression*>(node); nodeTag(e) == T_Expression;
+                 e = e->lexpr)
+                spine.push_back(e);
+            walk_expression(spine.back()->lexpr, visitor);
+            for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+                if (nodeTag((*it)->rexpr) != T_QuerySpecification)
+                    walk_expression((*it)->rexpr, visitor);
             break;
         }
         case T_CastExpression:

@@ -65,6 +65,7 @@ class Evaluator {
     ValuePtr literal(const Value& v);
     ValuePtr materialise(const Value& v);
     ValuePtr expression(const Expression& e);
+    ValuePtr connective(const Expression& e);
     ValuePtr scalar_subquery(const QuerySpecification& q);
     std::unique_ptr<SubqueryRows> run(const QuerySpecification* q, bool* rerun);
     ValuePtr like(const LikePredicate& p);

@@ -485,8 +485,6 @@ std::string value_key(const Value& v, bool for_equality) {
         return "N" + s;
     }
     if (is_text_type(t) || is_binary_type(t)) {
-        MemHandle pool = cv_mem_alloc_handle(nullptr);
-        if (!pool) throw std::bad_alloc();
         key = is_text_type(t) ? "S" : "B";
         if ((t == VALUE_TYPE_STRING || t == VALUE_TYPE_USER || t == VALUE_TYPE_WSTRING) &&
             v.x.sval) {
@@ -494,10 +492,13 @@ std::string value_key(const Value& v, bool for_equality) {
                        v.length > 0 ? static_cast<size_t>(v.length) : std::strlen(v.x.sval));
         } else if (t == VALUE_TYPE_BINARY && v.x.sval) {
             key.append(v.x.sval, static_cast<size_t>(v.binary_length));
-        } else if (char* text = value_as_text(&v, pool)) {
-            key += text;
+        } else {
+            // Long values are read whole.
+            MemHandle pool = cv_mem_alloc_handle(nullptr);
+            if (!pool) throw std::bad_alloc();
+            if (char* text = value_as_text(&v, pool)) key += text;
+            cv_mem_release_handle(pool);
         }
-        cv_mem_release_handle(pool);
         return key;
     }
     switch (t) {
