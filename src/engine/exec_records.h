@@ -107,7 +107,7 @@ struct SetValue {
     int type;    // 406
     int length;  // result octet length
     SetFunction* function_node;
-    void* distinct_tree;  // engine
+    tree* distinct_tree;  // engine: the DISTINCT argument values seen (sql/tree.h)
     Value* value;         // engine
     int count;            // engine
 };
