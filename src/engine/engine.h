@@ -36,6 +36,8 @@ public:
 
     // Diagnostics of the statement; its deadline check posts HYT00.
     virtual DiagSink& diag() = 0;
+    // The same diagnostics as the list the evaluator posts in.
+    virtual ErrorHeader* diagnostics() = 0;
     // The connection's data access (null when not connected).
     virtual dal::DataAccess* data_access() = 0;
     // Memory for the values of an execution (released with the statement).

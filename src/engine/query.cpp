@@ -217,6 +217,10 @@ Query::Query(Statement& statement, Exec_Select* ex) : statement_(statement), ex_
 
 Query::~Query() {
     close_scans();
+    if (aggregates_) {
+        for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c))
+            clear_set_value(*static_cast<SetValue*>(ListData(c)));
+    }
     for (Value* v : results_)
         if (v) release_value(v);
     if (pool_) cv_mem_release_handle(pool_);
@@ -325,6 +329,28 @@ int Query::setup() {
         return -1;
     }
     evaluator_ = std::make_unique<Evaluator>(*this);
+    auto unsupported = [&](const char* what) {
+        statement_.host().diag().post_origin("ODBC 3.0", "HYC00", 0, what);
+        return -1;
+    };
+    if (ex_->groupbycount > 0 || ex_->having) return unsupported("GROUP BY and HAVING are not supported yet");
+    if (ex_->distinct) return unsupported("SELECT DISTINCT is not supported yet");
+    if (ListCount(ex_->order_by_list) > 0 || (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
+        return unsupported("ORDER BY is not supported yet");
+    }
+    if (ex_->next_union) return unsupported("UNION is not supported yet");
+    if (ListCount(ex_->sub_queries) > 0 || ListCount(ex_->private_sub_queries) > 0) {
+        return unsupported("Subqueries are not supported yet");
+    }
+    if (ex_->select_has_join) return unsupported("JOIN ... ON is not supported yet; list the tables in FROM");
+    for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c)) {
+        auto* sv = static_cast<SetValue*>(ListData(c));
+        if (init_set_value(*sv, pool_) != 0) {
+            statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+            return -1;
+        }
+        aggregates_ = true;
+    }
     results_.assign(static_cast<size_t>(ex_->select_list_count), nullptr);
 
     const int mr = statement_.host().max_rows();
@@ -382,7 +408,7 @@ int Query::start_table(size_t t) {
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
-        Value* raw = evaluator_->evaluate(c.expr);
+        Value* raw = evaluator_->evaluate(c.expr, EVAL_QUALIFIER);
         if (!raw) {
             rc = -1;
             break;
@@ -498,7 +524,7 @@ bool Query::qualifies(int* rc) {
     const SelectProlog* prolog = ex_->query_spec;
     const void* where = prolog ? prolog->where : nullptr;
     if (!where) return true;
-    int r = evaluator_->check(where);
+    const int r = evaluator_->check(where);
     if (r < 0) {
         *rc = -1;
         return false;
@@ -512,12 +538,7 @@ int Query::compute_result() {
         Value*& slot = results_[static_cast<size_t>(i)];
         if (slot) release_value(slot);
         slot = nullptr;
-        if (ref.set_to_null) {
-            slot = NewValue(pool_);
-            if (!slot) return -1;
-            continue;
-        }
-        slot = evaluator_->evaluate(ref.select_sl ? static_cast<const void*>(ref.select_sl->expr) : nullptr);
+        slot = evaluator_->evaluate(&ref);
         if (!slot) return -1;
     }
     return 0;
@@ -528,17 +549,36 @@ int Query::fetch() {
     if (row_limit_ > 0 && rows_delivered_ >= row_limit_) return 100;
     if (statement_.host().diag().deadline_passed()) return -1;
     int info = 0;
+    bool any = false;
     for (;;) {
         int rc = next_combination();
         if (rc == 100) {
             exhausted_ = true;
-            return 100;
+            if (!aggregates_) return 100;
+            // The one row of the aggregates: counting suppressed when no row
+            // qualified, so COUNT gives 0 and the others NULL.
+            evaluator_->set_feeding(false);
+            evaluator_->set_dont_count(!any);
+            const int r = compute_result();
+            evaluator_->set_dont_count(false);
+            if (r != 0) return -1;
+            ++rows_delivered_;
+            return info;
         }
         if (rc < 0) return -1;
         if (rc == 1) info = 1;
         int err = 0;
         if (!qualifies(&err)) {
             if (err) return -1;
+            continue;
+        }
+        if (aggregates_) {
+            // Feed the row into the aggregates and go on.
+            any = true;
+            evaluator_->set_feeding(true);
+            const int r = compute_result();
+            evaluator_->set_feeding(false);
+            if (r != 0) return -1;
             continue;
         }
         if (compute_result() != 0) return -1;

@@ -55,6 +55,7 @@ public:
     Value* column_value(const ColumnName& column);
 
     Exec_Select* exec() const { return ex_; }
+    MemHandle pool() const { return pool_; }
     Statement& statement() { return statement_; }
 
 private:
@@ -81,6 +82,7 @@ private:
     long rows_delivered_ = 0;
     long row_limit_ = 0;
     bool or_to_source_ = false;
+    bool aggregates_ = false;  // select-list aggregates without GROUP BY: one row
 };
 
 }  // namespace engine

@@ -38,6 +38,7 @@ class Host : public engine::StatementHost {
 public:
     explicit Host(Handle_Stmt* stmt) : stmt_(stmt) {}
     DiagSink& diag() override { return *stmt_->diag; }
+    ErrorHeader* diagnostics() override { return stmt_->error_header; }
     dal::DataAccess* data_access() override { return stmt_->dbc ? stmt_->dbc->data_access : nullptr; }
     MemHandle pool() override { return stmt_->root_mem_handle; }
     int query_timeout() const override { return stmt_->query_timeout; }
