@@ -252,7 +252,9 @@ TEST(Diagnostics, Odbc2StateMap) {
 TEST(PendingFunctions, FailCleanlyAfterTheStateMachine) {
     Handles h;
     // Allowed by the state machine: the function itself is not there yet.
-    EXPECT_EQ(SQLExecDirect(h.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS), SQL_ERROR);
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQLBindParameter(h.stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &value, 0, nullptr),
+              SQL_ERROR);
     std::string message;
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt, &message), "HYC00");
     EXPECT_EQ(message, CV_DIAG_PREFIX "Optional feature not implemnted");
@@ -338,7 +340,9 @@ TEST(Asynchronous, PollingCollectsTheWorkersResult) {
         rc = SQLExecute(h.stmt);
     } while (rc == SQL_STILL_EXECUTING);
     EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
-    EXPECT_EQ(s->state, STATE_S2);  // the saved state; the caller applies the transition
+    // The saved state came back and the execution's success outcome was
+    // applied to it (S2 -> S4: no result set pending).
+    EXPECT_EQ(s->state, STATE_S4);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "01004");  // the worker's diagnostic survives
 }
 
