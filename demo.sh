@@ -78,4 +78,20 @@ for name in ("SQL_DRIVER_NAME", "SQL_DRIVER_VER", "SQL_DBMS_NAME", "SQL_DATA_SOU
     print("  %-22s %s" % (name, c.getinfo(getattr(pyodbc, name))))
 c.close()
 PY
+  echo
+  echo "Sample queries through isql (conditions Xero can take go into its request):"
+  for sql in "SELECT Code, Name, Type FROM Accounts WHERE Type = 'BANK'" \
+             "SELECT COUNT(*), SUM(Total) FROM Invoices WHERE Status = 'PAID' AND Total > 1000" \
+             "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 20000"; do
+    echo "\$ echo \"$sql\" | isql -b XeroSandbox"
+    echo "$sql" | isql -b -c XeroSandbox | head -12
+  done
+  echo
+  echo "The requests they sent to the sandbox:"
+  curl -sS "http://127.0.0.1:$control/_sandbox/requests" | /usr/bin/python3 -c '
+import json, sys
+for r in json.load(sys.stdin):
+    if r["path"].startswith("/api.xro/"):
+        print("  GET", r["path"], " ".join("%s=%s" % kv for kv in sorted(r["params"].items())))
+' | tail -12
 fi

@@ -1,7 +1,7 @@
 # Shared set-up for test.sh and demo.sh: the Debian packages the build and
 # tests need, installed only when missing.
 CV_PACKAGES="build-essential cmake ninja-build pkg-config libssl-dev libxml2-dev unixodbc unixodbc-dev
-odbcinst bison flex python3 python3-pyodbc libgtest-dev libgmock-dev openssl curl sqlite3"
+odbcinst bison flex python3 python3-pyodbc libgtest-dev libgmock-dev openssl curl sqlite3 clang-format"
 
 cv_install_packages() {
   local missing=()

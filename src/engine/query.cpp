@@ -294,6 +294,15 @@ void Query::plan_conditions() {
 
     std::vector<const void*> terms;
     and_terms(where, terms);
+    // A term that reads no column and is not TRUE makes the whole WHERE
+    // clause never TRUE: nothing is read at all.
+    for (const void* term : terms) {
+        const bool constant = walk_columns(term, [](const ColumnName&) { return false; });
+        if (!constant) continue;
+        const int r = evaluator_->check(term);
+        if (r == 0) dead_end_ = true;
+        if (r < 0) dead_end_error_ = true;
+    }
     for (const void* term : terms) {
         int t = 0;
         Condition c;
@@ -476,6 +485,8 @@ int Query::fetch_table_row(size_t t) {
 // The next combination of rows in the loop: 0 or 1, 100, -1.
 int Query::next_combination() {
     const size_t n = scans_.size();
+    if (dead_end_error_) return -1;
+    if (dead_end_) return 100;
     if (n == 0) {
         if (no_from_done_) return 100;
         no_from_done_ = true;

@@ -82,7 +82,9 @@ private:
     long rows_delivered_ = 0;
     long row_limit_ = 0;
     bool or_to_source_ = false;
-    bool aggregates_ = false;  // select-list aggregates without GROUP BY: one row
+    bool aggregates_ = false;
+    bool dead_end_ = false;        // a constant AND term of WHERE is not TRUE
+    bool dead_end_error_ = false;  // evaluating it failed (posted)  // select-list aggregates without GROUP BY: one row
 };
 
 }  // namespace engine
