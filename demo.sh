@@ -84,7 +84,7 @@ PY
              "SELECT COUNT(*), SUM(Total) FROM Invoices WHERE Status = 'PAID' AND Total > 1000" \
              "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 20000"; do
     echo "\$ echo \"$sql\" | isql -b XeroSandbox"
-    echo "$sql" | isql -b -c XeroSandbox | head -12
+    echo "$sql" | isql -b -c -d'|' XeroSandbox | sed -n 1,12p
   done
   echo
   echo "The requests they sent to the sandbox:"
