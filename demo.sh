@@ -83,7 +83,7 @@ PY
   for sql in "SELECT Code, Name, Type FROM Accounts WHERE Type = 'BANK'" \
              "SELECT COUNT(*), SUM(Total) FROM Invoices WHERE Status = 'PAID' AND Total > 1000" \
              "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 20000"; do
-    echo "\$ echo \"$sql\" | isql -b XeroSandbox"
+    echo "\$ echo \"$sql\" | isql -b -c -d'|' XeroSandbox"
     echo "$sql" | isql -b -c -d'|' XeroSandbox | sed -n 1,12p
   done
   echo
