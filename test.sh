@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/setup.sh
 cv_install_packages
+# The layout is part of the build: a file clang-format would change fails.
+./scripts/check_format.sh
 build=${BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

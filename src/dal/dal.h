@@ -244,4 +244,3 @@ int restart_long_buffer_null(Value& value);
 int read_deferred(Value& value);
 
 }  // namespace dal
-

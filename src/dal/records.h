@@ -17,10 +17,10 @@
 enum DalResult {
     DAL_SUCCESS = 0,
     DAL_SUCCESS_WITH_INFO = 1,
-    DAL_NO_DATA = 2,           // no (more) rows; for GetInfo: not answered
-    DAL_ERROR = 3,             // a diagnostic was posted
-    DAL_TABLE_NOT_FOUND = 4,   // the target does not hold the table
-    DAL_LOCKED = 5,            // the row could not be locked for a change
+    DAL_NO_DATA = 2,          // no (more) rows; for GetInfo: not answered
+    DAL_ERROR = 3,            // a diagnostic was posted
+    DAL_TABLE_NOT_FOUND = 4,  // the target does not hold the table
+    DAL_LOCKED = 5,           // the row could not be locked for a change
 };
 
 // Name limits: each name field holds at most 127 characters and a NUL.
@@ -32,9 +32,9 @@ constexpr int DAL_LINK_LENGTH = 128;
 constexpr int DAL_DSN_LENGTH = 128;
 
 // Special column numbers for key parts that are row identifiers.
-constexpr int DAL_ROWLONG = -1;      // numeric row id, read as a 32-bit integer
-constexpr int DAL_ROWVARBOOK = -2;   // character row id of DAL_VARBOOKLENGTH
-constexpr int DAL_INVALID = -3;      // in a key description: no usable key
+constexpr int DAL_ROWLONG = -1;     // numeric row id, read as a 32-bit integer
+constexpr int DAL_ROWVARBOOK = -2;  // character row id of DAL_VARBOOKLENGTH
+constexpr int DAL_INVALID = -3;     // in a key description: no usable key
 constexpr int DAL_VARBOOKLENGTH = 32;
 
 constexpr int DAL_INDEX_ASC = 1;
@@ -87,9 +87,9 @@ constexpr int DAL_INFO_QUAL_NULL = 4;
 constexpr int BKE_INFO_ODBC_VERSION = 0;  // the value itself in the pointer argument
 
 // Lock modes of FetchRow.
-constexpr int DAL_LOCK_NONE = 0;     // plain re-read (positioning)
-constexpr int DAL_LOCK_BEFORE = 1;   // before a change: fill the concurrency token
-constexpr int DAL_LOCK_AFTER = 2;    // after the change
+constexpr int DAL_LOCK_NONE = 0;    // plain re-read (positioning)
+constexpr int DAL_LOCK_BEFORE = 1;  // before a change: fill the concurrency token
+constexpr int DAL_LOCK_AFTER = 2;   // after the change
 
 // ---------------------------------------------------------------------------
 // Records passed across the layer.
@@ -237,4 +237,3 @@ struct DALARGINFO {
     int lower_mux;
     int strlen_or_ind;
 };
-

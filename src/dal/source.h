@@ -53,17 +53,17 @@ struct TableName {
 
 // Answers of DataSource::get_info.
 struct SourceInfo {
-    int qual_mask = 0;        // DAL_INFO_QUAL_* the source filters itself
-    double weighting = 1.0;   // cost weight of a scan of this source
+    int qual_mask = 0;       // DAL_INFO_QUAL_* the source filters itself
+    double weighting = 1.0;  // cost weight of a scan of this source
     bool has_numerics = false;
     bool out_of_order_get_data = true;
     int txn_isolation = 0;
     bool exclude_partial_key = false;
-    bool can_or = false;      // start_query takes OR-ed conditions
+    bool can_or = false;  // start_query takes OR-ed conditions
 };
 
 class Cursor {
-public:
+  public:
     virtual ~Cursor() = default;
 
     // Seconds left before the statement's deadline (0: none).
@@ -123,8 +123,8 @@ public:
 
     // Changing rows. change_count receives the rows changed; identity the
     // identity value of a new row where the source has one.
-    virtual int insert(DALTABLEINFO&, int /*qualifier_count*/, QueryQualifier*, int* /*change_count*/,
-                       int* /*identity*/) {
+    virtual int insert(DALTABLEINFO&, int /*qualifier_count*/, QueryQualifier*,
+                       int* /*change_count*/, int* /*identity*/) {
         return DAL_ERROR;
     }
     virtual int delete_row(DALTABLEINFO&, int, QueryQualifier*, int*) { return DAL_ERROR; }
@@ -153,7 +153,7 @@ public:
 };
 
 class DataSource {
-public:
+  public:
     virtual ~DataSource() = default;
 
     // attrs: the connection's attributes; out receives the source's output
@@ -170,7 +170,8 @@ public:
     virtual void set_odbc_version(int /*version*/) {}
 
     // DAL_SUCCESS, DAL_TABLE_NOT_FOUND, or DAL_ERROR (posted on diag).
-    virtual int get_table_info(DiagSink& /*diag*/, const TableName& /*name*/, BKETABLEINFO& /*dti*/) {
+    virtual int get_table_info(DiagSink& /*diag*/, const TableName& /*name*/,
+                               BKETABLEINFO& /*dti*/) {
         return DAL_TABLE_NOT_FOUND;
     }
     // Fills dci_size column descriptions of the table.

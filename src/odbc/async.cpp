@@ -31,8 +31,12 @@ struct AsyncJob {
     OdbcSemaphore* go;
 };
 
-OdbcThread* thread_of(Handle_Stmt* stmt) { return static_cast<OdbcThread*>(stmt->thread); }
-OdbcSemaphore* done_signal(Handle_Stmt* stmt) { return static_cast<OdbcSemaphore*>(stmt->semaphore_out); }
+OdbcThread* thread_of(Handle_Stmt* stmt) {
+    return static_cast<OdbcThread*>(stmt->thread);
+}
+OdbcSemaphore* done_signal(Handle_Stmt* stmt) {
+    return static_cast<OdbcSemaphore*>(stmt->semaphore_out);
+}
 
 void run_job(void* arg) {
     auto* job = static_cast<AsyncJob*>(arg);
@@ -78,18 +82,31 @@ void exit_async_operation(Handle_Stmt* stmt, int ret_code) {
     thread_clear_semaphore(done_signal(stmt));
 }
 
-bool is_stmt_async(const Handle_Stmt* stmt) { return stmt->state == STATE_S11 || stmt->state == STATE_S12; }
+bool is_stmt_async(const Handle_Stmt* stmt) {
+    return stmt->state == STATE_S11 || stmt->state == STATE_S12;
+}
 
 bool runs_asynchronously(int fcn_code) {
     switch (fcn_code) {
-    case SQL_API_SQLEXECDIRECT: case SQL_API_SQLEXECUTE: case SQL_API_SQLFETCH: case SQL_API_SQLFETCHSCROLL:
-    case SQL_API_SQLSETPOS: case SQL_API_SQLTABLES: case SQL_API_SQLCOLUMNS: case SQL_API_SQLSTATISTICS:
-    case SQL_API_SQLPRIMARYKEYS: case SQL_API_SQLFOREIGNKEYS: case SQL_API_SQLSPECIALCOLUMNS:
-    case SQL_API_SQLPROCEDURES: case SQL_API_SQLPROCEDURECOLUMNS: case SQL_API_SQLTABLEPRIVILEGES:
-    case SQL_API_SQLCOLUMNPRIVILEGES: case SQL_API_SQLGETTYPEINFO:
-        return true;
-    default:
-        return false;
+        case SQL_API_SQLEXECDIRECT:
+        case SQL_API_SQLEXECUTE:
+        case SQL_API_SQLFETCH:
+        case SQL_API_SQLFETCHSCROLL:
+        case SQL_API_SQLSETPOS:
+        case SQL_API_SQLTABLES:
+        case SQL_API_SQLCOLUMNS:
+        case SQL_API_SQLSTATISTICS:
+        case SQL_API_SQLPRIMARYKEYS:
+        case SQL_API_SQLFOREIGNKEYS:
+        case SQL_API_SQLSPECIALCOLUMNS:
+        case SQL_API_SQLPROCEDURES:
+        case SQL_API_SQLPROCEDURECOLUMNS:
+        case SQL_API_SQLTABLEPRIVILEGES:
+        case SQL_API_SQLCOLUMNPRIVILEGES:
+        case SQL_API_SQLGETTYPEINFO:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -118,7 +135,8 @@ int async_status_code(Handle_Stmt* stmt, int fcn_code) {
         return SQL_ERROR;
     }
     if (stmt->thread) {
-        if (thread_wait_on_semaphore(done_signal(stmt), POLL_LIMIT_MS) != 0) return SQL_STILL_EXECUTING;
+        if (thread_wait_on_semaphore(done_signal(stmt), POLL_LIMIT_MS) != 0)
+            return SQL_STILL_EXECUTING;
         finish_worker(stmt);
     }
     stmt->state = stmt->saved_state;

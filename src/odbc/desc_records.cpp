@@ -25,13 +25,16 @@ Desc_Field* allocate_records(Handle_Desc* desc, int records) {
         desc->memhandle = cv_mem_alloc_handle(desc->root_mem_handle);
         if (!desc->memhandle) return nullptr;
     }
-    auto* fields = static_cast<Desc_Field*>(cv_mem_alloc(desc->memhandle, sizeof(Desc_Field) * size_t(records)));
+    auto* fields = static_cast<Desc_Field*>(
+        cv_mem_alloc(desc->memhandle, sizeof(Desc_Field) * size_t(records)));
     if (!fields) return nullptr;
     for (int i = 0; i < records; ++i) fields[i].type = T_HANDLE_204;
     return fields;
 }
 
-bool is_bound(const Desc_Field& f) { return f.data_ptr || f.indicator_ptr || f.octet_length_ptr; }
+bool is_bound(const Desc_Field& f) {
+    return f.data_ptr || f.indicator_ptr || f.octet_length_ptr;
+}
 
 }  // namespace
 
@@ -49,7 +52,9 @@ int expand_desc(Handle_Desc* desc, int n, int use_bookmarks) {
     if (desc->fields) {
         // Records 0 to count survive, the bookmark record included.
         int keep = desc->count + 1;
-        if (keep > 0) std::memcpy(static_cast<void*>(fields), desc->fields, sizeof(Desc_Field) * size_t(keep));
+        if (keep > 0)
+            std::memcpy(static_cast<void*>(fields), desc->fields,
+                        sizeof(Desc_Field) * size_t(keep));
         cv_mem_free(desc->fields);
     }
     desc->fields = fields;
@@ -89,48 +94,68 @@ void setup_types(int type, Desc_Field* record, int odbc_version) {
     record->concise_type = static_cast<short>(type);
     record->desc_type = type;
     switch (type) {
-    case SQL_CHAR: case SQL_INTEGER: case SQL_SMALLINT: case SQL_DOUBLE: case SQL_VARCHAR:
-    case SQL_LONGVARCHAR: case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
-    case SQL_BIGINT: case SQL_TINYINT: case SQL_BIT:
-    case SQL_C_SSHORT: case SQL_C_SLONG: case SQL_C_USHORT: case SQL_C_ULONG:
-    case SQL_C_SBIGINT: case SQL_C_STINYINT: case SQL_C_UBIGINT: case SQL_C_UTINYINT:
-        record->datetime_interval_code = 0;
-        record->length = 1;
-        record->precision = 0;
-        break;
-    case SQL_NUMERIC: case SQL_DECIMAL:
-        record->datetime_interval_code = 0;
-        record->precision = 15;
-        record->scale = 0;
-        break;
-    case SQL_FLOAT: case SQL_REAL:
-        record->datetime_interval_code = 0;
-        record->precision = 9;
-        break;
-    // The verbose type of every date/time type is SQL_DATETIME; the subcode
-    // tells date, time and timestamp apart.
-    case SQL_DATE: case SQL_TYPE_DATE:
-        record->desc_type = SQL_DATETIME;
-        record->datetime_interval_code = SQL_CODE_DATE;
-        break;
-    case SQL_TIME: case SQL_TYPE_TIME:
-        record->desc_type = SQL_DATETIME;
-        record->datetime_interval_code = SQL_CODE_TIME;
-        break;
-    case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP:
-        record->desc_type = SQL_DATETIME;
-        record->datetime_interval_code = SQL_CODE_TIMESTAMP;
-        break;
-    case SQL_C_DEFAULT:
-        break;
-    default:
-        if (type >= SQL_INTERVAL_YEAR && type <= SQL_INTERVAL_MINUTE_TO_SECOND) {
-            record->desc_type = SQL_INTERVAL;
-            record->datetime_interval_code = static_cast<short>(type - 100);
-        } else {
+        case SQL_CHAR:
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_DOUBLE:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+        case SQL_BIGINT:
+        case SQL_TINYINT:
+        case SQL_BIT:
+        case SQL_C_SSHORT:
+        case SQL_C_SLONG:
+        case SQL_C_USHORT:
+        case SQL_C_ULONG:
+        case SQL_C_SBIGINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UBIGINT:
+        case SQL_C_UTINYINT:
             record->datetime_interval_code = 0;
-        }
-        break;
+            record->length = 1;
+            record->precision = 0;
+            break;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            record->datetime_interval_code = 0;
+            record->precision = 15;
+            record->scale = 0;
+            break;
+        case SQL_FLOAT:
+        case SQL_REAL:
+            record->datetime_interval_code = 0;
+            record->precision = 9;
+            break;
+        // The verbose type of every date/time type is SQL_DATETIME; the subcode
+        // tells date, time and timestamp apart.
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            record->desc_type = SQL_DATETIME;
+            record->datetime_interval_code = SQL_CODE_DATE;
+            break;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            record->desc_type = SQL_DATETIME;
+            record->datetime_interval_code = SQL_CODE_TIME;
+            break;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            record->desc_type = SQL_DATETIME;
+            record->datetime_interval_code = SQL_CODE_TIMESTAMP;
+            break;
+        case SQL_C_DEFAULT:
+            break;
+        default:
+            if (type >= SQL_INTERVAL_YEAR && type <= SQL_INTERVAL_MINUTE_TO_SECOND) {
+                record->desc_type = SQL_INTERVAL;
+                record->datetime_interval_code = static_cast<short>(type - 100);
+            } else {
+                record->datetime_interval_code = 0;
+            }
+            break;
     }
 }
 
@@ -150,19 +175,25 @@ void set_datetime_interval_code(Desc_Field* record, int code) {
     record->datetime_interval_code = static_cast<short>(code);
     if (record->desc_type == SQL_DATETIME && code >= SQL_CODE_DATE && code <= SQL_CODE_TIMESTAMP)
         record->concise_type = static_cast<short>(SQL_TYPE_DATE - SQL_CODE_DATE + code);
-    else if (record->desc_type == SQL_INTERVAL && code >= SQL_CODE_YEAR && code <= SQL_CODE_MINUTE_TO_SECOND)
+    else if (record->desc_type == SQL_INTERVAL && code >= SQL_CODE_YEAR &&
+             code <= SQL_CODE_MINUTE_TO_SECOND)
         record->concise_type = static_cast<short>(SQL_INTERVAL_YEAR - SQL_CODE_YEAR + code);
 }
 
 int reported_concise_type(int concise_type) {
     switch (concise_type) {
-    case SQL_CHAR: return SQL_WCHAR;
-    case SQL_VARCHAR: return SQL_WVARCHAR;
-    case SQL_LONGVARCHAR: return SQL_WLONGVARCHAR;
-    default: return concise_type;
+        case SQL_CHAR:
+            return SQL_WCHAR;
+        case SQL_VARCHAR:
+            return SQL_WVARCHAR;
+        case SQL_LONGVARCHAR:
+            return SQL_WLONGVARCHAR;
+        default:
+            return concise_type;
     }
 }
 
 int reported_octet_length(const Desc_Field* record, int value) {
-    return record->concise_type == SQL_CHAR || record->concise_type == SQL_VARCHAR ? value * 2 : value;
+    return record->concise_type == SQL_CHAR || record->concise_type == SQL_VARCHAR ? value * 2
+                                                                                   : value;
 }

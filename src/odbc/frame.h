@@ -67,8 +67,11 @@ SQLRETURN guarded(ErrorHeader* header, Body&& body) noexcept {
 
 // The first steps of the call frame for a handle: tag check (done by the
 // caller through as_env/as_dbc/as_stmt/as_desc) and clearing the diagnostics.
-inline void begin_call(ErrorHeader* header) { SetupErrorHeader(header, SQL_SUCCESS); }
+inline void begin_call(ErrorHeader* header) {
+    SetupErrorHeader(header, SQL_SUCCESS);
+}
 
 // Post a standard diagnostic (SQL_ERROR_xxxxx) and give the matching return
 // code: SQL_ERROR, or SQL_SUCCESS_WITH_INFO for a warning.
-#define POST_ERROR(header, ...) (PostStandard((header), __VA_ARGS__), static_cast<SQLRETURN>(GetReturnCode(header)))
+#define POST_ERROR(header, ...) \
+    (PostStandard((header), __VA_ARGS__), static_cast<SQLRETURN>(GetReturnCode(header)))

@@ -8,6 +8,10 @@
 // holds everything that lives as long as the handle; releasing the handle
 // releases that pool. A refused or failed allocation releases whatever was
 // made and leaves the output handle null.
+#include "odbc/handles.h"
+
+#include <odbcinst.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -16,16 +20,13 @@
 #include "odbc/convert.h"
 #include "odbc/dal_calls.h"
 #include "odbc/desc.h"
-#include "odbc/frame.h"
 #include "odbc/desc_results.h"
-#include "odbc/handles.h"
+#include "odbc/frame.h"
 #include "odbc/statement.h"
+#include "sql/sql92.h"
 #include "support/cursor.h"
 #include "support/settings.h"
 #include "support/trace.h"
-#include "sql/sql92.h"
-
-#include <odbcinst.h>
 
 namespace {
 
@@ -76,7 +77,8 @@ SQLRETURN alloc_env(SQLHANDLE* output) {
     }
     *output = env;
     SetupErrorHeader(env->error_header, SQL_SUCCESS);
-    return env_state_transition(1, env, SQL_API_SQLALLOCHANDLE, SQL_HANDLE_ENV) == 0 ? SQL_SUCCESS : SQL_ERROR;
+    return env_state_transition(1, env, SQL_API_SQLALLOCHANDLE, SQL_HANDLE_ENV) == 0 ? SQL_SUCCESS
+                                                                                     : SQL_ERROR;
 }
 
 SQLRETURN alloc_dbc(Handle_Env* env, SQLHANDLE* output) {
@@ -86,7 +88,8 @@ SQLRETURN alloc_dbc(Handle_Env* env, SQLHANDLE* output) {
     auto* dbc = new_handle<Handle_Dbc>(env->root_mem_handle, env->root_mem_handle, T_HANDLE_DBC);
     if (!dbc) return POST_ERROR(env->error_header, SQL_ERROR_HY001);
     dbc->env = env;
-    auto* def = static_cast<Handle_Stmt*>(newNode(sizeof(Handle_Stmt), T_HANDLE_STMT, dbc->root_mem_handle));
+    auto* def = static_cast<Handle_Stmt*>(
+        newNode(sizeof(Handle_Stmt), T_HANDLE_STMT, dbc->root_mem_handle));
     if (def) {
         def->root_mem_handle = dbc->root_mem_handle;  // never released on its own
         def->dbc = dbc;
@@ -420,20 +423,20 @@ int setup_descriptor_defaults(Handle_Desc* desc, int desc_type) {
 
 ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle) {
     switch (handle_type) {
-    case SQL_HANDLE_ENV:
-        if (Handle_Env* e = as_env(handle)) return e->error_header;
-        return nullptr;
-    case SQL_HANDLE_DBC:
-        if (Handle_Dbc* d = as_dbc(handle)) return d->error_header;
-        return nullptr;
-    case SQL_HANDLE_STMT:
-        if (Handle_Stmt* s = as_stmt(handle)) return s->error_header;
-        return nullptr;
-    case SQL_HANDLE_DESC:
-        if (Handle_Desc* d = as_desc(handle)) return d->error_header;
-        return nullptr;
-    default:
-        return nullptr;
+        case SQL_HANDLE_ENV:
+            if (Handle_Env* e = as_env(handle)) return e->error_header;
+            return nullptr;
+        case SQL_HANDLE_DBC:
+            if (Handle_Dbc* d = as_dbc(handle)) return d->error_header;
+            return nullptr;
+        case SQL_HANDLE_STMT:
+            if (Handle_Stmt* s = as_stmt(handle)) return s->error_header;
+            return nullptr;
+        case SQL_HANDLE_DESC:
+            if (Handle_Desc* d = as_desc(handle)) return d->error_header;
+            return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -441,81 +444,83 @@ ErrorHeader* handle_error_header(SQLSMALLINT handle_type, SQLHANDLE handle) {
 
 SQLRETURN odbc::SQLAllocHandle_(SQLSMALLINT handle_type, SQLHANDLE input, SQLHANDLE* output) {
     switch (handle_type) {
-    case SQL_HANDLE_ENV:
-        return alloc_env(output);
-    case SQL_HANDLE_DBC:
-        if (Handle_Env* env = as_env(input)) return alloc_dbc(env, output);
-        return SQL_INVALID_HANDLE;
-    case SQL_HANDLE_STMT:
-        if (Handle_Dbc* dbc = as_dbc(input)) return alloc_stmt(dbc, output);
-        return SQL_INVALID_HANDLE;
-    case SQL_HANDLE_DESC:
-        if (Handle_Dbc* dbc = as_dbc(input)) return alloc_desc(dbc, output);
-        return SQL_INVALID_HANDLE;
-    default:
-        // No handle of a known kind to post on: post on the input when it is
-        // one of ours.
-        if (Handle_Env* env = as_env(input)) {
-            begin_call(env->error_header);
-            return POST_ERROR(env->error_header, SQL_ERROR_HY092);
-        }
-        if (Handle_Dbc* dbc = as_dbc(input)) {
-            begin_call(dbc->error_header);
-            return POST_ERROR(dbc->error_header, SQL_ERROR_HY092);
-        }
-        return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_ENV:
+            return alloc_env(output);
+        case SQL_HANDLE_DBC:
+            if (Handle_Env* env = as_env(input)) return alloc_dbc(env, output);
+            return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_STMT:
+            if (Handle_Dbc* dbc = as_dbc(input)) return alloc_stmt(dbc, output);
+            return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_DESC:
+            if (Handle_Dbc* dbc = as_dbc(input)) return alloc_desc(dbc, output);
+            return SQL_INVALID_HANDLE;
+        default:
+            // No handle of a known kind to post on: post on the input when it is
+            // one of ours.
+            if (Handle_Env* env = as_env(input)) {
+                begin_call(env->error_header);
+                return POST_ERROR(env->error_header, SQL_ERROR_HY092);
+            }
+            if (Handle_Dbc* dbc = as_dbc(input)) {
+                begin_call(dbc->error_header);
+                return POST_ERROR(dbc->error_header, SQL_ERROR_HY092);
+            }
+            return SQL_INVALID_HANDLE;
     }
 }
 
 SQLRETURN odbc::SQLFreeHandle_(SQLSMALLINT handle_type, SQLHANDLE handle) {
     switch (handle_type) {
-    case SQL_HANDLE_ENV:
-        if (Handle_Env* env = as_env(handle)) return free_env(env);
-        return SQL_INVALID_HANDLE;
-    case SQL_HANDLE_DBC:
-        if (Handle_Dbc* dbc = as_dbc(handle)) return free_dbc(dbc);
-        return SQL_INVALID_HANDLE;
-    case SQL_HANDLE_STMT:
-        if (Handle_Stmt* stmt = as_stmt(handle)) return free_stmt(stmt);
-        return SQL_INVALID_HANDLE;
-    case SQL_HANDLE_DESC:
-        if (Handle_Desc* desc = as_desc(handle)) return free_desc(desc);
-        return SQL_INVALID_HANDLE;
-    default:
-        return SQL_ERROR;
+        case SQL_HANDLE_ENV:
+            if (Handle_Env* env = as_env(handle)) return free_env(env);
+            return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_DBC:
+            if (Handle_Dbc* dbc = as_dbc(handle)) return free_dbc(dbc);
+            return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_STMT:
+            if (Handle_Stmt* stmt = as_stmt(handle)) return free_stmt(stmt);
+            return SQL_INVALID_HANDLE;
+        case SQL_HANDLE_DESC:
+            if (Handle_Desc* desc = as_desc(handle)) return free_desc(desc);
+            return SQL_INVALID_HANDLE;
+        default:
+            return SQL_ERROR;
     }
 }
 
-SQLRETURN odbc::SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+SQLRETURN odbc::SQLSetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value,
+                               SQLINTEGER) {
     if (env_state_transition(1, env, SQL_API_SQLSETENVATTR, attribute) != 0) return SQL_ERROR;
     auto number = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
     switch (attribute) {
-    case SQL_ATTR_ODBC_VERSION:
-        env->odbc_version = number;
-        return SQL_SUCCESS;
-    case SQL_ATTR_CONNECTION_POOLING:
-    case SQL_ATTR_CP_MATCH:
-        return SQL_SUCCESS;
-    case SQL_ATTR_OUTPUT_NTS:
-        if (number != 0) return SQL_SUCCESS;
-        return POST_ERROR(env->error_header, SQL_ERROR_HYC00);
-    default:
-        return POST_ERROR(env->error_header, SQL_ERROR_HY024);
+        case SQL_ATTR_ODBC_VERSION:
+            env->odbc_version = number;
+            return SQL_SUCCESS;
+        case SQL_ATTR_CONNECTION_POOLING:
+        case SQL_ATTR_CP_MATCH:
+            return SQL_SUCCESS;
+        case SQL_ATTR_OUTPUT_NTS:
+            if (number != 0) return SQL_SUCCESS;
+            return POST_ERROR(env->error_header, SQL_ERROR_HYC00);
+        default:
+            return POST_ERROR(env->error_header, SQL_ERROR_HY024);
     }
 }
 
-SQLRETURN odbc::SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER, SQLINTEGER*) {
+SQLRETURN odbc::SQLGetEnvAttr_(Handle_Env* env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
+                               SQLINTEGER*) {
     if (env_state_transition(1, env, SQL_API_SQLGETENVATTR, attribute) != 0) return SQL_ERROR;
     SQLINTEGER answer;
     switch (attribute) {
-    case SQL_ATTR_ODBC_VERSION:
-        answer = env->odbc_version;
-        break;
-    case SQL_ATTR_OUTPUT_NTS:
-        answer = env->output_nts;
-        break;
-    default:
-        return POST_ERROR(env->error_header, SQL_ERROR_HY024);
+        case SQL_ATTR_ODBC_VERSION:
+            answer = env->odbc_version;
+            break;
+        case SQL_ATTR_OUTPUT_NTS:
+            answer = env->output_nts;
+            break;
+        default:
+            return POST_ERROR(env->error_header, SQL_ERROR_HY024);
     }
     if (value) std::memcpy(value, &answer, sizeof answer);
     return SQL_SUCCESS;

@@ -22,20 +22,35 @@ struct InfoAnswer {
 };
 
 constexpr const char* KEYWORDS =
-    "ADD,ALL,ALTER,AND,ANY,AS,ASC,AUTHORIZATION, AUTO_INCREMENT,AVG,BETWEEN,BIGINT,BINARY,BIT,BIT_LENGTH,BOTH,BY,"
-    "CASCADE,CASE,CAST,CHAR,CHARACTER,CHARACTER_LENGTH,CHAR_LENGTH,CHECK,COALESCE,COLUMN,COMMITCOUNT,CREATE,"
-    "CURRENT,CURRENT_DATE,CURRENT_TIME,CURRENT_TIMESTAMP,CURRENT_USER,DATETIME,DAY,DEC,DECIMAL,DEFAULT,DELETE,"
-    "DESC,DISTINCT,DOUBLE,DROP,ELSE,END,ESCAPE,EXISTS,FIRST,FLOAT,FOR,FOREIGN,FROM,FULL,GRANT,GROUP,HAVING,HOUR,"
-    "IDENTITY,IN,INDEX,INNER,INSERT,INT,INTEGER,INTERVAL,INTO,IS,JOIN,KEY,LEADING,LEFT,LIKE,LONG,LONGBLOB,MAX,"
-    "MEDIUMBLOB,MIDDLEINT,MIN,MINUTE,MONTH,NATURAL,NO,NOT,NULL,NULLIF,NUMERIC,OCTET_LENGTH,OF,ON,OPTION,OR,ORDER,"
-    "OUTER,OVERLAPS,POSITION,PRECISION,PRIMARY,PRIVILEGES,PUBLIC,REAL,REFERENCES,REVOKE,RIGHT,ROLLBACK,SECOND,"
-    "SELECT,SET,SMALLINT,SIGNED,SUBSTRING,SUM,TABLE,TEXT,THEN,TIME,TIMESTAMP,TINYBLOB,TINYINT,TO,TRAILING,TRIM,"
-    "UNSIGNED,UNION,UNIQUE,UPDATE,UPPER,USER,USING,VALUE,VALUES,VARBINARY,VARCHAR,VARYING,VIEW,WHEN,WHERE,WITH,"
+    "ADD,ALL,ALTER,AND,ANY,AS,ASC,AUTHORIZATION, "
+    "AUTO_INCREMENT,AVG,BETWEEN,BIGINT,BINARY,BIT,BIT_LENGTH,BOTH,BY,"
+    "CASCADE,CASE,CAST,CHAR,CHARACTER,CHARACTER_LENGTH,CHAR_LENGTH,CHECK,COALESCE,COLUMN,"
+    "COMMITCOUNT,CREATE,"
+    "CURRENT,CURRENT_DATE,CURRENT_TIME,CURRENT_TIMESTAMP,CURRENT_USER,DATETIME,DAY,DEC,DECIMAL,"
+    "DEFAULT,DELETE,"
+    "DESC,DISTINCT,DOUBLE,DROP,ELSE,END,ESCAPE,EXISTS,FIRST,FLOAT,FOR,FOREIGN,FROM,FULL,GRANT,"
+    "GROUP,HAVING,HOUR,"
+    "IDENTITY,IN,INDEX,INNER,INSERT,INT,INTEGER,INTERVAL,INTO,IS,JOIN,KEY,LEADING,LEFT,LIKE,LONG,"
+    "LONGBLOB,MAX,"
+    "MEDIUMBLOB,MIDDLEINT,MIN,MINUTE,MONTH,NATURAL,NO,NOT,NULL,NULLIF,NUMERIC,OCTET_LENGTH,OF,ON,"
+    "OPTION,OR,ORDER,"
+    "OUTER,OVERLAPS,POSITION,PRECISION,PRIMARY,PRIVILEGES,PUBLIC,REAL,REFERENCES,REVOKE,RIGHT,"
+    "ROLLBACK,SECOND,"
+    "SELECT,SET,SMALLINT,SIGNED,SUBSTRING,SUM,TABLE,TEXT,THEN,TIME,TIMESTAMP,TINYBLOB,TINYINT,TO,"
+    "TRAILING,TRIM,"
+    "UNSIGNED,UNION,UNIQUE,UPDATE,UPPER,USER,USING,VALUE,VALUES,VARBINARY,VARCHAR,VARYING,VIEW,"
+    "WHEN,WHERE,WITH,"
     "WORK,YEAR";
 
-constexpr InfoAnswer T(SQLUSMALLINT type, const char* text) { return {type, InfoKind::TEXT, 0, text}; }
-constexpr InfoAnswer H(SQLUSMALLINT type, uint32_t n) { return {type, InfoKind::U16, n, nullptr}; }
-constexpr InfoAnswer W(SQLUSMALLINT type, uint32_t n) { return {type, InfoKind::U32, n, nullptr}; }
+constexpr InfoAnswer T(SQLUSMALLINT type, const char* text) {
+    return {type, InfoKind::TEXT, 0, text};
+}
+constexpr InfoAnswer H(SQLUSMALLINT type, uint32_t n) {
+    return {type, InfoKind::U16, n, nullptr};
+}
+constexpr InfoAnswer W(SQLUSMALLINT type, uint32_t n) {
+    return {type, InfoKind::U32, n, nullptr};
+}
 
 // Information type that the unixODBC headers name SQL_ATTR_UNIXODBC_ENVATTR.
 constexpr SQLUSMALLINT INFO_UNIXODBC_ENVATTR = 65003;
@@ -234,16 +249,18 @@ const InfoAnswer* find_answer(SQLUSMALLINT type) {
 
 // The functions this driver reports as implemented.
 constexpr int32_t supported_functions[] = {
-    1001, 73, 3, 4, 72, 5, 1003, 6, 40, 7, 1004, 41, 8, 58, 9, 1005, 11, 12, 59, 13, 1021, 60, 1006, 16,
-    1007, 17, 43, 1008, 1009, 1010, 1011, 1012, 44, 45, 1014, 47, 61, 62, 63, 18, 67, 66, 48, 49, 19, 65,
-    20, 1017, 1018, 1016, 21, 1019, 68, 1020, 52, 53, 54, 1, 2, 51, 50, 46, 10, 14, 15, 69, 64, 42, 1002, 22,
+    1001, 73,   3,    4,    72, 5,    1003, 6,    40,   7,    1004, 41,   8,    58,
+    9,    1005, 11,   12,   59, 13,   1021, 60,   1006, 16,   1007, 17,   43,   1008,
+    1009, 1010, 1011, 1012, 44, 45,   1014, 47,   61,   62,   63,   18,   67,   66,
+    48,   49,   19,   65,   20, 1017, 1018, 1016, 21,   1019, 68,   1020, 52,   53,
+    54,   1,    2,    51,   50, 46,   10,   14,   15,   69,   64,   42,   1002, 22,
 };
 static_assert(sizeof supported_functions / sizeof supported_functions[0] == 70);
 
 }  // namespace
 
-SQLRETURN odbc::SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value, SQLSMALLINT buffer_length,
-                      SQLSMALLINT* string_length, int* is_string) {
+SQLRETURN odbc::SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER value,
+                            SQLSMALLINT buffer_length, SQLSMALLINT* string_length, int* is_string) {
     if (dbc_state_transition(0, dbc, SQL_API_SQLGETINFO, info_type) != 0) return SQL_ERROR;
     const InfoAnswer* answer = find_answer(info_type);
     if (!answer) {
@@ -252,59 +269,60 @@ SQLRETURN odbc::SQLGetInfo_(Handle_Dbc* dbc, SQLUSMALLINT info_type, SQLPOINTER 
         return SQL_ERROR;
     }
     switch (answer->kind) {
-    case InfoKind::TEXT:
-    case InfoKind::TEXT_DSN:
-    case InfoKind::TEXT_UID: {
-        if (is_string) *is_string = 1;
-        const char* text = answer->text;
-        if (answer->kind == InfoKind::TEXT_DSN) text = connection_attribute(dbc, "DSN");
-        if (answer->kind == InfoKind::TEXT_UID) text = connection_attribute(dbc, "UID");
-        if (!text) text = "";
-        if (buffer_length < 0 && value) {
-            SetReturnCode(dbc->error_header, SQL_ERROR);
-            PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_HY090);
-            return SQL_ERROR;
+        case InfoKind::TEXT:
+        case InfoKind::TEXT_DSN:
+        case InfoKind::TEXT_UID: {
+            if (is_string) *is_string = 1;
+            const char* text = answer->text;
+            if (answer->kind == InfoKind::TEXT_DSN) text = connection_attribute(dbc, "DSN");
+            if (answer->kind == InfoKind::TEXT_UID) text = connection_attribute(dbc, "UID");
+            if (!text) text = "";
+            if (buffer_length < 0 && value) {
+                SetReturnCode(dbc->error_header, SQL_ERROR);
+                PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_HY090);
+                return SQL_ERROR;
+            }
+            size_t len = std::strlen(text);
+            if (string_length) *string_length = static_cast<SQLSMALLINT>(len);
+            if (!value) return SQL_SUCCESS;
+            auto* out = static_cast<char*>(value);
+            size_t room = buffer_length > 0 ? static_cast<size_t>(buffer_length) - 1 : 0;
+            if (buffer_length > 0) {
+                size_t n = len < room ? len : room;
+                std::memcpy(out, text, n);
+                out[n] = 0;
+            }
+            if (len > room) {
+                SetReturnCode(dbc->error_header, SQL_SUCCESS_WITH_INFO);
+                PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_01004);
+                return SQL_SUCCESS_WITH_INFO;
+            }
+            return SQL_SUCCESS;
         }
-        size_t len = std::strlen(text);
-        if (string_length) *string_length = static_cast<SQLSMALLINT>(len);
-        if (!value) return SQL_SUCCESS;
-        auto* out = static_cast<char*>(value);
-        size_t room = buffer_length > 0 ? static_cast<size_t>(buffer_length) - 1 : 0;
-        if (buffer_length > 0) {
-            size_t n = len < room ? len : room;
-            std::memcpy(out, text, n);
-            out[n] = 0;
+        case InfoKind::U16: {
+            if (is_string) *is_string = 0;
+            auto n = static_cast<SQLUSMALLINT>(answer->number);
+            if (value) std::memcpy(value, &n, sizeof n);
+            if (string_length) *string_length = sizeof n;
+            return SQL_SUCCESS;
         }
-        if (len > room) {
-            SetReturnCode(dbc->error_header, SQL_SUCCESS_WITH_INFO);
-            PostError(dbc->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_01004);
-            return SQL_SUCCESS_WITH_INFO;
+        case InfoKind::U32: {
+            if (is_string) *is_string = 0;
+            auto n = static_cast<SQLUINTEGER>(answer->number);
+            if (value) std::memcpy(value, &n, sizeof n);
+            if (string_length) *string_length = sizeof n;
+            return SQL_SUCCESS;
         }
-        return SQL_SUCCESS;
-    }
-    case InfoKind::U16: {
-        if (is_string) *is_string = 0;
-        auto n = static_cast<SQLUSMALLINT>(answer->number);
-        if (value) std::memcpy(value, &n, sizeof n);
-        if (string_length) *string_length = sizeof n;
-        return SQL_SUCCESS;
-    }
-    case InfoKind::U32: {
-        if (is_string) *is_string = 0;
-        auto n = static_cast<SQLUINTEGER>(answer->number);
-        if (value) std::memcpy(value, &n, sizeof n);
-        if (string_length) *string_length = sizeof n;
-        return SQL_SUCCESS;
-    }
-    case InfoKind::PASSTHROUGH:
-        if (is_string) *is_string = 0;
-        if (string_length) *string_length = sizeof(SQLUINTEGER);
-        return SQL_SUCCESS;
+        case InfoKind::PASSTHROUGH:
+            if (is_string) *is_string = 0;
+            if (string_length) *string_length = sizeof(SQLUINTEGER);
+            return SQL_SUCCESS;
     }
     return SQL_ERROR;
 }
 
-SQLRETURN odbc::SQLGetFunctions_(Handle_Dbc* dbc, SQLUSMALLINT function_id, SQLUSMALLINT* supported) {
+SQLRETURN odbc::SQLGetFunctions_(Handle_Dbc* dbc, SQLUSMALLINT function_id,
+                                 SQLUSMALLINT* supported) {
     if (dbc_state_transition(1, dbc, SQL_API_SQLGETFUNCTIONS) != 0) return SQL_ERROR;
     if (!supported) {
         SetReturnCode(dbc->error_header, SQL_ERROR);

@@ -47,7 +47,9 @@ constexpr StateMask range(int from, int to) {
     for (int s = from; s <= to; ++s) m |= StateMask{1} << s;
     return m;
 }
-constexpr bool in(StateMask m, int state) { return state >= 0 && state < 32 && (m >> state) & 1; }
+constexpr bool in(StateMask m, int state) {
+    return state >= 0 && state < 32 && (m >> state) & 1;
+}
 
 // Function groups: several identifiers that share rows.
 constexpr int FN_BIND_OR_NAME = -1;    // SQLBindCol, SQLGetCursorName, SQLBindParameter
@@ -60,30 +62,38 @@ constexpr int FN_SETDESC = -7;         // SQLSetDescField, SQLSetDescRec
 
 bool function_matches(int row_fn, int fn) {
     switch (row_fn) {
-    case FN_BIND_OR_NAME:
-        return fn == SQL_API_SQLBINDCOL || fn == SQL_API_SQLGETCURSORNAME || fn == SQL_API_SQLBINDPARAMETER;
-    case FN_FETCH:
-        return fn == SQL_API_SQLFETCH || fn == SQL_API_SQLFETCHSCROLL;
-    case FN_COUNTS:
-        return fn == SQL_API_SQLNUMRESULTCOLS || fn == SQL_API_SQLNUMPARAMS;
-    case FN_CATALOG:
-        switch (fn) {
-        case SQL_API_SQLCOLUMNS: case SQL_API_SQLGETTYPEINFO: case SQL_API_SQLSPECIALCOLUMNS:
-        case SQL_API_SQLSTATISTICS: case SQL_API_SQLTABLES: case SQL_API_SQLCOLUMNPRIVILEGES:
-        case SQL_API_SQLFOREIGNKEYS: case SQL_API_SQLPRIMARYKEYS: case SQL_API_SQLPROCEDURECOLUMNS:
-        case SQL_API_SQLPROCEDURES: case SQL_API_SQLTABLEPRIVILEGES:
-            return true;
+        case FN_BIND_OR_NAME:
+            return fn == SQL_API_SQLBINDCOL || fn == SQL_API_SQLGETCURSORNAME ||
+                   fn == SQL_API_SQLBINDPARAMETER;
+        case FN_FETCH:
+            return fn == SQL_API_SQLFETCH || fn == SQL_API_SQLFETCHSCROLL;
+        case FN_COUNTS:
+            return fn == SQL_API_SQLNUMRESULTCOLS || fn == SQL_API_SQLNUMPARAMS;
+        case FN_CATALOG:
+            switch (fn) {
+                case SQL_API_SQLCOLUMNS:
+                case SQL_API_SQLGETTYPEINFO:
+                case SQL_API_SQLSPECIALCOLUMNS:
+                case SQL_API_SQLSTATISTICS:
+                case SQL_API_SQLTABLES:
+                case SQL_API_SQLCOLUMNPRIVILEGES:
+                case SQL_API_SQLFOREIGNKEYS:
+                case SQL_API_SQLPRIMARYKEYS:
+                case SQL_API_SQLPROCEDURECOLUMNS:
+                case SQL_API_SQLPROCEDURES:
+                case SQL_API_SQLTABLEPRIVILEGES:
+                    return true;
+                default:
+                    return false;
+            }
+        case FN_GETDATA_SETPOS:
+            return fn == SQL_API_SQLGETDATA || fn == SQL_API_SQLSETPOS;
+        case FN_GETDESC:
+            return fn == SQL_API_SQLGETDESCFIELD || fn == SQL_API_SQLGETDESCREC;
+        case FN_SETDESC:
+            return fn == SQL_API_SQLSETDESCFIELD || fn == SQL_API_SQLSETDESCREC;
         default:
-            return false;
-        }
-    case FN_GETDATA_SETPOS:
-        return fn == SQL_API_SQLGETDATA || fn == SQL_API_SQLSETPOS;
-    case FN_GETDESC:
-        return fn == SQL_API_SQLGETDESCFIELD || fn == SQL_API_SQLGETDESCREC;
-    case FN_SETDESC:
-        return fn == SQL_API_SQLSETDESCFIELD || fn == SQL_API_SQLSETDESCREC;
-    default:
-        return row_fn == fn;
+            return row_fn == fn;
     }
 }
 
@@ -107,11 +117,13 @@ struct EnvRefusal {
     DiagText error;
 };
 
-bool version_unset(const EnvCall& c) { return c.env->odbc_version == -1; }
+bool version_unset(const EnvCall& c) {
+    return c.env->odbc_version == -1;
+}
 
 const EnvRefusal env_refusals[] = {
-    {SQL_API_SQLALLOCHANDLE, range(0, 2), [](const EnvCall& c) { return c.arg1 == SQL_HANDLE_DBC && version_unset(c); },
-     E_HY010},
+    {SQL_API_SQLALLOCHANDLE, range(0, 2),
+     [](const EnvCall& c) { return c.arg1 == SQL_HANDLE_DBC && version_unset(c); }, E_HY010},
     {SQL_API_SQLGETENVATTR, st({STATE_E1}), version_unset, E_HY010},
     {SQL_API_SQLSETENVATTR, st({STATE_E2}), nullptr, E_HY011},
     {SQL_API_SQLSETENVATTR, range(0, 2),
@@ -123,8 +135,8 @@ struct EnvTransition {
     int function;
     int handle_type;
     StateMask states;
-    int next;                   // a state, or -1 to keep it
-    int count_change;           // change of connection_count
+    int next;          // a state, or -1 to keep it
+    int count_change;  // change of connection_count
 };
 
 const EnvTransition env_transitions[] = {
@@ -164,24 +176,33 @@ const DbcRefusal dbc_refusals[] = {
     {SQL_API_SQLGETFUNCTIONS, range(STATE_C0, STATE_C3), nullptr, E_HY010},
     {SQL_API_SQLGETINFO, st({STATE_C3}), nullptr, E_08003},
     {SQL_API_SQLGETINFO, st({STATE_C2}),
-     [](const DbcCall& c) { return !attr_is(c, {SQL_ODBC_VER, SQL_DRIVER_ODBC_VER}); }, E_08003},
+     [](const DbcCall& c) {
+         return !attr_is(c, {SQL_ODBC_VER, SQL_DRIVER_ODBC_VER});
+     },
+     E_08003},
     {SQL_API_SQLNATIVESQL, st({STATE_C2, STATE_C3}), nullptr, E_08003},
     {SQL_API_SQLGETCONNECTATTR, st({STATE_C3}), nullptr, E_HY010},
     {SQL_API_SQLGETCONNECTATTR, st({STATE_C2}),
      [](const DbcCall& c) {
-         return !attr_is(c, {SQL_ATTR_ACCESS_MODE, SQL_ATTR_AUTOCOMMIT, SQL_ATTR_LOGIN_TIMEOUT, SQL_ATTR_TRACE,
-                             SQL_ATTR_TRACEFILE, SQL_ATTR_ODBC_CURSORS, 30002});
+         return !attr_is(c, {SQL_ATTR_ACCESS_MODE, SQL_ATTR_AUTOCOMMIT, SQL_ATTR_LOGIN_TIMEOUT,
+                             SQL_ATTR_TRACE, SQL_ATTR_TRACEFILE, SQL_ATTR_ODBC_CURSORS, 30002});
      },
      E_08003},
     {SQL_API_SQLSETCONNECTATTR, st({STATE_C2}),
-     [](const DbcCall& c) { return attr_is(c, {SQL_ATTR_TRANSLATE_LIB, SQL_ATTR_TRANSLATE_OPTION}); }, E_08003},
+     [](const DbcCall& c) {
+         return attr_is(c, {SQL_ATTR_TRANSLATE_LIB, SQL_ATTR_TRANSLATE_OPTION});
+     },
+     E_08003},
     {SQL_API_SQLSETCONNECTATTR, st({STATE_C3}), nullptr, E_HY010},
     {SQL_API_SQLSETCONNECTATTR, range(STATE_C4, STATE_C6),
      [](const DbcCall& c) { return attr_is(c, {SQL_ATTR_ODBC_CURSORS}); }, E_08002},
     {SQL_API_SQLSETCONNECTATTR, st({STATE_C4, STATE_C5}),
      [](const DbcCall& c) { return attr_is(c, {SQL_ATTR_PACKET_SIZE}); }, E_HY011},
     {SQL_API_SQLSETCONNECTATTR, st({STATE_C6}),
-     [](const DbcCall& c) { return attr_is(c, {SQL_ATTR_TXN_ISOLATION, SQL_ATTR_PACKET_SIZE}); }, E_HY011},
+     [](const DbcCall& c) {
+         return attr_is(c, {SQL_ATTR_TXN_ISOLATION, SQL_ATTR_PACKET_SIZE});
+     },
+     E_HY011},
 };
 
 // Connection transitions. `next` is a state, or KEEP; `effect` runs after the
@@ -198,17 +219,29 @@ struct DbcTransition {
     DbcEffect effect;
 };
 
-int commit(Handle_Dbc* dbc, int) { return dal_end_transaction(dbc, SQL_COMMIT); }
-int end_transaction(Handle_Dbc* dbc, int completion) { return dal_end_transaction(dbc, completion); }
-int start_transaction(Handle_Dbc* dbc, int) { return dal_start_transaction(dbc); }
-int count_statement(Handle_Dbc* dbc, int) { return dbc->statement_count++, 0; }
+int commit(Handle_Dbc* dbc, int) {
+    return dal_end_transaction(dbc, SQL_COMMIT);
+}
+int end_transaction(Handle_Dbc* dbc, int completion) {
+    return dal_end_transaction(dbc, completion);
+}
+int start_transaction(Handle_Dbc* dbc, int) {
+    return dal_start_transaction(dbc);
+}
+int count_statement(Handle_Dbc* dbc, int) {
+    return dbc->statement_count++, 0;
+}
 int uncount_statement(Handle_Dbc* dbc, int) {
     if (dbc->statement_count > 0) dbc->statement_count--;
     return 0;
 }
 
-bool is_type(const DbcCall& c, int type) { return c.arg1 == type; }
-bool last_statement(const DbcCall& c) { return c.dbc->statement_count <= 1; }
+bool is_type(const DbcCall& c, int type) {
+    return c.arg1 == type;
+}
+bool last_statement(const DbcCall& c) {
+    return c.dbc->statement_count <= 1;
+}
 
 // SQLBrowseConnect outcome: 0 connected, 1 more attributes needed, -1 failed.
 constexpr int BROWSE_CONNECTED = 0;
@@ -216,41 +249,47 @@ constexpr int BROWSE_NEED_MORE = 1;
 constexpr int BROWSE_FAILED = -1;
 
 const DbcTransition dbc_transitions[] = {
-    {SQL_API_SQLALLOCHANDLE, range(0, 6), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_DBC); }, STATE_C2,
-     nullptr},
-    {SQL_API_SQLALLOCHANDLE, st({STATE_C4}), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, STATE_C5,
-     count_statement},
-    {SQL_API_SQLALLOCHANDLE, range(0, 6), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, KEEP,
-     count_statement},
+    {SQL_API_SQLALLOCHANDLE, range(0, 6),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_DBC); }, STATE_C2, nullptr},
+    {SQL_API_SQLALLOCHANDLE, st({STATE_C4}),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, STATE_C5, count_statement},
+    {SQL_API_SQLALLOCHANDLE, range(0, 6),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, KEEP, count_statement},
     {SQL_API_SQLFREEHANDLE, st({STATE_C5}),
-     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT) && last_statement(c); }, STATE_C4, uncount_statement},
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT) && last_statement(c); }, STATE_C4,
+     uncount_statement},
     {SQL_API_SQLFREEHANDLE, st({STATE_C6}),
-     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT) && last_statement(c) && c.dbc->autocommit == 1; },
+     [](const DbcCall& c) {
+         return is_type(c, SQL_HANDLE_STMT) && last_statement(c) && c.dbc->autocommit == 1;
+     },
      STATE_C4, [](Handle_Dbc* d, int a) { return uncount_statement(d, a), commit(d, a); }},
     {SQL_API_SQLFREEHANDLE, st({STATE_C6}),
-     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT) && last_statement(c); }, STATE_C4, uncount_statement},
-    {SQL_API_SQLFREEHANDLE, st({STATE_C6}), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, STATE_C5,
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT) && last_statement(c); }, STATE_C4,
      uncount_statement},
-    {SQL_API_SQLFREEHANDLE, range(0, 6), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, KEEP,
-     uncount_statement},
-    {SQL_API_SQLFREEHANDLE, range(0, 6), [](const DbcCall& c) { return is_type(c, SQL_HANDLE_DBC); }, STATE_C0,
-     nullptr},
+    {SQL_API_SQLFREEHANDLE, st({STATE_C6}),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, STATE_C5, uncount_statement},
+    {SQL_API_SQLFREEHANDLE, range(0, 6),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_STMT); }, KEEP, uncount_statement},
+    {SQL_API_SQLFREEHANDLE, range(0, 6),
+     [](const DbcCall& c) { return is_type(c, SQL_HANDLE_DBC); }, STATE_C0, nullptr},
     // SQLDriverConnect: outcome 1 when connected.
-    {SQL_API_SQLDRIVERCONNECT, range(0, 2), [](const DbcCall& c) { return c.arg1 == 1; }, STATE_C4, nullptr},
+    {SQL_API_SQLDRIVERCONNECT, range(0, 2), [](const DbcCall& c) { return c.arg1 == 1; }, STATE_C4,
+     nullptr},
     {SQL_API_SQLBROWSECONNECT, st({STATE_C1, STATE_C2}),
      [](const DbcCall& c) { return c.arg1 == BROWSE_NEED_MORE; }, STATE_C3, nullptr},
     {SQL_API_SQLBROWSECONNECT, st({STATE_C1, STATE_C2}),
      [](const DbcCall& c) { return c.arg1 == BROWSE_CONNECTED; }, STATE_C4, nullptr},
-    {SQL_API_SQLBROWSECONNECT, st({STATE_C3}), [](const DbcCall& c) { return c.arg1 == BROWSE_CONNECTED; },
-     STATE_C4, nullptr},
-    {SQL_API_SQLBROWSECONNECT, st({STATE_C3}), [](const DbcCall& c) { return c.arg1 == BROWSE_FAILED; }, STATE_C2,
-     nullptr},
+    {SQL_API_SQLBROWSECONNECT, st({STATE_C3}),
+     [](const DbcCall& c) { return c.arg1 == BROWSE_CONNECTED; }, STATE_C4, nullptr},
+    {SQL_API_SQLBROWSECONNECT, st({STATE_C3}),
+     [](const DbcCall& c) { return c.arg1 == BROWSE_FAILED; }, STATE_C2, nullptr},
     {SQL_API_SQLDISCONNECT, range(0, 6), nullptr, STATE_C1, nullptr},
-    {SQL_API_SQLENDTRAN, range(STATE_C4, STATE_C6), nullptr, C4_IF_NO_STATEMENTS_ELSE_C5, end_transaction},
-    {SQL_API_SQLSETCONNECTATTR, st({STATE_C6}), [](const DbcCall& c) { return c.arg1 == SQL_ATTR_AUTOCOMMIT; },
-     STATE_C5, commit},
-    {STATE_EVENT_CURSOR_CLOSED, st({STATE_C6}), [](const DbcCall& c) { return c.dbc->autocommit == 1; }, STATE_C5,
-     commit},
+    {SQL_API_SQLENDTRAN, range(STATE_C4, STATE_C6), nullptr, C4_IF_NO_STATEMENTS_ELSE_C5,
+     end_transaction},
+    {SQL_API_SQLSETCONNECTATTR, st({STATE_C6}),
+     [](const DbcCall& c) { return c.arg1 == SQL_ATTR_AUTOCOMMIT; }, STATE_C5, commit},
+    {STATE_EVENT_CURSOR_CLOSED, st({STATE_C6}),
+     [](const DbcCall& c) { return c.dbc->autocommit == 1; }, STATE_C5, commit},
     {STATE_EVENT_STATEMENT_WORK, st({STATE_C5}), nullptr, STATE_C6, start_transaction},
 };
 
@@ -269,16 +308,26 @@ struct StmtRefusal {
     DiagText error;
 };
 
-bool pending(const StmtCall& c) { return c.stmt->results_pending != 0; }
-bool prepared(const StmtCall& c) { return c.stmt->prepared == 1; }
-bool is_ird(const StmtCall& c) { return c.arg1 == DESC_TYPE_IRD; }
+bool pending(const StmtCall& c) {
+    return c.stmt->results_pending != 0;
+}
+bool prepared(const StmtCall& c) {
+    return c.stmt->prepared == 1;
+}
+bool is_ird(const StmtCall& c) {
+    return c.arg1 == DESC_TYPE_IRD;
+}
 bool cursor_attribute(const StmtCall& c) {
     switch (c.arg1) {
-    case SQL_ATTR_CURSOR_SENSITIVITY: case SQL_ATTR_CURSOR_SCROLLABLE: case SQL_ATTR_CURSOR_TYPE:
-    case SQL_ATTR_CONCURRENCY: case SQL_ATTR_SIMULATE_CURSOR: case SQL_ATTR_USE_BOOKMARKS:
-        return true;
-    default:
-        return false;
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_CURSOR_TYPE:
+        case SQL_ATTR_CONCURRENCY:
+        case SQL_ATTR_SIMULATE_CURSOR:
+        case SQL_ATTR_USE_BOOKMARKS:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -287,7 +336,8 @@ constexpr StateMask S8_12 = range(STATE_S8, STATE_S12);
 const StmtRefusal stmt_refusals[] = {
     {FN_BIND_OR_NAME, S8_12, nullptr, E_HY010},
     {SQL_API_SQLCOLATTRIBUTE, st({STATE_S1}), nullptr, E_HY010},
-    {SQL_API_SQLCOLATTRIBUTE, st({STATE_S2}), [](const StmtCall& c) { return c.arg1 != SQL_DESC_COUNT; }, E_07005},
+    {SQL_API_SQLCOLATTRIBUTE, st({STATE_S2}),
+     [](const StmtCall& c) { return c.arg1 != SQL_DESC_COUNT; }, E_07005},
     {SQL_API_SQLCOLATTRIBUTE, st({STATE_S4}), nullptr, E_24000},
     {SQL_API_SQLCOLATTRIBUTE, S8_12, nullptr, E_HY010},
     {SQL_API_SQLDESCRIBECOL, st({STATE_S1}), nullptr, E_HY010},
@@ -306,7 +356,8 @@ const StmtRefusal stmt_refusals[] = {
     {FN_FETCH, range(STATE_S7, STATE_S12), nullptr, E_HY010},
     {SQL_API_SQLFREESTMT, S8_12, nullptr, E_HY010},
     {FN_COUNTS, st({STATE_S1}) | S8_12, nullptr, E_HY010},
-    {SQL_API_SQLPREPARE, st({STATE_S4}), [](const StmtCall& c) { return c.stmt->results_pending > 1; }, E_24000},
+    {SQL_API_SQLPREPARE, st({STATE_S4}),
+     [](const StmtCall& c) { return c.stmt->results_pending > 1; }, E_24000},
     {SQL_API_SQLPREPARE, range(STATE_S5, STATE_S7), nullptr, E_24000},
     {SQL_API_SQLPREPARE, S8_12, nullptr, E_HY010},
     {SQL_API_SQLROWCOUNT, range(STATE_S1, STATE_S3) | S8_12, nullptr, E_HY010},
@@ -318,9 +369,11 @@ const StmtRefusal stmt_refusals[] = {
     {FN_GETDATA_SETPOS, range(STATE_S1, STATE_S3), nullptr, E_HY010},
     {FN_GETDATA_SETPOS, st({STATE_S4, STATE_S5}), nullptr, E_24000},
     {FN_GETDATA_SETPOS, S8_12, nullptr, E_HY010},
-    {SQL_API_SQLPARAMDATA, range(STATE_S1, STATE_S7) | st({STATE_S9, STATE_S11, STATE_S12}), nullptr, E_HY010},
+    {SQL_API_SQLPARAMDATA, range(STATE_S1, STATE_S7) | st({STATE_S9, STATE_S11, STATE_S12}),
+     nullptr, E_HY010},
     {SQL_API_SQLPUTDATA, range(STATE_S1, STATE_S8) | st({STATE_S11, STATE_S12}), nullptr, E_HY010},
-    {SQL_API_SQLDESCRIBEPARAM, range(STATE_S0, STATE_S12) & ~st({STATE_S2, STATE_S3}), nullptr, E_HY010},
+    {SQL_API_SQLDESCRIBEPARAM, range(STATE_S0, STATE_S12) & ~st({STATE_S2, STATE_S3}), nullptr,
+     E_HY010},
     {SQL_API_SQLEXTENDEDFETCH, range(STATE_S1, STATE_S3) | st({STATE_S6}), nullptr, E_HY010},
     {SQL_API_SQLEXTENDEDFETCH, st({STATE_S4}), nullptr, E_24000},
     {SQL_API_SQLEXTENDEDFETCH, S8_12, nullptr, E_HY010},
@@ -331,8 +384,8 @@ const StmtRefusal stmt_refusals[] = {
     {FN_GETDESC, st({STATE_S4}), is_ird, E_24000},
     {FN_GETDESC, S8_12, nullptr, E_HY010},
     {FN_SETDESC, S8_12, nullptr, E_HY010},
-    {SQL_API_SQLGETSTMTATTR, range(STATE_S0, STATE_S4), [](const StmtCall& c) { return c.arg1 == SQL_ATTR_ROW_NUMBER; },
-     E_24000},
+    {SQL_API_SQLGETSTMTATTR, range(STATE_S0, STATE_S4),
+     [](const StmtCall& c) { return c.arg1 == SQL_ATTR_ROW_NUMBER; }, E_24000},
     {SQL_API_SQLGETSTMTATTR, S8_12, nullptr, E_HY010},
     {SQL_API_SQLSETSTMTATTR, st({STATE_S2, STATE_S3}), cursor_attribute, E_HY010},
     {SQL_API_SQLSETSTMTATTR, range(STATE_S4, STATE_S7), cursor_attribute, E_24000},
@@ -341,13 +394,13 @@ const StmtRefusal stmt_refusals[] = {
 };
 
 // Statement targets: a state, or one of these computed targets.
-constexpr int ORIGIN = -2;               // where data-at-execution returns to
-constexpr int ENTER_S8 = -3;             // record the entering call and state, then S8
+constexpr int ORIGIN = -2;    // where data-at-execution returns to
+constexpr int ENTER_S8 = -3;  // record the entering call and state, then S8
 constexpr int S5_IF_PENDING_ELSE_S4 = -4;
 constexpr int S2_IF_PREPARED_ELSE_S1 = -5;
 constexpr int S3_IF_PREPARED_ELSE_S1 = -6;
 constexpr int S3_IF_PENDING_ELSE_S2 = -7;
-constexpr int S1_IF_NOT_PENDING = -8;    // S1 when no result is pending, else unchanged
+constexpr int S1_IF_NOT_PENDING = -8;  // S1 when no result is pending, else unchanged
 
 struct StmtTransition {
     int function;
@@ -356,10 +409,18 @@ struct StmtTransition {
     int next;
 };
 
-bool success(const StmtCall& c) { return c.arg1 != 0; }
-bool failure(const StmtCall& c) { return c.arg1 == 0; }
-bool need_data(const StmtCall& c) { return c.arg1 != 0 && c.arg2 != 0; }
-bool success_no_need(const StmtCall& c) { return c.arg1 != 0 && c.arg2 == 0; }
+bool success(const StmtCall& c) {
+    return c.arg1 != 0;
+}
+bool failure(const StmtCall& c) {
+    return c.arg1 == 0;
+}
+bool need_data(const StmtCall& c) {
+    return c.arg1 != 0 && c.arg2 != 0;
+}
+bool success_no_need(const StmtCall& c) {
+    return c.arg1 != 0 && c.arg2 == 0;
+}
 
 const StmtTransition stmt_transitions[] = {
     {SQL_API_SQLALLOCHANDLE, range(0, 12), nullptr, STATE_S1},
@@ -381,8 +442,8 @@ const StmtTransition stmt_transitions[] = {
     // SQLFreeStmt (option): only SQL_CLOSE changes the state.
     {SQL_API_SQLFREESTMT, st({STATE_S4}), [](const StmtCall& c) { return c.arg1 == SQL_CLOSE; },
      S2_IF_PREPARED_ELSE_S1},
-    {SQL_API_SQLFREESTMT, range(STATE_S5, STATE_S7), [](const StmtCall& c) { return c.arg1 == SQL_CLOSE; },
-     S3_IF_PREPARED_ELSE_S1},
+    {SQL_API_SQLFREESTMT, range(STATE_S5, STATE_S7),
+     [](const StmtCall& c) { return c.arg1 == SQL_CLOSE; }, S3_IF_PREPARED_ELSE_S1},
     // SQLPrepare (success): success sets the prepared flag.
     {SQL_API_SQLPREPARE, range(STATE_S1, STATE_S4), failure, STATE_S1},
     {SQL_API_SQLPREPARE, range(STATE_S1, STATE_S4), success, S3_IF_PENDING_ELSE_S2},
@@ -398,10 +459,10 @@ const StmtTransition stmt_transitions[] = {
     {SQL_API_SQLPUTDATA, st({STATE_S9, STATE_S10}), failure, ORIGIN},
     {SQL_API_SQLEXTENDEDFETCH, st({STATE_S5}), nullptr, STATE_S7},
     // SQLMoreResults (success, last, has result set, no data).
-    {SQL_API_SQLMORERESULTS, range(STATE_S4, STATE_S7), [](const StmtCall& c) { return c.arg2 != 0 && c.arg4 != 0; },
-     S2_IF_PREPARED_ELSE_S1},
-    {SQL_API_SQLMORERESULTS, range(STATE_S4, STATE_S7), [](const StmtCall& c) { return success(c) && c.arg3 != 0; },
-     STATE_S5},
+    {SQL_API_SQLMORERESULTS, range(STATE_S4, STATE_S7),
+     [](const StmtCall& c) { return c.arg2 != 0 && c.arg4 != 0; }, S2_IF_PREPARED_ELSE_S1},
+    {SQL_API_SQLMORERESULTS, range(STATE_S4, STATE_S7),
+     [](const StmtCall& c) { return success(c) && c.arg3 != 0; }, STATE_S5},
     {SQL_API_SQLMORERESULTS, range(STATE_S4, STATE_S7), success, STATE_S4},
     {SQL_API_SQLCLOSECURSOR, range(STATE_S5, STATE_S7), nullptr, S3_IF_PREPARED_ELSE_S1},
     // Data-at-execution ended by a failed execution (parameter module).
@@ -415,24 +476,24 @@ int origin_state(const Handle_Stmt* stmt) {
 
 int resolve_stmt_target(Handle_Stmt* stmt, int next, int function) {
     switch (next) {
-    case ORIGIN:
-        return origin_state(stmt);
-    case ENTER_S8:
-        stmt->need_data_entered_from_op = function;
-        stmt->need_data_entered_from_state = stmt->state;
-        return STATE_S8;
-    case S5_IF_PENDING_ELSE_S4:
-        return stmt->results_pending ? STATE_S5 : STATE_S4;
-    case S2_IF_PREPARED_ELSE_S1:
-        return stmt->prepared == 1 ? STATE_S2 : STATE_S1;
-    case S3_IF_PREPARED_ELSE_S1:
-        return stmt->prepared == 1 ? STATE_S3 : STATE_S1;
-    case S3_IF_PENDING_ELSE_S2:
-        return stmt->results_pending ? STATE_S3 : STATE_S2;
-    case S1_IF_NOT_PENDING:
-        return stmt->results_pending ? stmt->state : STATE_S1;
-    default:
-        return next;
+        case ORIGIN:
+            return origin_state(stmt);
+        case ENTER_S8:
+            stmt->need_data_entered_from_op = function;
+            stmt->need_data_entered_from_state = stmt->state;
+            return STATE_S8;
+        case S5_IF_PENDING_ELSE_S4:
+            return stmt->results_pending ? STATE_S5 : STATE_S4;
+        case S2_IF_PREPARED_ELSE_S1:
+            return stmt->prepared == 1 ? STATE_S2 : STATE_S1;
+        case S3_IF_PREPARED_ELSE_S1:
+            return stmt->prepared == 1 ? STATE_S3 : STATE_S1;
+        case S3_IF_PENDING_ELSE_S2:
+            return stmt->results_pending ? STATE_S3 : STATE_S2;
+        case S1_IF_NOT_PENDING:
+            return stmt->results_pending ? stmt->state : STATE_S1;
+        default:
+            return next;
     }
 }
 
@@ -481,9 +542,12 @@ int dbc_state_transition(int do_change, Handle_Dbc* dbc, int function, int arg1)
     }
     if (!do_change) return 0;
     for (const DbcTransition& t : dbc_transitions) {
-        if (t.function != function || !in(t.states, dbc->state) || (t.when && !t.when(call))) continue;
-        if (t.next == C4_IF_NO_STATEMENTS_ELSE_C5) dbc->state = dbc->statement_count == 0 ? STATE_C4 : STATE_C5;
-        else if (t.next != KEEP) dbc->state = t.next;
+        if (t.function != function || !in(t.states, dbc->state) || (t.when && !t.when(call)))
+            continue;
+        if (t.next == C4_IF_NO_STATEMENTS_ELSE_C5)
+            dbc->state = dbc->statement_count == 0 ? STATE_C4 : STATE_C5;
+        else if (t.next != KEEP)
+            dbc->state = t.next;
         int rc = t.effect ? t.effect(dbc, arg1) : 0;
         if (rc == SQL_ERROR) {
             SetReturnCode(dbc->error_header, SQL_ERROR);
@@ -497,12 +561,14 @@ int dbc_state_transition(int do_change, Handle_Dbc* dbc, int function, int arg1)
 // The statement refusal for a call, or null when it is allowed.
 static const DiagText* stmt_refusal(const StmtCall& call, int function) {
     for (const StmtRefusal& r : stmt_refusals)
-        if (function_matches(r.function, function) && in(r.states, call.stmt->state) && (!r.when || r.when(call)))
+        if (function_matches(r.function, function) && in(r.states, call.stmt->state) &&
+            (!r.when || r.when(call)))
             return &r.error;
     return nullptr;
 }
 
-int stmt_state_transition(int do_change, Handle_Stmt* stmt, int function, int arg1, int arg2, int arg3, int arg4) {
+int stmt_state_transition(int do_change, Handle_Stmt* stmt, int function, int arg1, int arg2,
+                          int arg3, int arg4) {
     if (!stmt) return -1;
     StmtCall call{stmt, arg1, arg2, arg3, arg4};
     if (const DiagText* error = stmt_refusal(call, function)) {
@@ -522,11 +588,13 @@ int stmt_state_transition(int do_change, Handle_Stmt* stmt, int function, int ar
         rc = dbc_state_transition(1, dbc, STATE_EVENT_CURSOR_CLOSED);
     } else if (function == SQL_API_SQLEXECDIRECT) {
         stmt->prepared = 0;
-    } else if (function == SQL_API_SQLCANCEL && (stmt->state == STATE_S11 || stmt->state == STATE_S12)) {
+    } else if (function == SQL_API_SQLCANCEL &&
+               (stmt->state == STATE_S11 || stmt->state == STATE_S12)) {
         stmt->cancel_has_been_set = 1;
     }
     for (const StmtTransition& t : stmt_transitions) {
-        if (!function_matches(t.function, function) || !in(t.states, stmt->state) || (t.when && !t.when(call)))
+        if (!function_matches(t.function, function) || !in(t.states, stmt->state) ||
+            (t.when && !t.when(call)))
             continue;
         if (function == SQL_API_SQLPREPARE && success(call)) stmt->prepared = 1;
         stmt->state = resolve_stmt_target(stmt, t.next, function);
@@ -551,7 +619,9 @@ int desc_state_transition(int do_change, Handle_Desc* desc, int function, int ar
         return 0;
     }
     if (!do_change) return 0;
-    if (function == SQL_API_SQLALLOCHANDLE) desc->state = arg1 ? STATE_D1i : STATE_D1e;
-    else if (function == SQL_API_SQLFREEHANDLE) desc->state = STATE_D0;
+    if (function == SQL_API_SQLALLOCHANDLE)
+        desc->state = arg1 ? STATE_D1i : STATE_D1e;
+    else if (function == SQL_API_SQLFREEHANDLE)
+        desc->state = STATE_D0;
     return 0;
 }

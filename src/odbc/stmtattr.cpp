@@ -457,7 +457,8 @@ extern "C" SQLRETURN SQL_API SQLSetScrollOptions(SQLHSTMT handle, SQLUSMALLINT c
         }
         SQLUINTEGER mask = 0;
         int is_string = 0;
-        SQLRETURN rc = odbc::SQLGetInfo_(stmt->dbc, info_type, &mask, sizeof mask, nullptr, &is_string);
+        SQLRETURN rc =
+            odbc::SQLGetInfo_(stmt->dbc, info_type, &mask, sizeof mask, nullptr, &is_string);
         if (rc != SQL_SUCCESS) return rc;
         if (concurrency < SQL_CONCUR_READ_ONLY || concurrency > SQL_CONCUR_VALUES)
             return POST_ERROR(stmt->error_header, SQL_ERROR_S1108);

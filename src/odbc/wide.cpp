@@ -42,13 +42,15 @@ void widen_in_place(void* buffer, SQLLEN units) {
 }
 
 template <typename L>
-SQLRETURN from_c_string(SQLPOINTER outstr, SQLLEN buffer_length, L* lenptr, SQLRETURN ret, int is_strfunc) {
+SQLRETURN from_c_string(SQLPOINTER outstr, SQLLEN buffer_length, L* lenptr, SQLRETURN ret,
+                        int is_strfunc) {
     if (ret != SQL_SUCCESS && ret != SQL_SUCCESS_WITH_INFO) return ret;
     SQLLEN n;
     if (lenptr) {
         n = static_cast<SQLLEN>(*lenptr);
         if (n < 0) {
-            if (outstr && buffer_length >= (is_strfunc ? 1 : 2)) static_cast<SQLWCHAR*>(outstr)[0] = 0;
+            if (outstr && buffer_length >= (is_strfunc ? 1 : 2))
+                static_cast<SQLWCHAR*>(outstr)[0] = 0;
             return ret;
         }
     } else {
@@ -70,7 +72,8 @@ SQLRETURN from_c_string(SQLPOINTER outstr, SQLLEN buffer_length, L* lenptr, SQLR
     if (outstr && units >= 0) {
         // The narrow text may be shorter than the reported length (a worker
         // that already cut it); never widen beyond its terminator.
-        SQLLEN have = static_cast<SQLLEN>(strnlen(static_cast<const char*>(outstr), static_cast<size_t>(units)));
+        SQLLEN have = static_cast<SQLLEN>(
+            strnlen(static_cast<const char*>(outstr), static_cast<size_t>(units)));
         widen_in_place(outstr, have < units ? have : units);
     }
     return ret;
@@ -78,18 +81,25 @@ SQLRETURN from_c_string(SQLPOINTER outstr, SQLLEN buffer_length, L* lenptr, SQLR
 
 }  // namespace
 
-std::optional<std::string> to_c_string_s(const SQLWCHAR* instr, SQLSMALLINT* len) { return to_c_string(instr, len); }
-std::optional<std::string> to_c_string_i(const SQLWCHAR* instr, SQLINTEGER* len) { return to_c_string(instr, len); }
-std::optional<std::string> to_c_string_l(const SQLWCHAR* instr, SQLLEN* len) { return to_c_string(instr, len); }
+std::optional<std::string> to_c_string_s(const SQLWCHAR* instr, SQLSMALLINT* len) {
+    return to_c_string(instr, len);
+}
+std::optional<std::string> to_c_string_i(const SQLWCHAR* instr, SQLINTEGER* len) {
+    return to_c_string(instr, len);
+}
+std::optional<std::string> to_c_string_l(const SQLWCHAR* instr, SQLLEN* len) {
+    return to_c_string(instr, len);
+}
 
-SQLRETURN from_c_string_s(SQLPOINTER outstr, SQLLEN buffer_length, SQLSMALLINT* lenptr, SQLRETURN ret,
-                          int is_strfunc) {
+SQLRETURN from_c_string_s(SQLPOINTER outstr, SQLLEN buffer_length, SQLSMALLINT* lenptr,
+                          SQLRETURN ret, int is_strfunc) {
     return from_c_string(outstr, buffer_length, lenptr, ret, is_strfunc);
 }
-SQLRETURN from_c_string_i(SQLPOINTER outstr, SQLLEN buffer_length, SQLINTEGER* lenptr, SQLRETURN ret,
-                          int is_strfunc) {
+SQLRETURN from_c_string_i(SQLPOINTER outstr, SQLLEN buffer_length, SQLINTEGER* lenptr,
+                          SQLRETURN ret, int is_strfunc) {
     return from_c_string(outstr, buffer_length, lenptr, ret, is_strfunc);
 }
-SQLRETURN from_c_string_l(SQLPOINTER outstr, SQLLEN buffer_length, SQLLEN* lenptr, SQLRETURN ret, int is_strfunc) {
+SQLRETURN from_c_string_l(SQLPOINTER outstr, SQLLEN buffer_length, SQLLEN* lenptr, SQLRETURN ret,
+                          int is_strfunc) {
     return from_c_string(outstr, buffer_length, lenptr, ret, is_strfunc);
 }

@@ -24,8 +24,9 @@ std::optional<std::string> to_c_string_s(const SQLWCHAR* instr, SQLSMALLINT* len
 std::optional<std::string> to_c_string_i(const SQLWCHAR* instr, SQLINTEGER* len);
 std::optional<std::string> to_c_string_l(const SQLWCHAR* instr, SQLLEN* len);
 
-SQLRETURN from_c_string_s(SQLPOINTER outstr, SQLLEN buffer_length, SQLSMALLINT* lenptr, SQLRETURN ret,
+SQLRETURN from_c_string_s(SQLPOINTER outstr, SQLLEN buffer_length, SQLSMALLINT* lenptr,
+                          SQLRETURN ret, int is_strfunc);
+SQLRETURN from_c_string_i(SQLPOINTER outstr, SQLLEN buffer_length, SQLINTEGER* lenptr,
+                          SQLRETURN ret, int is_strfunc);
+SQLRETURN from_c_string_l(SQLPOINTER outstr, SQLLEN buffer_length, SQLLEN* lenptr, SQLRETURN ret,
                           int is_strfunc);
-SQLRETURN from_c_string_i(SQLPOINTER outstr, SQLLEN buffer_length, SQLINTEGER* lenptr, SQLRETURN ret,
-                          int is_strfunc);
-SQLRETURN from_c_string_l(SQLPOINTER outstr, SQLLEN buffer_length, SQLLEN* lenptr, SQLRETURN ret, int is_strfunc);

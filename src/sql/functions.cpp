@@ -156,7 +156,9 @@ int sql92_get_function_id(const char* name, int scalar) {
     return f ? f->id : SQL_INVALID_FUNCTION;
 }
 
-const FUNCTION* sql92_get_function_by_name(const char* name) { return name ? find(functions, name) : nullptr; }
+const FUNCTION* sql92_get_function_by_name(const char* name) {
+    return name ? find(functions, name) : nullptr;
+}
 
 const FUNCTION* sql92_get_function_info(int id) {
     for (const FUNCTION& f : functions)

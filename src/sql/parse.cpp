@@ -251,7 +251,9 @@ Value* new_value(MemHandle mh, int data_type) {
     return v;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a run of decimal digits (saturating); false when there is none.
 bool read_number(const char*& p, int* out) {
@@ -328,11 +330,13 @@ void digits_to_numeric(const std::string& digits, SQL_NUMERIC_STRUCT* n) {
 // A reference to the view column a qualifier names: the select-list entry at
 // its position gives the name (its alias, or its own qualified name), else
 // the column information does.
-ColumnName* view_column(ParseState* ps, const SelectProlog* prolog, const DALCOLUMNINFO* info, int column_id) {
+ColumnName* view_column(ParseState* ps, const SelectProlog* prolog, const DALCOLUMNINFO* info,
+                        int column_id) {
     auto* c = make_node<ColumnName>(ps, T_ColumnName);
-    auto* item = prolog->select_list && column_id >= 1
-                     ? static_cast<SelectSublist*>(ListEnumerate(prolog->select_list->list, column_id - 1))
-                     : nullptr;
+    auto* item =
+        prolog->select_list && column_id >= 1
+            ? static_cast<SelectSublist*>(ListEnumerate(prolog->select_list->list, column_id - 1))
+            : nullptr;
     auto* expr = item ? static_cast<ColumnName*>(static_cast<void*>(item->expr)) : nullptr;
     if (item && item->correlation) {
         c->column_name = item->correlation;
@@ -361,7 +365,8 @@ void add_view_qualifiers(ParseState* ps, int count, QueryQualifier** vqq) {
         stack.pop_back();
         if (!n || seen[n]) continue;
         seen[n] = true;
-        if (nodeTag(n) == T_SelectProlog) prologs.push_back(static_cast<SelectProlog*>(const_cast<void*>(n)));
+        if (nodeTag(n) == T_SelectProlog)
+            prologs.push_back(static_cast<SelectProlog*>(const_cast<void*>(n)));
         for_each_child(n, [&](const void* c) { stack.push_back(c); });
     }
     for (SelectProlog* prolog : prologs) {
@@ -369,8 +374,11 @@ void add_view_qualifiers(ParseState* ps, int count, QueryQualifier** vqq) {
         for (int i = 0; i < count; i++) {
             QueryQualifier* q = vqq[i];
             if (!q) continue;
-            void* right = q->value ? static_cast<void*>(q->value) : view_column(ps, prolog, q->column_info2, q->column_id2);
-            Expression* cond = make_op(ps, EXPR_OP, static_cast<int>(q->operation), view_column(ps, prolog, q->column_info, q->column_id), right);
+            void* right = q->value ? static_cast<void*>(q->value)
+                                   : view_column(ps, prolog, q->column_info2, q->column_id2);
+            Expression* cond =
+                make_op(ps, EXPR_OP, static_cast<int>(q->operation),
+                        view_column(ps, prolog, q->column_info, q->column_id), right);
             all = all ? make_op(ps, BOOL_AND, 0, all, cond) : cond;
         }
         if (all) prolog->where = prolog->where ? make_op(ps, BOOL_AND, 0, prolog->where, all) : all;
@@ -443,7 +451,9 @@ void sql92_free_handle(PARSEHANDLE p) {
     cv_mem_free(p);
 }
 
-const char* sql92_geterror(PARSEHANDLE p) { return p ? p->szerror : ""; }
+const char* sql92_geterror(PARSEHANDLE p) {
+    return p ? p->szerror : "";
+}
 
 int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, QueryQualifier** vqq) {
     if (!p || !sql) return SQL92_ERROR;
@@ -566,8 +576,8 @@ void split_link(ParseState* ps, Identifier** link, Identifier** catalog) {
 
 }  // namespace
 
-ColumnName* make_column_ref(ParseState* ps, Identifier* link, Identifier* catalog, Identifier* schema,
-                            Identifier* table, Identifier* column) {
+ColumnName* make_column_ref(ParseState* ps, Identifier* link, Identifier* catalog,
+                            Identifier* schema, Identifier* table, Identifier* column) {
     auto* c = make_node<ColumnName>(ps, T_ColumnName);
     c->link = link;
     c->catalog = catalog;
@@ -577,7 +587,9 @@ ColumnName* make_column_ref(ParseState* ps, Identifier* link, Identifier* catalo
     return c;
 }
 
-void split_column_link(ParseState* ps, ColumnName* c) { split_link(ps, &c->link, &c->catalog); }
+void split_column_link(ParseState* ps, ColumnName* c) {
+    split_link(ps, &c->link, &c->catalog);
+}
 
 TableName* column_ref_to_table(ParseState* ps, ColumnName* c) {
     auto* t = make_node<TableName>(ps, T_TableName);
@@ -613,23 +625,47 @@ void* negate_condition(ParseState*, void* node) {
                     stack.push_back(e->rexpr);
                 } else if (e->oper == EXPR_OP) {
                     switch (e->oper_type) {
-                        case OPERATOR_LT: e->oper_type = OPERATOR_GTE; break;
-                        case OPERATOR_GTE: e->oper_type = OPERATOR_LT; break;
-                        case OPERATOR_GT: e->oper_type = OPERATOR_LTE; break;
-                        case OPERATOR_LTE: e->oper_type = OPERATOR_GT; break;
-                        case OPERATOR_EQ: e->oper_type = OPERATOR_NE; break;
-                        case OPERATOR_NE: e->oper_type = OPERATOR_EQ; break;
-                        default: break;
+                        case OPERATOR_LT:
+                            e->oper_type = OPERATOR_GTE;
+                            break;
+                        case OPERATOR_GTE:
+                            e->oper_type = OPERATOR_LT;
+                            break;
+                        case OPERATOR_GT:
+                            e->oper_type = OPERATOR_LTE;
+                            break;
+                        case OPERATOR_LTE:
+                            e->oper_type = OPERATOR_GT;
+                            break;
+                        case OPERATOR_EQ:
+                            e->oper_type = OPERATOR_NE;
+                            break;
+                        case OPERATOR_NE:
+                            e->oper_type = OPERATOR_EQ;
+                            break;
+                        default:
+                            break;
                     }
                 }
                 break;
             }
-            case T_ExistsPredicate: static_cast<ExistsPredicate*>(n)->isnot ^= 1; break;
-            case T_LikePredicate: static_cast<LikePredicate*>(n)->isnot ^= 1; break;
-            case T_NullPredicate: static_cast<NullPredicate*>(n)->isnot ^= 1; break;
-            case T_QuantifiedPredicate: static_cast<QuantifiedPredicate*>(n)->isnot ^= 1; break;
-            case T_InPredicate: static_cast<InPredicate*>(n)->notin ^= 1; break;
-            default: break;
+            case T_ExistsPredicate:
+                static_cast<ExistsPredicate*>(n)->isnot ^= 1;
+                break;
+            case T_LikePredicate:
+                static_cast<LikePredicate*>(n)->isnot ^= 1;
+                break;
+            case T_NullPredicate:
+                static_cast<NullPredicate*>(n)->isnot ^= 1;
+                break;
+            case T_QuantifiedPredicate:
+                static_cast<QuantifiedPredicate*>(n)->isnot ^= 1;
+                break;
+            case T_InPredicate:
+                static_cast<InPredicate*>(n)->notin ^= 1;
+                break;
+            default:
+                break;
         }
     }
     return node;
@@ -658,9 +694,11 @@ Expression* make_overlaps(ParseState* ps, List* l, List* r) {
         return nullptr;
     }
     Expression* chain = nullptr;
-    for (ListCell *a = ListFirst(l->list), *b = ListFirst(r->list); a && b; a = ListNext(a), b = ListNext(b)) {
-        Expression* both = make_op(ps, BOOL_AND, 0, make_op(ps, EXPR_OP, OPERATOR_GTE, ListData(a), ListData(b)),
-                                   make_op(ps, EXPR_OP, OPERATOR_LTE, ListData(a), ListData(b)));
+    for (ListCell *a = ListFirst(l->list), *b = ListFirst(r->list); a && b;
+         a = ListNext(a), b = ListNext(b)) {
+        Expression* both =
+            make_op(ps, BOOL_AND, 0, make_op(ps, EXPR_OP, OPERATOR_GTE, ListData(a), ListData(b)),
+                    make_op(ps, EXPR_OP, OPERATOR_LTE, ListData(a), ListData(b)));
         chain = chain ? make_op(ps, BOOL_AND, 0, chain, both) : both;
     }
     return chain;
@@ -742,13 +780,14 @@ void* make_function_call(ParseState* ps, const char* name, List* args) {
     int low, high;
     sql92_function_entry_arg_range(f, &low, &high);
     if (count < low || count > high) {
-        sql92_errorf(ps, "incorrect number of arguments to %.99s(), %d expected, %d found", name, low, count);
+        sql92_errorf(ps, "incorrect number of arguments to %.99s(), %d expected, %d found", name,
+                     low, count);
         return nullptr;
     }
     if (f->id == SQL_FUNC_CONVERT) {
         auto* target = static_cast<ColumnName*>(ListEnumerate(args->list, 1));
-        if (nodeTag(target) != T_ColumnName || !target->column_name || target->table_name || target->schema ||
-            target->catalog || target->link) {
+        if (nodeTag(target) != T_ColumnName || !target->column_name || target->table_name ||
+            target->schema || target->catalog || target->link) {
             sql92_error(ps, "Second arg to CONVERT must be a SQL Date type, ie 'SQL_DATE'");
             return nullptr;
         }
@@ -791,7 +830,9 @@ void* make_iif(ParseState* ps, void* cond, void* a, void* b, int cond_is_value) 
     return c;
 }
 
-Parameter* make_marker(ParseState* ps) { return MakeDynamic(ps->ph->param_count++, ps->mem); }
+Parameter* make_marker(ParseState* ps) {
+    return MakeDynamic(ps->ph->param_count++, ps->mem);
+}
 
 bool check_wildcard(ParseState* ps, ColumnName* c) {
     if (!ps->allow_wildcard) {
@@ -861,7 +902,8 @@ int seconds_precision(const IntervalQualifier* q) {
         const PrecisionScale* p = q->single_field->precision_scale;
         return p && p->scale ? p->scale : -1;
     }
-    if (q->end_field->duration_type == SQL_DURATION_SECOND && q->end_field->precision) return q->end_field->precision;
+    if (q->end_field->duration_type == SQL_DURATION_SECOND && q->end_field->precision)
+        return q->end_field->precision;
     return -1;
 }
 
@@ -906,7 +948,8 @@ Value* MakeNumeric(const char* int_part, const char* frac_part, MemHandle mh) {
     size_t il = strlen(int_part);
     size_t fl = frac_part ? strlen(frac_part) : 0;
     bool exact = frac_part ? (il > 6 || fl > 6) : il > 6;
-    std::string text = std::string(int_part) + (frac_part ? std::string(".") + frac_part : std::string());
+    std::string text =
+        std::string(int_part) + (frac_part ? std::string(".") + frac_part : std::string());
     if (!exact) {
         if (!frac_part) {
             Value* v = new_value(mh, VALUE_TYPE_INTEGER);
@@ -990,7 +1033,8 @@ Value* MakeLiteral(int kind, const char* text, MemHandle mh) {
             if (!out) throw std::bad_alloc();
             size_t i = 0, o = 0;
             if (n % 2) out[o++] = static_cast<unsigned char>(hex_value(p[i++]));
-            for (; i < n; i += 2) out[o++] = static_cast<unsigned char>(hex_value(p[i]) * 16 + hex_value(p[i + 1]));
+            for (; i < n; i += 2)
+                out[o++] = static_cast<unsigned char>(hex_value(p[i]) * 16 + hex_value(p[i + 1]));
             Value* v = new_value(mh, VALUE_TYPE_BINARY);
             v->x.sval = reinterpret_cast<char*>(out);
             v->length = static_cast<int>(bytes);
@@ -1059,7 +1103,8 @@ Value* MakeLiteral(int kind, const char* text, MemHandle mh) {
 }
 
 Value* MakeLiteralWithPrec(int kind, const char*, int precision, MemHandle mh) {
-    Value* v = new_value(mh, kind == SQL_LITERAL_CURRENT_TIME ? VALUE_TYPE_CURRENT_TIME : VALUE_TYPE_CURRENT_TIMESTAMP);
+    Value* v = new_value(mh, kind == SQL_LITERAL_CURRENT_TIME ? VALUE_TYPE_CURRENT_TIME
+                                                              : VALUE_TYPE_CURRENT_TIMESTAMP);
     v->precision = precision;
     return v;
 }
@@ -1071,7 +1116,8 @@ Value* MakeInterval(int sign, IntervalValue* iv, IntervalQualifier* q, MemHandle
     // The trailing number is kept as its text: whole part and fraction digits.
     const char* text = iv->seconds->x.sval;
     const char* dot = strchr(text, '.');
-    std::string whole = dot ? std::string(text, static_cast<size_t>(dot - text)) : std::string(text);
+    std::string whole =
+        dot ? std::string(text, static_cast<size_t>(dot - text)) : std::string(text);
     std::string frac = dot ? std::string(dot + 1) : std::string();
     int last = ConvertToInteger(whole.c_str());
 
@@ -1083,23 +1129,23 @@ Value* MakeInterval(int sign, IntervalValue* iv, IntervalQualifier* q, MemHandle
         bool fraction;
     };
     static const Shape shapes[14] = {
-        {0, 0, 0, false},
-        {1, 0, 0, false},  // YEAR
-        {1, 0, 0, false},  // MONTH
-        {1, 0, 0, false},  // DAY
-        {1, 0, 0, false},  // HOUR
-        {1, 0, 0, false},  // MINUTE
-        {1, 0, 0, true},   // SECOND
-        {2, 0, 1, false},  // YEAR TO MONTH
-        {2, 1, 0, false},  // DAY TO HOUR
-        {3, 1, 0, false},  // DAY TO MINUTE
-        {4, 1, 0, true},   // DAY TO SECOND
-        {2, 0, 0, false},  // HOUR TO MINUTE
-        {3, 0, 0, true},   // HOUR TO SECOND
-        {2, 0, 0, true},   // MINUTE TO SECOND
+        {0, 0, 0, false}, {1, 0, 0, false},  // YEAR
+        {1, 0, 0, false},                    // MONTH
+        {1, 0, 0, false},                    // DAY
+        {1, 0, 0, false},                    // HOUR
+        {1, 0, 0, false},                    // MINUTE
+        {1, 0, 0, true},                     // SECOND
+        {2, 0, 1, false},                    // YEAR TO MONTH
+        {2, 1, 0, false},                    // DAY TO HOUR
+        {3, 1, 0, false},                    // DAY TO MINUTE
+        {4, 1, 0, true},                     // DAY TO SECOND
+        {2, 0, 0, false},                    // HOUR TO MINUTE
+        {3, 0, 0, true},                     // HOUR TO SECOND
+        {2, 0, 0, true},                     // MINUTE TO SECOND
     };
     const Shape& s = shapes[code];
-    if (iv->val_count != s.count || iv->hasspace != s.space || iv->hasdash != s.dash) return nullptr;
+    if (iv->val_count != s.count || iv->hasspace != s.space || iv->hasdash != s.dash)
+        return nullptr;
     if (dot && !s.fraction) return nullptr;
     if (frac.size() > 9) return nullptr;
 
@@ -1122,11 +1168,21 @@ Value* MakeInterval(int sign, IntervalValue* iv, IntervalQualifier* q, MemHandle
     auto u = [](int n) { return static_cast<SQLUINTEGER>(n); };
     long leading = iv->val_count == 1 ? last : iv->i1;
     switch (code) {
-        case SQL_IS_YEAR: ym.year = u(last); break;
-        case SQL_IS_MONTH: ym.month = u(last); break;
-        case SQL_IS_DAY: ds.day = u(last); break;
-        case SQL_IS_HOUR: ds.hour = u(last); break;
-        case SQL_IS_MINUTE: ds.minute = u(last); break;
+        case SQL_IS_YEAR:
+            ym.year = u(last);
+            break;
+        case SQL_IS_MONTH:
+            ym.month = u(last);
+            break;
+        case SQL_IS_DAY:
+            ds.day = u(last);
+            break;
+        case SQL_IS_HOUR:
+            ds.hour = u(last);
+            break;
+        case SQL_IS_MINUTE:
+            ds.minute = u(last);
+            break;
         case SQL_IS_SECOND:
             ds.second = u(last);
             ds.fraction = fraction;

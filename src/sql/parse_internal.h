@@ -15,16 +15,16 @@ struct ParseState {
     void* scanner = nullptr;  // the reentrant scanner (yyscan_t)
 
     // Scanner flags.
-    int name_next = 0;        // the next word is a name even if it is a keyword
-    int in_interval = 0;      // DAY is a keyword while an interval qualifier is read
-    int interval_depth = 0;   // parentheses open inside the interval qualifier
-    int string_start = 0;     // start condition to return to after a quoted part
+    int name_next = 0;       // the next word is a name even if it is a keyword
+    int in_interval = 0;     // DAY is a keyword while an interval qualifier is read
+    int interval_depth = 0;  // parentheses open inside the interval qualifier
+    int string_start = 0;    // start condition to return to after a quoted part
 
     // Select-list wildcards (qualifier followed by '*').
     int allow_wildcard = 0;
     ColumnName* pending_wildcard = nullptr;
 
-    std::string last_token;          // text of the token being read, for messages
+    std::string last_token;            // text of the token being read, for messages
     const char* scan_error = nullptr;  // message of a scanner failure
 };
 

@@ -19,9 +19,15 @@ namespace {
 
 // Function names the grammar reads as functions although they are keywords.
 bool keyword_function_name(const char* name) {
-    static const char* const names[] = {"CHAR", "YEAR", "MONTH", "HOUR", "MINUTE", "SECOND", "INSERT", "LEFT",
-                                        "RIGHT", "LOWER", "UPPER", "BIT_LENGTH", "CHAR_LENGTH",
-                                        "CHARACTER_LENGTH", "OCTET_LENGTH", "POSITION", "SUBSTRING"};
+    static const char* const names[] = {"CHAR",         "YEAR",
+                                        "MONTH",        "HOUR",
+                                        "MINUTE",       "SECOND",
+                                        "INSERT",       "LEFT",
+                                        "RIGHT",        "LOWER",
+                                        "UPPER",        "BIT_LENGTH",
+                                        "CHAR_LENGTH",  "CHARACTER_LENGTH",
+                                        "OCTET_LENGTH", "POSITION",
+                                        "SUBSTRING"};
     for (const char* n : names)
         if (strcmp(n, name) == 0) return true;
     return false;
@@ -70,8 +76,8 @@ struct Printer {
 
     // link "." [catalog] "." [schema] "." [table] "." name, leaving out the
     // leading parts that are absent.
-    void dotted(const Identifier* link, const Identifier* catalog, const Identifier* schema, const Identifier* table,
-                const Identifier* name, bool has_table_part) {
+    void dotted(const Identifier* link, const Identifier* catalog, const Identifier* schema,
+                const Identifier* table, const Identifier* name, bool has_table_part) {
         if (link) {
             ident(link);
             emit(".");
@@ -167,8 +173,9 @@ struct Printer {
                 emitf("{t'%02d:%02d:%02d'}", v->x.time.hour, v->x.time.minute, v->x.time.second);
                 break;
             case VALUE_TYPE_TIMESTAMP:
-                emitf("{ts'%04d-%02d-%02d %02d:%02d:%02d'}", v->x.timestamp.year, v->x.timestamp.month,
-                      v->x.timestamp.day, v->x.timestamp.hour, v->x.timestamp.minute, v->x.timestamp.second);
+                emitf("{ts'%04d-%02d-%02d %02d:%02d:%02d'}", v->x.timestamp.year,
+                      v->x.timestamp.month, v->x.timestamp.day, v->x.timestamp.hour,
+                      v->x.timestamp.minute, v->x.timestamp.second);
                 break;
             case VALUE_TYPE_NUMERIC: {
                 char buf[NUMERIC_TEXT_SIZE];
@@ -210,8 +217,10 @@ struct Printer {
         const SQL_INTERVAL_STRUCT& in = v->x.interval;
         const auto& ym = in.intval.year_month;
         const auto& ds = in.intval.day_second;
-        int lp = v->interval_leading_precision > 0 ? v->interval_leading_precision : DEFAULT_LEADING_PRECISION;
-        int fp = v->interval_seconds_precision >= 0 ? v->interval_seconds_precision : DEFAULT_SECONDS_PRECISION;
+        int lp = v->interval_leading_precision > 0 ? v->interval_leading_precision
+                                                   : DEFAULT_LEADING_PRECISION;
+        int fp = v->interval_seconds_precision >= 0 ? v->interval_seconds_precision
+                                                    : DEFAULT_SECONDS_PRECISION;
         char frac[16] = "";
         if (ds.fraction) {
             snprintf(frac, sizeof frac, ".%09u", static_cast<unsigned>(ds.fraction));
@@ -221,11 +230,26 @@ struct Printer {
         char body[128];
         char qual[96];
         switch (in.interval_type) {
-            case SQL_IS_YEAR: snprintf(body, sizeof body, "%u", ym.year); snprintf(qual, sizeof qual, "YEAR(%d)", lp); break;
-            case SQL_IS_MONTH: snprintf(body, sizeof body, "%u", ym.month); snprintf(qual, sizeof qual, "MONTH(%d)", lp); break;
-            case SQL_IS_DAY: snprintf(body, sizeof body, "%u", ds.day); snprintf(qual, sizeof qual, "DAY(%d)", lp); break;
-            case SQL_IS_HOUR: snprintf(body, sizeof body, "%u", ds.hour); snprintf(qual, sizeof qual, "HOUR(%d)", lp); break;
-            case SQL_IS_MINUTE: snprintf(body, sizeof body, "%u", ds.minute); snprintf(qual, sizeof qual, "MINUTE(%d)", lp); break;
+            case SQL_IS_YEAR:
+                snprintf(body, sizeof body, "%u", ym.year);
+                snprintf(qual, sizeof qual, "YEAR(%d)", lp);
+                break;
+            case SQL_IS_MONTH:
+                snprintf(body, sizeof body, "%u", ym.month);
+                snprintf(qual, sizeof qual, "MONTH(%d)", lp);
+                break;
+            case SQL_IS_DAY:
+                snprintf(body, sizeof body, "%u", ds.day);
+                snprintf(qual, sizeof qual, "DAY(%d)", lp);
+                break;
+            case SQL_IS_HOUR:
+                snprintf(body, sizeof body, "%u", ds.hour);
+                snprintf(qual, sizeof qual, "HOUR(%d)", lp);
+                break;
+            case SQL_IS_MINUTE:
+                snprintf(body, sizeof body, "%u", ds.minute);
+                snprintf(qual, sizeof qual, "MINUTE(%d)", lp);
+                break;
             case SQL_IS_SECOND:
                 snprintf(body, sizeof body, "%u%s", ds.second, frac);
                 snprintf(qual, sizeof qual, "SECOND(%d,%d)", lp, fp);
@@ -243,7 +267,8 @@ struct Printer {
                 snprintf(qual, sizeof qual, "DAY(%d) TO MINUTE", lp);
                 break;
             case SQL_IS_DAY_TO_SECOND:
-                snprintf(body, sizeof body, "%u %u:%u:%u%s", ds.day, ds.hour, ds.minute, ds.second, frac);
+                snprintf(body, sizeof body, "%u %u:%u:%u%s", ds.day, ds.hour, ds.minute, ds.second,
+                         frac);
                 snprintf(qual, sizeof qual, "DAY(%d) TO SECOND(%d)", lp, fp);
                 break;
             case SQL_IS_HOUR_TO_MINUTE:
@@ -277,30 +302,91 @@ struct Printer {
     void data_type(const DataType* d) {
         int n = d->length;
         switch (d->base_type) {
-            case 1: n > 0 ? emitf(" CHARACTER( %d ) ", n) : emit(" CHARACTER "); break;
-            case 12: emitf(" CHARACTER VARYING( %d ) ", n); break;
-            case -1: emit(" LONG VARCHAR "); break;
-            case 2: emit(" NUMERIC "); precision_scale(d->precision_scale); break;
-            case 3: emit(" DECIMAL "); precision_scale(d->precision_scale); break;
-            case 4: emit(" INTEGER "); break;
-            case 5: emit(" SMALLINT "); break;
-            case -6: emit(" TINYINT "); break;
-            case -5: emit(" BIGINT "); break;
-            case 7: emit(" REAL "); break;
-            case 8: emit(" DOUBLE PRECISION "); break;
-            case 6: emit(" FLOAT "); if (n >= 1) emitf("( %d ) ", n); break;
-            case 9: case 91: emit(" DATE "); break;
-            case 10: case 92: emit(" TIME "); if (n >= 1) emitf("( %d ) ", n); break;
-            case 11: case 93: emit(" TIMESTAMP "); if (n >= 1) emitf("( %d ) ", n); break;
-            case -7: emit(" BIT "); break;
-            case -2: emitf(" BINARY( %d ) ", n); break;
-            case -3: emitf(" VARBINARY( %d ) ", n); break;
-            case -4: emit(" LONG VARBINARY "); break;
-            case 101: emit(" INTERVAL YEAR "); n > 0 ? emitf("( %d ) ", n) : emit(" "); break;
-            case 102: emit(" INTERVAL MONTH"); n > 0 ? emitf("( %d ) ", n) : emit(" "); break;
-            case 103: emit(" INTERVAL DAY"); n > 0 ? emitf("( %d ) ", n) : emit(" "); break;
-            case 104: emit(" INTERVAL HOUR"); n > 0 ? emitf("( %d ) ", n) : emit(" "); break;
-            case 105: emit(" INTERVAL MINUTE"); n > 0 ? emitf("( %d ) ", n) : emit(" "); break;
+            case 1:
+                n > 0 ? emitf(" CHARACTER( %d ) ", n) : emit(" CHARACTER ");
+                break;
+            case 12:
+                emitf(" CHARACTER VARYING( %d ) ", n);
+                break;
+            case -1:
+                emit(" LONG VARCHAR ");
+                break;
+            case 2:
+                emit(" NUMERIC ");
+                precision_scale(d->precision_scale);
+                break;
+            case 3:
+                emit(" DECIMAL ");
+                precision_scale(d->precision_scale);
+                break;
+            case 4:
+                emit(" INTEGER ");
+                break;
+            case 5:
+                emit(" SMALLINT ");
+                break;
+            case -6:
+                emit(" TINYINT ");
+                break;
+            case -5:
+                emit(" BIGINT ");
+                break;
+            case 7:
+                emit(" REAL ");
+                break;
+            case 8:
+                emit(" DOUBLE PRECISION ");
+                break;
+            case 6:
+                emit(" FLOAT ");
+                if (n >= 1) emitf("( %d ) ", n);
+                break;
+            case 9:
+            case 91:
+                emit(" DATE ");
+                break;
+            case 10:
+            case 92:
+                emit(" TIME ");
+                if (n >= 1) emitf("( %d ) ", n);
+                break;
+            case 11:
+            case 93:
+                emit(" TIMESTAMP ");
+                if (n >= 1) emitf("( %d ) ", n);
+                break;
+            case -7:
+                emit(" BIT ");
+                break;
+            case -2:
+                emitf(" BINARY( %d ) ", n);
+                break;
+            case -3:
+                emitf(" VARBINARY( %d ) ", n);
+                break;
+            case -4:
+                emit(" LONG VARBINARY ");
+                break;
+            case 101:
+                emit(" INTERVAL YEAR ");
+                n > 0 ? emitf("( %d ) ", n) : emit(" ");
+                break;
+            case 102:
+                emit(" INTERVAL MONTH");
+                n > 0 ? emitf("( %d ) ", n) : emit(" ");
+                break;
+            case 103:
+                emit(" INTERVAL DAY");
+                n > 0 ? emitf("( %d ) ", n) : emit(" ");
+                break;
+            case 104:
+                emit(" INTERVAL HOUR");
+                n > 0 ? emitf("( %d ) ", n) : emit(" ");
+                break;
+            case 105:
+                emit(" INTERVAL MINUTE");
+                n > 0 ? emitf("( %d ) ", n) : emit(" ");
+                break;
             case 106:
                 emit(" INTERVAL SECOND");
                 if (d->precision_scale)
@@ -308,18 +394,24 @@ struct Printer {
                 else
                     emit(" ");
                 break;
-            case 107: case 108:
+            case 107:
+            case 108:
                 emit(d->base_type == 107 ? " INTERVAL YEAR" : " INTERVAL DAY");
                 if (n > 0) emitf("( %d )", n);
                 emit(d->base_type == 107 ? " TO MONTH " : " TO HOUR ");
                 break;
-            case 109: case 111:
+            case 109:
+            case 111:
                 emit(d->base_type == 109 ? " INTERVAL DAY" : " INTERVAL HOUR");
                 if (n > 0) emitf("( %d )", n);
                 emit(" TO MINUTE ");
                 break;
-            case 110: case 112: case 113:
-                emit(d->base_type == 110 ? " INTERVAL DAY" : d->base_type == 112 ? " INTERVAL HOUR" : " INTERVAL MINUTE");
+            case 110:
+            case 112:
+            case 113:
+                emit(d->base_type == 110   ? " INTERVAL DAY"
+                     : d->base_type == 112 ? " INTERVAL HOUR"
+                                           : " INTERVAL MINUTE");
                 if (n > 0) emitf("( %d )", n);
                 emit(" TO SECOND ");
                 if (d->fpart >= 1) emitf("( %d )", d->fpart);
@@ -331,17 +423,28 @@ struct Printer {
 
     static const char* op_text(int op) {
         switch (op) {
-            case OPERATOR_PLUS: return "+";
-            case OPERATOR_CONCAT: return "||";
-            case OPERATOR_MULT: return "*";
-            case OPERATOR_DIV: return "/";
-            case OPERATOR_LT: return "<";
-            case OPERATOR_GT: return ">";
-            case OPERATOR_GTE: return ">=";
-            case OPERATOR_LTE: return "<=";
-            case OPERATOR_EQ: return "=";
-            case OPERATOR_NE: return "<>";
-            default: return "-";
+            case OPERATOR_PLUS:
+                return "+";
+            case OPERATOR_CONCAT:
+                return "||";
+            case OPERATOR_MULT:
+                return "*";
+            case OPERATOR_DIV:
+                return "/";
+            case OPERATOR_LT:
+                return "<";
+            case OPERATOR_GT:
+                return ">";
+            case OPERATOR_GTE:
+                return ">=";
+            case OPERATOR_LTE:
+                return "<=";
+            case OPERATOR_EQ:
+                return "=";
+            case OPERATOR_NE:
+                return "<>";
+            default:
+                return "-";
         }
     }
 
@@ -383,8 +486,16 @@ struct Printer {
 
     void scalar_function(const ScalarFunction* f) {
         switch (f->function_type) {
-            case SQL_SCALAR_BIT_LENGTH: emit(" BIT_LENGTH( "); node(f->expr1); emit(" ) "); break;
-            case SQL_SCALAR_TRIM: emit(" TRIM( "); node(f->expr1); emit(" ) "); break;
+            case SQL_SCALAR_BIT_LENGTH:
+                emit(" BIT_LENGTH( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
+            case SQL_SCALAR_TRIM:
+                emit(" TRIM( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
             case SQL_SCALAR_SUBSTRING:
                 emit(" SUBSTRING( ");
                 node(f->expr1);
@@ -403,16 +514,34 @@ struct Printer {
                 node(f->expr2);
                 emit(" ) ");
                 break;
-            case SQL_SCALAR_OCTET_LENGTH: emit(" OCTET_LENGTH( "); node(f->expr1); emit(" ) "); break;
-            case SQL_SCALAR_CHAR_LENGTH: emit(" CHARACTER_LENGTH( "); node(f->expr1); emit(" ) "); break;
-            case SQL_SCALAR_UPPER: emit(" UPPER( "); node(f->expr1); emit(" ) "); break;
-            case SQL_SCALAR_LOWER: emit(" LOWER( "); node(f->expr1); emit(" ) "); break;
+            case SQL_SCALAR_OCTET_LENGTH:
+                emit(" OCTET_LENGTH( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
+            case SQL_SCALAR_CHAR_LENGTH:
+                emit(" CHARACTER_LENGTH( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
+            case SQL_SCALAR_UPPER:
+                emit(" UPPER( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
+            case SQL_SCALAR_LOWER:
+                emit(" LOWER( ");
+                node(f->expr1);
+                emit(" ) ");
+                break;
             case SQL_FUNC_EXTRACT: {
-                static const char* const fields[] = {" YEAR ", " MONTH ", " DAY ", " HOUR ", " MINUTE ", " SECOND "};
+                static const char* const fields[] = {" YEAR ", " MONTH ",  " DAY ",
+                                                     " HOUR ", " MINUTE ", " SECOND "};
                 emit(" EXTRACT( ");
-                auto* first = static_cast<const Value*>(f->expr_list ? ListEnumerate(f->expr_list->list, 0) : nullptr);
-                if (nodeTag(first) == T_Value && first->data_type == VALUE_TYPE_INTEGER && first->x.ival >= 0 &&
-                    first->x.ival <= 5)
+                auto* first = static_cast<const Value*>(
+                    f->expr_list ? ListEnumerate(f->expr_list->list, 0) : nullptr);
+                if (nodeTag(first) == T_Value && first->data_type == VALUE_TYPE_INTEGER &&
+                    first->x.ival >= 0 && first->x.ival <= 5)
                     emit(fields[first->x.ival]);
                 else
                     node(first);
@@ -431,7 +560,8 @@ struct Printer {
                 // A function named by a reserved word the grammar does not
                 // take as a function name (USER, INT, CURRENT_TIME) is
                 // printed as an escape, so that the text parses again.
-                bool escape = name && !keyword_function_name(name) && sql92_keyword(name, strlen(name)) != 0;
+                bool escape =
+                    name && !keyword_function_name(name) && sql92_keyword(name, strlen(name)) != 0;
                 if (escape) emit("{fn ");
                 emit(name ? name : "");
                 emit("( ");
@@ -449,15 +579,20 @@ struct Printer {
             return;
         }
         if (f->distinct) {
-            static const char* const names[] = {"", " COUNT( DISTINCT ", " MAX( DISTINCT ", " MIN( DISTINCT ",
-                                                " SUM( DISTINCT ", " AVG( DISTINCT "};
+            static const char* const names[] = {"",
+                                                " COUNT( DISTINCT ",
+                                                " MAX( DISTINCT ",
+                                                " MIN( DISTINCT ",
+                                                " SUM( DISTINCT ",
+                                                " AVG( DISTINCT "};
             emit(f->function >= 1 && f->function <= 5 ? names[f->function] : "");
             node(f->column_name);
         } else {
             // COUNT of an expression prints its argument too, so that the
             // text parses back to the same count.
-            static const char* const names[] = {"", " COUNT( ALL ", " MAX( ALL ", " MIN( ALL ", " SUM( ALL ",
-                                                " AVG( ALL ", "", " FIRST( ", " LAST( "};
+            static const char* const names[] = {"",           " COUNT( ALL ", " MAX( ALL ",
+                                                " MIN( ALL ", " SUM( ALL ",   " AVG( ALL ",
+                                                "",           " FIRST( ",     " LAST( "};
             emit(f->function >= 1 && f->function <= 8 ? names[f->function] : "");
             node(f->expr);
         }
@@ -472,10 +607,18 @@ struct Printer {
     void node(const void* n) {
         if (!n) return;
         switch (nodeTag(n)) {
-            case T_List: list(static_cast<const List*>(n), ", "); break;
-            case T_Identifier: ident(static_cast<const Identifier*>(n)); break;
-            case T_TableName: table_name(static_cast<const TableName*>(n)); break;
-            case T_ColumnName: column_name(static_cast<const ColumnName*>(n)); break;
+            case T_List:
+                list(static_cast<const List*>(n), ", ");
+                break;
+            case T_Identifier:
+                ident(static_cast<const Identifier*>(n));
+                break;
+            case T_TableName:
+                table_name(static_cast<const TableName*>(n));
+                break;
+            case T_ColumnName:
+                column_name(static_cast<const ColumnName*>(n));
+                break;
             case T_SelectStmt: {
                 auto* s = static_cast<const SelectStmt*>(n);
                 node(s->query_expression);
@@ -599,9 +742,15 @@ struct Printer {
                 emit(s->direction == SQL_DESCENDING ? " DESC " : " ASC ");
                 break;
             }
-            case T_Expression: expression(static_cast<const Expression*>(n)); break;
-            case T_Parameter: emit(" ? "); break;
-            case T_Value: value(static_cast<const Value*>(n)); break;
+            case T_Expression:
+                expression(static_cast<const Expression*>(n));
+                break;
+            case T_Parameter:
+                emit(" ? ");
+                break;
+            case T_Value:
+                value(static_cast<const Value*>(n));
+                break;
             case T_CastExpression: {
                 auto* c = static_cast<const CastExpression*>(n);
                 emit(" CAST ( ");
@@ -614,8 +763,12 @@ struct Printer {
                 emit(") ");
                 break;
             }
-            case T_DataType: data_type(static_cast<const DataType*>(n)); break;
-            case T_ScalarFunction: scalar_function(static_cast<const ScalarFunction*>(n)); break;
+            case T_DataType:
+                data_type(static_cast<const DataType*>(n));
+                break;
+            case T_ScalarFunction:
+                scalar_function(static_cast<const ScalarFunction*>(n));
+                break;
             case T_TrimExpression: {
                 auto* t = static_cast<const TrimExpression*>(n);
                 if (t->trim_type == SQL_TRIM_TYPE_LEADING) emit("LEADING ");
@@ -626,7 +779,9 @@ struct Printer {
                 node(t->expression);
                 break;
             }
-            case T_SetFunction: set_function(static_cast<const SetFunction*>(n)); break;
+            case T_SetFunction:
+                set_function(static_cast<const SetFunction*>(n));
+                break;
             case T_ExistsPredicate: {
                 auto* e = static_cast<const ExistsPredicate*>(n);
                 emit(e->isnot ? " NOT EXISTS ( " : " EXISTS ( ");
@@ -676,7 +831,9 @@ struct Printer {
                 if (q->isnot) emit(" NOT ");
                 node(q->expr);
                 emitf(" %s ", op_text(q->oper));
-                emit(q->all_any_some == SQL_QUANTIFIED_ALL ? " ALL " : q->all_any_some == SQL_QUANTIFIED_ANY ? " ANY " : " SOME ");
+                emit(q->all_any_some == SQL_QUANTIFIED_ALL   ? " ALL "
+                     : q->all_any_some == SQL_QUANTIFIED_ANY ? " ANY "
+                                                             : " SOME ");
                 emit(" ( ");
                 node(q->sub_query);
                 emit(" ) ");
@@ -690,7 +847,8 @@ struct Printer {
                     emit(" ");
                 }
                 if (c->when_list)
-                    for (ListCell* w = ListFirst(c->when_list->list); w; w = ListNext(w)) node(ListData(w));
+                    for (ListCell* w = ListFirst(c->when_list->list); w; w = ListNext(w))
+                        node(ListData(w));
                 if (c->else_clause) {
                     emit(" ELSE ");
                     node(c->else_clause);
@@ -746,7 +904,8 @@ struct Printer {
                 break;
             }
             case T_ColumnSpec:
-                emit(static_cast<const ColumnSpec*>(n)->spec_type == SQL_CS_NULL ? " NULL " : " DEFAULT ");
+                emit(static_cast<const ColumnSpec*>(n)->spec_type == SQL_CS_NULL ? " NULL "
+                                                                                 : " DEFAULT ");
                 break;
             case T_UpdateSearched: {
                 auto* u = static_cast<const UpdateSearched*>(n);
@@ -835,20 +994,28 @@ struct Printer {
                 ident(d->column_name);
                 data_type(d->data_type);
                 if (d->column_constraint_list)
-                    for (ListCell* c = ListFirst(d->column_constraint_list->list); c; c = ListNext(c)) node(ListData(c));
+                    for (ListCell* c = ListFirst(d->column_constraint_list->list); c;
+                         c = ListNext(c))
+                        node(ListData(c));
                 break;
             }
             case T_ColConstDef: {
                 auto* c = static_cast<const ColConstDef*>(n);
                 switch (c->constraint_type) {
-                    case SQL_CONSTRAINT_UNIQUE: emit("UNIQUE "); break;
-                    case SQL_CONSTRAINT_PRIMARY: emit("PRIMARY KEY "); break;
+                    case SQL_CONSTRAINT_UNIQUE:
+                        emit("UNIQUE ");
+                        break;
+                    case SQL_CONSTRAINT_PRIMARY:
+                        emit("PRIMARY KEY ");
+                        break;
                     case SQL_CONSTRAINT_CHECK:
                         emit("CHECK ( ");
                         node(c->search_condition);
                         emit(" ) ");
                         break;
-                    case SQL_CONSTRAINT_NOT_NULL: emit("NOT NULL "); break;
+                    case SQL_CONSTRAINT_NOT_NULL:
+                        emit("NOT NULL ");
+                        break;
                     case SQL_CONSTRAINT_REFERENCES:
                         emit("REFERENCES ");
                         table_name(c->table_name);
@@ -871,7 +1038,8 @@ struct Printer {
                         }
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             }
@@ -894,8 +1062,9 @@ struct Printer {
                         emit(" ) ");
                         break;
                     case SQL_CONSTRAINT_FOREIGN: {
-                        static const char* const actions[] = {"ON DELETE NO ACTION ", "ON DELETE CASCADE ",
-                                                              "ON DELETE SET NULL ", "ON DELETE SET DEFAULT "};
+                        static const char* const actions[] = {
+                            "ON DELETE NO ACTION ", "ON DELETE CASCADE ", "ON DELETE SET NULL ",
+                            "ON DELETE SET DEFAULT "};
                         emit(" FOREIGN KEY ( ");
                         node(c->column_list);
                         emit(" ) REFERENCES ");
@@ -909,7 +1078,8 @@ struct Printer {
                         if (c->on_delete >= 0 && c->on_delete <= 3) emit(actions[c->on_delete]);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             }
@@ -1027,10 +1197,12 @@ struct Printer {
             }
             case T_Privilege: {
                 auto* p = static_cast<const Privilege*>(n);
-                static const char* const names[] = {"", "DELETE", "INSERT", "SELECT", "UPDATE", "REFERENCES"};
+                static const char* const names[] = {"",       "DELETE", "INSERT",
+                                                    "SELECT", "UPDATE", "REFERENCES"};
                 if (p->priv >= 1 && p->priv <= 5) {
                     emit(names[p->priv]);
-                    if (p->column_name_list && (p->priv == SQL_PRIVILEGE_UPDATE || p->priv == SQL_PRIVILEGE_REFERENCES)) {
+                    if (p->column_name_list &&
+                        (p->priv == SQL_PRIVILEGE_UPDATE || p->priv == SQL_PRIVILEGE_REFERENCES)) {
                         emit(" ( ");
                         node(p->column_name_list);
                         emit(" ) ");
@@ -1065,7 +1237,8 @@ struct Printer {
             }
             case T_IntervalField: {
                 auto* f = static_cast<const IntervalField*>(n);
-                static const char* const names[] = {"", "YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+                static const char* const names[] = {"",     "YEAR",   "MONTH", "DAY",
+                                                    "HOUR", "MINUTE", "SECOND"};
                 if (f->duration_type >= 1 && f->duration_type <= 6) {
                     if (f->precision)
                         emitf(" %s( %d ) ", names[f->duration_type], f->precision);
@@ -1101,8 +1274,12 @@ struct Printer {
                 }
                 break;
             }
-            case T_Commit: emit("COMMIT WORK "); break;
-            case T_Rollback: emit("ROLLBACK WORK "); break;
+            case T_Commit:
+                emit("COMMIT WORK ");
+                break;
+            case T_Rollback:
+                emit("ROLLBACK WORK ");
+                break;
             default:
                 emitf("<unexpected node type %p->%d>", n, nodeTag(n));
                 break;
@@ -1118,7 +1295,9 @@ void sql92_print_expression_ex(const void* root, OPF opf, void* arg, int conditi
     p.node(root);
 }
 
-void sql92_print_expression(const void* root, OPF opf, void* arg) { sql92_print_expression_ex(root, opf, arg, 0); }
+void sql92_print_expression(const void* root, OPF opf, void* arg) {
+    sql92_print_expression_ex(root, opf, arg, 0);
+}
 
 void sql92_print_parse_tree(List* root, OPF opf, void* arg) {
     if (!root || !opf) return;

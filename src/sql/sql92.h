@@ -58,4 +58,3 @@ Value* MakeLiteralWithPrec(int kind, const char* text, int precision, MemHandle 
 // Null when the text does not fit the qualifier.
 Value* MakeInterval(int sign, IntervalValue* value, IntervalQualifier* qualifier, MemHandle mh);
 int ConvertToInteger(const char* text);
-

@@ -22,7 +22,9 @@ int DefaultCompare(int len_a, const void* a, int len_b, const void* b) {
 
 namespace {
 
-void* default_allocate(MemHandle pool, size_t size) { return cv_mem_alloc(pool, size); }
+void* default_allocate(MemHandle pool, size_t size) {
+    return cv_mem_alloc(pool, size);
+}
 void default_free(void*) {}
 
 int compare(TREEHANDLE t, const tree_node* node, const void* key, int len) {

@@ -8,8 +8,8 @@
 // the other operand's type) and TYPE_NULL for the NULL literal.
 #pragma once
 
-#include "support/coltype.h"
 #include "sql/parsenodes.h"
+#include "support/coltype.h"
 
 constexpr int TYPE_CONFLICT = -9999;
 constexpr int TYPE_CONDITION = 100;
@@ -38,7 +38,8 @@ int type_base_viacast(int type);
 int promote_operation_type(int ltype, int rtype, int op);
 // The same for two descriptions; when a type results, cdt is filled with its
 // description (precision, scale and interval precisions from the operands).
-int promote_operation(const ColumnDataType* lcdt, const ColumnDataType* rcdt, int op, ColumnDataType* cdt);
+int promote_operation(const ColumnDataType* lcdt, const ColumnDataType* rcdt, int op,
+                      ColumnDataType* cdt);
 // Copies the default description of a type; -1 (dt untouched) for a code
 // without one.
 int get_extended_type_info(ColumnDataType* dt, int type);

@@ -46,12 +46,12 @@ struct OutputColumn {
 
 struct Source {
     ValidatedTable* table = nullptr;
-    const TableName* name = nullptr;          // as written (null for a derived table)
-    const Identifier* correlation = nullptr;  // correlation name, if any
-    std::vector<const void*> exprs; // derived table: the expression behind each column
-    int join_group = -1;            // index of the outermost join holding it
-    Exec_Select* sub_query = nullptr;          // a derived table's query
-    const TableReference* reference = nullptr; // overrides table->reference (internal queries)
+    const TableName* name = nullptr;            // as written (null for a derived table)
+    const Identifier* correlation = nullptr;    // correlation name, if any
+    std::vector<const void*> exprs;             // derived table: the expression behind each column
+    int join_group = -1;                        // index of the outermost join holding it
+    Exec_Select* sub_query = nullptr;           // a derived table's query
+    const TableReference* reference = nullptr;  // overrides table->reference (internal queries)
 };
 
 struct Scope {
@@ -61,24 +61,29 @@ struct Scope {
     bool in_select_list = false;
     bool aggregates_allowed = false;
     bool correlated = false;
-    bool in_having = false;    // HAVING and ORDER BY
-    Exec_Select* ex = nullptr; // the query's execution record
+    bool in_having = false;     // HAVING and ORDER BY
+    Exec_Select* ex = nullptr;  // the query's execution record
     // While an ON condition is resolved: the sources it may use.
     const std::vector<int>* join_sources = nullptr;
 };
 
-const char* text(const Identifier* id) { return id ? id->value : nullptr; }
+const char* text(const Identifier* id) {
+    return id ? id->value : nullptr;
+}
 
-bool same(const char* a, const char* b) { return a && b && string_compare(a, b) == 0; }
+bool same(const char* a, const char* b) {
+    return a && b && string_compare(a, b) == 0;
+}
 
 class Validator {
-public:
-    Validator(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version, ValidateResult* result)
+  public:
+    Validator(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
+              ValidateResult* result)
         : p_(p), catalog_(catalog), diag_(diag), odbc_version_(odbc_version), result_(result) {}
 
     void statement(const void* stmt);
 
-private:
+  private:
     PARSEHANDLE p_;
     ValidateCatalog& catalog_;
     ErrorHeader* diag_;
@@ -133,7 +138,9 @@ private:
     }
 
     static void name_parts(DALTABLEINFO* info, const TableName* t) {
-        auto put = [](char* dst, size_t n, const Identifier* id) { snprintf(dst, n, "%s", id ? id->value : ""); };
+        auto put = [](char* dst, size_t n, const Identifier* id) {
+            snprintf(dst, n, "%s", id ? id->value : "");
+        };
         put(info->link, sizeof info->link, t->link);
         put(info->catalog, sizeof info->catalog, t->catalog);
         put(info->schema, sizeof info->schema, t->schema);
@@ -145,7 +152,8 @@ private:
     [[noreturn]] void post(const char* origin, const char* sqlstate, const std::string& message) {
         if (diag_) {
             SetReturnCode(diag_, SQL_ERROR);
-            PostError(diag_, SQL_ERROR_CLASS_ODBC, 0, 0, 0, 0, origin, sqlstate, "%s", message.c_str());
+            PostError(diag_, SQL_ERROR_CLASS_ODBC, 0, 0, 0, 0, origin, sqlstate, "%s",
+                      message.c_str());
         }
         throw ValidationFailed();
     }
@@ -165,7 +173,8 @@ private:
         post(ORIGIN_VALIDATOR, "S1000", "General error " + m);
     }
 
-    [[noreturn]] __attribute__((format(printf, 4, 5))) void distinct(const char* origin, const char* sqlstate,
+    [[noreturn]] __attribute__((format(printf, 4, 5))) void distinct(const char* origin,
+                                                                     const char* sqlstate,
                                                                      const char* fmt, ...) {
         va_list ap;
         va_start(ap, fmt);
@@ -180,7 +189,9 @@ private:
 
     static std::string create_name(const TableName* t) {
         auto part = [](const Identifier* id) { return std::string(id ? id->value : ""); };
-        if (t->link) return part(t->link) + "." + part(t->catalog) + "." + part(t->schema) + "." + part(t->name);
+        if (t->link)
+            return part(t->link) + "." + part(t->catalog) + "." + part(t->schema) + "." +
+                   part(t->name);
         if (t->catalog) return part(t->catalog) + "." + part(t->schema) + "." + part(t->name);
         if (t->schema) return part(t->schema) + "." + part(t->name);
         return part(t->name);
@@ -200,17 +211,20 @@ private:
         auto* vt = new ValidatedTable();
         result_->owned.push_back(vt);
         memset(&vt->info, 0, sizeof vt->info);
-        int rc = catalog_.get_table_info(text(t->link), t->link ? t->link->quoted : 0, text(t->catalog),
-                                         t->catalog ? t->catalog->quoted : 0, text(t->schema),
-                                         t->schema ? t->schema->quoted : 0, text(t->name), t->name->quoted,
-                                         &vt->info);
+        int rc = catalog_.get_table_info(text(t->link), t->link ? t->link->quoted : 0,
+                                         text(t->catalog), t->catalog ? t->catalog->quoted : 0,
+                                         text(t->schema), t->schema ? t->schema->quoted : 0,
+                                         text(t->name), t->name->quoted, &vt->info);
         if (rc == DAL_TABLE_NOT_FOUND) {
             if (!must_exist) return nullptr;
-            distinct(ORIGIN_ISO, "42S02", "Base table or view %s not found", create_name(t).c_str());
+            distinct(ORIGIN_ISO, "42S02", "Base table or view %s not found",
+                     create_name(t).c_str());
         }
-        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) throw ValidationFailed();  // already posted
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO)
+            throw ValidationFailed();  // already posted
         int n = vt->info.column_count > 0 ? vt->info.column_count : 0;
-        vt->columns = static_cast<DALCOLUMNINFO*>(cv_mem_alloc(p_->mem_handle, sizeof(DALCOLUMNINFO) * (n + 1)));
+        vt->columns = static_cast<DALCOLUMNINFO*>(
+            cv_mem_alloc(p_->mem_handle, sizeof(DALCOLUMNINFO) * (n + 1)));
         if (!vt->columns) out_of_memory();
         if (n) {
             rc = catalog_.get_column_info(&vt->info, n, vt->columns);
@@ -238,7 +252,8 @@ private:
     // Does the qualifier of a column reference name this source?
     static bool qualifier_matches(const ColumnName* c, const Source& s) {
         if (!c->table_name) return true;
-        if (s.correlation) return !c->schema && !c->catalog && same(c->table_name->value, s.correlation->value);
+        if (s.correlation)
+            return !c->schema && !c->catalog && same(c->table_name->value, s.correlation->value);
         if (!s.name) return false;
         if (!same(c->table_name->value, s.name->name->value)) return false;
         auto part_matches = [](const Identifier* q, const Identifier* written, const char* actual) {
@@ -305,13 +320,16 @@ private:
                 int col = find_column(s.table, c->column_name->value);
                 if (col < 0) continue;
                 if (found >= 0) {
-                    if (c->table_name) general("column '%s' not unique in either join sources", column_text(c).c_str());
+                    if (c->table_name)
+                        general("column '%s' not unique in either join sources",
+                                column_text(c).c_str());
                     general("column '%s' not unique in either join sources", c->column_name->value);
                 }
                 found = i;
                 found_col = col;
             }
-            if (found < 0) general("column '%s' not found in either join sources", column_text(c).c_str());
+            if (found < 0)
+                general("column '%s' not found in either join sources", column_text(c).c_str());
             bind(c, scope->sources[found], found, found_col, 0);
             note_column(c, scope, scope);
             return;
@@ -322,7 +340,8 @@ private:
             if (!c->table_name && !s->in_select_list && s->select_list) {
                 for (ListCell* l = ListFirst(s->select_list->list); l; l = ListNext(l)) {
                     auto* item = static_cast<SelectSublist*>(ListData(l));
-                    if (item->correlation && item->expr && same(item->correlation->value, c->column_name->value)) {
+                    if (item->correlation && item->expr &&
+                        same(item->correlation->value, c->column_name->value)) {
                         c->correlation_target = item->expr;
                         c->correlation_table = levels;
                         return;
@@ -334,14 +353,16 @@ private:
                 if (!qualifier_matches(c, s->sources[i])) continue;
                 int col = find_column(s->sources[i].table, c->column_name->value);
                 if (col < 0) continue;
-                if (found >= 0) general("column '%s' not unique in specified tables", column_text(c).c_str());
+                if (found >= 0)
+                    general("column '%s' not unique in specified tables", column_text(c).c_str());
                 found = static_cast<int>(i);
                 found_col = col;
             }
             if (found >= 0) {
                 bind(c, s->sources[found], found, found_col, levels);
                 if (levels > 0)
-                    for (Scope* inner = scope; inner != s; inner = inner->parent) inner->correlated = true;
+                    for (Scope* inner = scope; inner != s; inner = inner->parent)
+                        inner->correlated = true;
                 note_column(c, scope, s);
                 return;
             }
@@ -362,7 +383,8 @@ private:
             memset(out, 0, sizeof *out);
             int t = expression_type(c->correlation_target, &ctx);
             extract_extended_type(c->correlation_target, &ctx, out);
-            if (out->concise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(out, t);
+            if (out->concise_type == 0 && t > 0 && t != TYPE_CONDITION)
+                get_extended_type_info(out, t);
             return true;
         }
         return false;
@@ -379,7 +401,8 @@ private:
     int type_of(const void* node) {
         TypeContext ctx = type_context();
         int t = expression_type(node, &ctx);
-        if (t == TYPE_CONFLICT) general("%s", ctx.message ? ctx.message : "expression type conflict");
+        if (t == TYPE_CONFLICT)
+            general("%s", ctx.message ? ctx.message : "expression type conflict");
         return t;
     }
 
@@ -389,7 +412,8 @@ private:
         memset(&d, 0, sizeof d);
         int t = expression_type(node, &ctx);
         extract_extended_type(node, &ctx, &d);
-        if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL) get_extended_type_info(&d, t);
+        if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL)
+            get_extended_type_info(&d, t);
         return d;
     }
 
@@ -410,13 +434,15 @@ private:
                 if (scope->in_select_list) general("parameter not allowed in select list");
                 // A subquery's parameters are also its enclosing queries'.
                 void* param = const_cast<void*>(node);
-                for (Exec_Select* ex = scope->ex; ex; ex = ex->parent) append_once(ex->parameter_list, param);
+                for (Exec_Select* ex = scope->ex; ex; ex = ex->parent)
+                    append_once(ex->parameter_list, param);
                 append_once(stmt_params_, param);
                 return;
             }
             case T_SetFunction: {
                 if (scope->join_sources) general("SET predicate not allowed in joining expr");
-                if (!scope->aggregates_allowed) general("set functions only allowed in select list or having clause");
+                if (!scope->aggregates_allowed)
+                    general("set functions only allowed in select list or having clause");
                 auto* f = static_cast<SetFunction*>(const_cast<void*>(node));
                 bool saved = scope->aggregates_allowed;
                 scope->aggregates_allowed = false;
@@ -428,7 +454,9 @@ private:
                     sv->function_node = f;
                     sv->length = describe_expr(f).octet_length;
                     f->set_value = sv;
-                    append(scope->in_having ? scope->ex->having_set_value_list : scope->ex->set_value_list, sv);
+                    append(scope->in_having ? scope->ex->having_set_value_list
+                                            : scope->ex->set_value_list,
+                           sv);
                 }
                 return;
             }
@@ -436,7 +464,8 @@ private:
                 auto* f = static_cast<const ScalarFunction*>(node);
                 auto* info = static_cast<const FUNCTION*>(f->function_info);
                 int i = 0;
-                for (ListCell* l = ListFirst(f->expr_list ? f->expr_list->list : nullptr); l; l = ListNext(l), i++) {
+                for (ListCell* l = ListFirst(f->expr_list ? f->expr_list->list : nullptr); l;
+                     l = ListNext(l), i++) {
                     // Words such as SQL_TSI_DAY are read by the function itself.
                     if (info && f->function_type >= 0 && i < 10 &&
                         (info->arglist[i] & ~SQL_FUNC_ARG_OPTIONAL) == SQL_FUNC_ARG_TEXT)
@@ -452,7 +481,8 @@ private:
                 auto* e = static_cast<const Expression*>(node);
                 resolve(e->lexpr, scope);
                 if (nodeTag(e->rexpr) == T_QuerySpecification) {
-                    auto cols = subquery(static_cast<QuerySpecification*>(static_cast<void*>(e->rexpr)), scope);
+                    auto cols = subquery(
+                        static_cast<QuerySpecification*>(static_cast<void*>(e->rexpr)), scope);
                     if (cols.size() != 1) general("op ( sub_query ) degree not one");
                     return;
                 }
@@ -470,7 +500,8 @@ private:
                 auto cols = subquery(in->sub_query, scope);
                 if (cols.size() != 1) general("IN ( sub_query ) degree not one");
                 int t = type_of(in->expr);
-                if (!compatible(t, cols[0].type.concise_type)) general("type mismatch across IN predicate");
+                if (!compatible(t, cols[0].type.concise_type))
+                    general("type mismatch across IN predicate");
                 return;
             }
             case T_QuantifiedPredicate: {
@@ -479,7 +510,8 @@ private:
                 auto cols = subquery(q->sub_query, scope);
                 if (cols.size() != 1) general("Quantified predicate, degree not one");
                 int t = type_of(q->expr);
-                if (!compatible(t, cols[0].type.concise_type)) general("type mismatch across Quantified predicate");
+                if (!compatible(t, cols[0].type.concise_type))
+                    general("type mismatch across Quantified predicate");
                 return;
             }
             case T_QuerySpecification:
@@ -535,11 +567,14 @@ private:
             vt->reference = t;
             vt->info.column_count = static_cast<int>(cols.size());
             vt->info.lower_mux = -1;
-            snprintf(vt->info.name, sizeof vt->info.name, "%s", t->correlation_name ? t->correlation_name->value : "");
-            vt->columns = static_cast<DALCOLUMNINFO*>(cv_mem_alloc(p_->mem_handle, sizeof(DALCOLUMNINFO) * (cols.size() + 1)));
+            snprintf(vt->info.name, sizeof vt->info.name, "%s",
+                     t->correlation_name ? t->correlation_name->value : "");
+            vt->columns = static_cast<DALCOLUMNINFO*>(
+                cv_mem_alloc(p_->mem_handle, sizeof(DALCOLUMNINFO) * (cols.size() + 1)));
             if (!vt->columns) out_of_memory();
             for (size_t i = 0; i < cols.size(); i++) {
-                snprintf(vt->columns[i].column, sizeof vt->columns[i].column, "%s", cols[i].name.c_str());
+                snprintf(vt->columns[i].column, sizeof vt->columns[i].column, "%s",
+                         cols[i].name.c_str());
                 vt->columns[i].data_type_info = cols[i].type;
                 vt->columns[i].column_id = static_cast<int>(i) + 1;
                 s.exprs.push_back(cols[i].expr);
@@ -556,7 +591,8 @@ private:
         table_reference(j->joined_table_reference, scope, group);
         if (j->natural || j->column_list) {
             for (const TableReference* side : {j->table_reference, j->joined_table_reference}) {
-                if (side->sub_query && !side->correlation_name) general("Unnamed SubQuery not allowed with USING join");
+                if (side->sub_query && !side->correlation_name)
+                    general("Unnamed SubQuery not allowed with USING join");
                 if (side->joined_table) general("Unnamed SubJoin not allowed with USING join");
             }
         }
@@ -572,10 +608,12 @@ private:
             // A right join searches its sides the other way round.
             std::vector<int> sides;
             if (j->join_type == SQL_JOIN_RIGHT) {
-                for (size_t i = middle; i < scope->sources.size(); i++) sides.push_back(static_cast<int>(i));
+                for (size_t i = middle; i < scope->sources.size(); i++)
+                    sides.push_back(static_cast<int>(i));
                 for (size_t i = first; i < middle; i++) sides.push_back(static_cast<int>(i));
             } else {
-                for (size_t i = first; i < scope->sources.size(); i++) sides.push_back(static_cast<int>(i));
+                for (size_t i = first; i < scope->sources.size(); i++)
+                    sides.push_back(static_cast<int>(i));
             }
             bool saved_aggregates = scope->aggregates_allowed;
             scope->aggregates_allowed = false;
@@ -597,7 +635,8 @@ private:
     // The columns of a source, for * (or the internal query of UPDATE and
     // DELETE). Each gets a select-list entry of its own: a column reference
     // bound to the column.
-    void expand_source(const Source& s, int table_id, Scope* scope, std::vector<OutputColumn>& out) {
+    void expand_source(const Source& s, int table_id, Scope* scope,
+                       std::vector<OutputColumn>& out) {
         for (int i = 0; i < s.table->info.column_count; i++) {
             s.table->columns[i].col_used = 1;
             auto* id = make<Identifier>(T_Identifier);
@@ -620,7 +659,8 @@ private:
     // A query's record, before its FROM clause is validated. A subquery of an
     // expression is listed among its enclosing query's subqueries; a derived
     // table is reached through its table entry.
-    Exec_Select* begin_query(QuerySpecification* q, Scope* scope, Exec_Select* enclosing, bool derived) {
+    Exec_Select* begin_query(QuerySpecification* q, Scope* scope, Exec_Select* enclosing,
+                             bool derived) {
         auto* ex = make<Exec_Select>(T_Exec_Select);
         ex->parent = enclosing;
         ex->q_spec = q;
@@ -640,7 +680,8 @@ private:
         if (s.sub_query || n < 1 || !catalog_.has_pk_info()) return;
         std::vector<IndexDefinitions> keys(static_cast<size_t>(n));
         int rc = catalog_.get_pk_info(&s.table->info, s.table->columns, n, keys.data());
-        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) general("%s", "error in DALGetPKInfo");
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO)
+            general("%s", "error in DALGetPKInfo");
         tr.pk_columns = make_array<int>(static_cast<size_t>(n));
         for (int k = 0; k < n; k++) tr.pk_columns[k] = keys[static_cast<size_t>(k)].column_id;
     }
@@ -662,7 +703,8 @@ private:
             tr.column_needed = make_array<int>(n);
             tr.column_updatable = make_array<int>(n);
             for (int c = 0; c < n; c++)
-                tr.column_updatable[c] = s.sub_query ? 0 : s.table->columns[c].data_type_info.updateable;
+                tr.column_updatable[c] =
+                    s.sub_query ? 0 : s.table->columns[c].data_type_info.updateable;
             tr.sub_query_info = s.sub_query;
             if (s.sub_query || s.table->info.pk_column_count < 1) keyed = false;
         }
@@ -689,7 +731,9 @@ private:
         // and for changing rows through their key.
         if (scope.sources.size() == 1) key_columns(ex->table_array[0], scope.sources[0]);
         // A keyset needs every row to be one row of base tables with keys.
-        if (ex->distinct || ex->groupbycount || ListCount(ex->set_value_list) || ex->select_has_join) keyed = false;
+        if (ex->distinct || ex->groupbycount || ListCount(ex->set_value_list) ||
+            ex->select_has_join)
+            keyed = false;
         ex->keysettable = keyed;
     }
 
@@ -699,7 +743,10 @@ private:
                                                   Exec_Select* enclosing = nullptr) {
         Scope scope;
         scope.parent = parent;
-        Exec_Select* ex = begin_query(q, &scope, enclosing ? enclosing : parent ? parent->ex : nullptr,
+        Exec_Select* ex = begin_query(q, &scope,
+                                      enclosing ? enclosing
+                                      : parent  ? parent->ex
+                                                : nullptr,
                                       enclosing != nullptr);
         SelectProlog* prolog = q->prolog;
         if (prolog->table_list)
@@ -724,14 +771,16 @@ private:
                         any = true;
                     }
                     if (!any)
-                        distinct(ORIGIN_VALIDATOR, "HY001", "Unable to find table %s for wildcard expansion",
+                        distinct(ORIGIN_VALIDATOR, "HY001",
+                                 "Unable to find table %s for wildcard expansion",
                                  create_name(item->wildcard).c_str());
                     continue;
                 }
                 resolve(item->expr, &scope);
                 int t = type_of(item->expr);
                 ColumnDataType d = describe_expr(item->expr);
-                if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION) get_extended_type_info(&d, t);
+                if (d.concise_type == 0 && t > 0 && t != TYPE_CONDITION)
+                    get_extended_type_info(&d, t);
                 out.push_back({output_name(item), item->expr, d, item});
             }
             scope.in_select_list = false;
@@ -762,13 +811,15 @@ private:
     }
 
     // head and tail: the first and last member of the UNION chain.
-    std::vector<OutputColumn> query_expression(QueryEx* q, Scope* parent, Exec_Select** head, Exec_Select** tail) {
+    std::vector<OutputColumn> query_expression(QueryEx* q, Scope* parent, Exec_Select** head,
+                                               Exec_Select** tail) {
         if (q->qspec) {
             auto cols = query_specification(q->qspec, parent);
             *head = *tail = static_cast<Exec_Select*>(q->qspec->ex_node);
             return cols;
         }
-        Exec_Select *right_head = nullptr, *right_tail = nullptr, *left_head = nullptr, *left_tail = nullptr;
+        Exec_Select *right_head = nullptr, *right_tail = nullptr, *left_head = nullptr,
+                    *left_tail = nullptr;
         auto right = query_expression(q->right_union, parent, &right_head, &right_tail);
         auto left = query_expression(q->left_union, parent, &left_head, &left_tail);
         if (left.size() != right.size()) general("select list count differs across UNION");
@@ -912,14 +963,18 @@ private:
             if (s->sub_query) {
                 auto cols = query_specification(s->sub_query, scope);
                 d->query_ex = static_cast<Exec_Select*>(s->sub_query->ex_node);
-                if (cols.size() != 1) distinct(ORIGIN_VALIDATOR, "21S01", "Degree of sub query does not match column list");
+                if (cols.size() != 1)
+                    distinct(ORIGIN_VALIDATOR, "21S01",
+                             "Degree of sub query does not match column list");
                 if (!storable(ctype, cols[0].type.concise_type))
-                    distinct(ORIGIN_VALIDATOR, "HY000", "Insert value list type does not match column list");
+                    distinct(ORIGIN_VALIDATOR, "HY000",
+                             "Insert value list type does not match column list");
             } else if (s->expression) {
                 resolve(s->expression, scope);
                 int vt = type_of(s->expression);
                 if (!storable(ctype, vt))
-                    distinct(ORIGIN_VALIDATOR, "HY000", "Insert value list type does not match column list");
+                    distinct(ORIGIN_VALIDATOR, "HY000",
+                             "Insert value list type does not match column list");
             }
         }
     }
@@ -932,13 +987,15 @@ private:
             return;
         }
         if (t->info.pk_column_count < 1)
-            distinct(ORIGIN_VALIDATOR, "HY000", "Base table has no distinct key information, so is not updatable");
+            distinct(ORIGIN_VALIDATOR, "HY000",
+                     "Base table has no distinct key information, so is not updatable");
     }
 
     // The internal query of UPDATE and DELETE: every column of the table,
     // with the statement's WHERE clause. The SET values are validated in its
     // scope (between begin and finish), so a subquery of SET sees the row.
-    Exec_Select* begin_internal_query(ValidatedTable* t, const TableName* name, Expression* where, Scope* scope) {
+    Exec_Select* begin_internal_query(ValidatedTable* t, const TableName* name, Expression* where,
+                                      Scope* scope) {
         auto* ref = make<TableReference>(T_TableReference);
         ref->name = const_cast<TableName*>(name);
         auto* from = make<List>(T_List);
@@ -989,7 +1046,8 @@ private:
     // ---- Definition statements ----
 
     static const char* literal_text(const Value* v) {
-        return v && nodeTag(v) == T_Value && v->data_type == VALUE_TYPE_STRING ? v->x.sval : nullptr;
+        return v && nodeTag(v) == T_Value && v->data_type == VALUE_TYPE_STRING ? v->x.sval
+                                                                               : nullptr;
     }
 
     // One column of CREATE TABLE or ALTER TABLE ADD; a PRIMARY KEY column
@@ -1011,8 +1069,12 @@ private:
         for (ListCell* k = ListFirst(cons ? cons->list : nullptr); k; k = ListNext(k)) {
             auto* cc = static_cast<const ColConstDef*>(ListData(k));
             switch (cc->constraint_type) {
-                case SQL_CONSTRAINT_NOT_NULL: d->non_null = 1; break;
-                case SQL_CONSTRAINT_DEFAULT: d->default_value = cc->default_value; break;
+                case SQL_CONSTRAINT_NOT_NULL:
+                    d->non_null = 1;
+                    break;
+                case SQL_CONSTRAINT_DEFAULT:
+                    d->default_value = cc->default_value;
+                    break;
                 case SQL_CONSTRAINT_PRIMARY:
                     d->key_number = cc->key_number;
                     if (primary_keys) append(*primary_keys, d);
@@ -1026,8 +1088,11 @@ private:
                     d->ai_start = cc->auto_start;
                     d->ai_inc = cc->auto_inc;
                     break;
-                case SQL_CONSTRAINT_AS: d->column_string = copy_text(literal_text(cc->column_string)); break;
-                default: break;
+                case SQL_CONSTRAINT_AS:
+                    d->column_string = copy_text(literal_text(cc->column_string));
+                    break;
+                default:
+                    break;
             }
         }
         return d;
@@ -1038,12 +1103,15 @@ private:
     void column_elements(const List* elements, LIST* defs, LIST* constraints, LIST* primary_keys) {
         for (ListCell* l = ListFirst(elements->list); l; l = ListNext(l)) {
             auto* e = static_cast<const ColumnElement*>(ListData(l));
-            if (e->column_definition) append(*defs, column_definition(e->column_definition, primary_keys));
+            if (e->column_definition)
+                append(*defs, column_definition(e->column_definition, primary_keys));
             if (!e->table_constraint) continue;
             append(*constraints, e->table_constraint);
-            if (e->table_constraint->constraint_type != SQL_CONSTRAINT_PRIMARY || !e->table_constraint->column_list)
+            if (e->table_constraint->constraint_type != SQL_CONSTRAINT_PRIMARY ||
+                !e->table_constraint->column_list)
                 continue;
-            for (ListCell* k = ListFirst(e->table_constraint->column_list->list); k; k = ListNext(k)) {
+            for (ListCell* k = ListFirst(e->table_constraint->column_list->list); k;
+                 k = ListNext(k)) {
                 const char* n = static_cast<const Identifier*>(ListData(k))->value;
                 for (ListCell* d = ListFirst(*defs); d; d = ListNext(d))
                     if (same(static_cast<Exec_ColumnDefinition*>(ListData(d))->column_name, n))
@@ -1061,13 +1129,18 @@ private:
             auto* e = static_cast<const ColumnElement*>(ListData(l));
             if (!e->column_definition) continue;
             const char* name = e->column_definition->column_name->value;
-            if (strlen(name) >= 128) distinct(ORIGIN_VALIDATOR, "HY000", "Column name exceeds limits");
+            if (strlen(name) >= 128)
+                distinct(ORIGIN_VALIDATOR, "HY000", "Column name exceeds limits");
             names.push_back(name);
             const List* cons = e->column_definition->column_constraint_list;
             for (ListCell* k = ListFirst(cons ? cons->list : nullptr); k; k = ListNext(k))
-                if (static_cast<const ColConstDef*>(ListData(k))->constraint_type == SQL_CONSTRAINT_PRIMARY) primary++;
+                if (static_cast<const ColConstDef*>(ListData(k))->constraint_type ==
+                    SQL_CONSTRAINT_PRIMARY)
+                    primary++;
         }
-        if (primary > 1) distinct(ORIGIN_VALIDATOR, "HY000", "Column constraint primary key on more than one column");
+        if (primary > 1)
+            distinct(ORIGIN_VALIDATOR, "HY000",
+                     "Column constraint primary key on more than one column");
         table_constraints(c->column_list, names);
         auto* ec = make<Exec_CreateTable>(T_Exec_CreateTable);
         name_parts(&ec->table_info, c->table_name);
@@ -1109,9 +1182,13 @@ private:
             names.push_back(e->column_definition->column_name->value);
             const List* cons = e->column_definition->column_constraint_list;
             for (ListCell* k = ListFirst(cons ? cons->list : nullptr); k; k = ListNext(k))
-                if (static_cast<const ColConstDef*>(ListData(k))->constraint_type == SQL_CONSTRAINT_PRIMARY) primary++;
+                if (static_cast<const ColConstDef*>(ListData(k))->constraint_type ==
+                    SQL_CONSTRAINT_PRIMARY)
+                    primary++;
         }
-        if (primary > 1) distinct(ORIGIN_VALIDATOR, "HY000", "Column constraint primary key on more than one column");
+        if (primary > 1)
+            distinct(ORIGIN_VALIDATOR, "HY000",
+                     "Column constraint primary key on more than one column");
         table_constraints(a->column_definition, names);
         auto* ea = make<Exec_AlterAdd>(T_Exec_AlterAdd);
         ea->table_info = t->info;
@@ -1204,7 +1281,8 @@ private:
             for (int i = 0; i < ex->table_count; i++) {
                 Exec_TableRef& tr = ex->table_array[i];
                 for (int c = 0; c < tr.dal_tableinfo.column_count; c++)
-                    tr.column_needed[c] = tr.dal_columninfo[c].col_used ? COLUMN_NEEDED : COLUMN_NOT_NEEDED;
+                    tr.column_needed[c] =
+                        tr.dal_columninfo[c].col_used ? COLUMN_NEEDED : COLUMN_NOT_NEEDED;
             }
         switch (nodeTag(exnode_)) {
             case T_Exec_Insert: {
@@ -1225,15 +1303,19 @@ private:
                 e->unified_data_layer = current_->unified_data_layer;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         current_->exec = exnode_;
     }
 
-    [[noreturn]] void refuse(const char* message) { distinct(ORIGIN_VALIDATOR, "HY000", "%s", message); }
+    [[noreturn]] void refuse(const char* message) {
+        distinct(ORIGIN_VALIDATOR, "HY000", "%s", message);
+    }
 
-public:
-    friend int ::sql92_validate_parse(PARSEHANDLE, ValidateCatalog&, ErrorHeader*, int, ValidateResult*);
+  public:
+    friend int ::sql92_validate_parse(PARSEHANDLE, ValidateCatalog&, ErrorHeader*, int,
+                                      ValidateResult*);
     void run(const void* stmt, ValidatedStatement* vs) {
         current_ = vs;
         exnode_ = nullptr;
@@ -1252,24 +1334,37 @@ struct Dispatch {
 
 // Dynamic function text and code of each statement kind.
 const Dispatch dispatch[] = {
-    {T_AlterTableAdd, "ALTER TABLE", 4},   {T_AlterTableDrop, "ALTER TABLE", 4},
-    {T_CreateIndex, "CREATE INDEX", -1},    {T_CreateTable, "CREATE TABLE", 77},
-    {T_CreateView, "CREATE VIEW", 84},      {T_DeletePositioned, "DYNAMIC DELETE CURSOR", 38},
-    {T_DeleteSearched, "DELETE WHERE", 19}, {T_DropIndex, "DROP INDEX", -2},
-    {T_DropTable, "DROP TABLE", 32},        {T_DropView, "DROP VIEW", 36},
-    {T_Grant, "GRANT", 48},                 {T_Revoke, "REVOKE", 59},
-    {T_Insert, "INSERT", 50},               {T_SelectStmt, "SELECT CURSOR", 85},
-    {T_SelectForUpdate, "SELECT CURSOR", 85}, {T_UpdatePositioned, "DYNAMIC UPDATE CURSOR", 81},
-    {T_UpdateSearched, "UPDATE WHERE", 82}, {T_Procedure, "CALL", 7},
-    {T_Commit, "", 0},                      {T_Rollback, "", 0},
-    {T_CreateUser, "", 0},                  {T_DropUser, "", 0},
+    {T_AlterTableAdd, "ALTER TABLE", 4},
+    {T_AlterTableDrop, "ALTER TABLE", 4},
+    {T_CreateIndex, "CREATE INDEX", -1},
+    {T_CreateTable, "CREATE TABLE", 77},
+    {T_CreateView, "CREATE VIEW", 84},
+    {T_DeletePositioned, "DYNAMIC DELETE CURSOR", 38},
+    {T_DeleteSearched, "DELETE WHERE", 19},
+    {T_DropIndex, "DROP INDEX", -2},
+    {T_DropTable, "DROP TABLE", 32},
+    {T_DropView, "DROP VIEW", 36},
+    {T_Grant, "GRANT", 48},
+    {T_Revoke, "REVOKE", 59},
+    {T_Insert, "INSERT", 50},
+    {T_SelectStmt, "SELECT CURSOR", 85},
+    {T_SelectForUpdate, "SELECT CURSOR", 85},
+    {T_UpdatePositioned, "DYNAMIC UPDATE CURSOR", 81},
+    {T_UpdateSearched, "UPDATE WHERE", 82},
+    {T_Procedure, "CALL", 7},
+    {T_Commit, "", 0},
+    {T_Rollback, "", 0},
+    {T_CreateUser, "", 0},
+    {T_DropUser, "", 0},
 };
 
 }  // namespace
 
 void Validator::statement(const void* stmt) {
     switch (nodeTag(stmt)) {
-        case T_SelectStmt: select_statement(static_cast<SelectStmt*>(const_cast<void*>(stmt))); break;
+        case T_SelectStmt:
+            select_statement(static_cast<SelectStmt*>(const_cast<void*>(stmt)));
+            break;
         case T_SelectForUpdate: {
             auto* q = make<QuerySpecification>(T_QuerySpecification);
             q->prolog = static_cast<const SelectForUpdate*>(stmt)->select_prolog;
@@ -1279,9 +1374,15 @@ void Validator::statement(const void* stmt) {
             exnode_ = ex;
             break;
         }
-        case T_Insert: insert(static_cast<const Insert*>(stmt)); break;
-        case T_UpdateSearched: update(static_cast<const UpdateSearched*>(stmt)); break;
-        case T_DeleteSearched: remove(static_cast<const DeleteSearched*>(stmt)); break;
+        case T_Insert:
+            insert(static_cast<const Insert*>(stmt));
+            break;
+        case T_UpdateSearched:
+            update(static_cast<const UpdateSearched*>(stmt));
+            break;
+        case T_DeleteSearched:
+            remove(static_cast<const DeleteSearched*>(stmt));
+            break;
         case T_UpdatePositioned: {
             // Positioned updates need the cursor's statement, which only the
             // statement layer can find.
@@ -1289,28 +1390,55 @@ void Validator::statement(const void* stmt) {
             target_table(u->table_name);
             distinct(ORIGIN_ISO, "34000", "Invalid cursor name");
         }
-        case T_DeletePositioned: refuse("Current driver is read only, DELETE WHERE CURRENT not supported");
-        case T_CreateView: refuse("Current driver is read only, CREATE VIEW not supported");
-        case T_DropView: refuse("Current driver is read only, DROP VIEW not supported");
-        case T_Grant: refuse("GRANT not supported at this time");
-        case T_Revoke: refuse("REVOKE not supported at this time");
-        case T_Procedure: refuse("Stored procedures not supported in the release");
-        case T_CreateTable: create_table(static_cast<const CreateTable*>(stmt)); break;
-        case T_DropTable: drop_table(static_cast<const DropTable*>(stmt)); break;
-        case T_CreateIndex: create_index(static_cast<const CreateIndex*>(stmt)); break;
-        case T_DropIndex: drop_index(static_cast<const DropIndex*>(stmt)); break;
-        case T_AlterTableAdd: alter_add(static_cast<const AlterTableAdd*>(stmt)); break;
-        case T_AlterTableDrop: alter_drop(static_cast<const AlterTableDrop*>(stmt)); break;
-        case T_Commit: exnode_ = make<Exec_Commit>(T_Exec_Commit); break;
-        case T_Rollback: exnode_ = make<Exec_Rollback>(T_Exec_Rollback); break;
-        case T_CreateUser: create_user(static_cast<const CreateUser*>(stmt)); break;
-        case T_DropUser: drop_user(static_cast<const DropUser*>(stmt)); break;
-        default: general("%s", "UNKNOWN STMT statement not supported");
+        case T_DeletePositioned:
+            refuse("Current driver is read only, DELETE WHERE CURRENT not supported");
+        case T_CreateView:
+            refuse("Current driver is read only, CREATE VIEW not supported");
+        case T_DropView:
+            refuse("Current driver is read only, DROP VIEW not supported");
+        case T_Grant:
+            refuse("GRANT not supported at this time");
+        case T_Revoke:
+            refuse("REVOKE not supported at this time");
+        case T_Procedure:
+            refuse("Stored procedures not supported in the release");
+        case T_CreateTable:
+            create_table(static_cast<const CreateTable*>(stmt));
+            break;
+        case T_DropTable:
+            drop_table(static_cast<const DropTable*>(stmt));
+            break;
+        case T_CreateIndex:
+            create_index(static_cast<const CreateIndex*>(stmt));
+            break;
+        case T_DropIndex:
+            drop_index(static_cast<const DropIndex*>(stmt));
+            break;
+        case T_AlterTableAdd:
+            alter_add(static_cast<const AlterTableAdd*>(stmt));
+            break;
+        case T_AlterTableDrop:
+            alter_drop(static_cast<const AlterTableDrop*>(stmt));
+            break;
+        case T_Commit:
+            exnode_ = make<Exec_Commit>(T_Exec_Commit);
+            break;
+        case T_Rollback:
+            exnode_ = make<Exec_Rollback>(T_Exec_Rollback);
+            break;
+        case T_CreateUser:
+            create_user(static_cast<const CreateUser*>(stmt));
+            break;
+        case T_DropUser:
+            drop_user(static_cast<const DropUser*>(stmt));
+            break;
+        default:
+            general("%s", "UNKNOWN STMT statement not supported");
     }
 }
 
-int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
-                         ValidateResult* result) {
+int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag,
+                         int odbc_version, ValidateResult* result) {
     if (!p || !p->sql_tree || !result) return -1;
     Validator v(p, catalog, diag, odbc_version, result);
     result->exec_header = nullptr;
@@ -1328,13 +1456,14 @@ int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* d
                 }
             int tag = nodeTag(stmt);
             vs.returns_result = tag == T_SelectStmt || tag == T_SelectForUpdate;
-            vs.changes_state = !(tag == T_Commit || tag == T_Rollback || tag == T_CreateUser || tag == T_DropUser ||
-                                 tag == T_SelectStmt);
+            vs.changes_state = !(tag == T_Commit || tag == T_Rollback || tag == T_CreateUser ||
+                                 tag == T_DropUser || tag == T_SelectStmt);
             result->statements.push_back(vs);
             v.run(stmt, &result->statements.back());
         }
         // Every statement validated: list the exec nodes in text order.
-        auto* header = static_cast<Exec_Header*>(newNode(sizeof(Exec_Header), T_Exec_Header, p->mem_handle));
+        auto* header =
+            static_cast<Exec_Header*>(newNode(sizeof(Exec_Header), T_Exec_Header, p->mem_handle));
         if (!header) throw std::bad_alloc();
         int count = 0;
         for (const ValidatedStatement& s : result->statements) {
@@ -1349,7 +1478,8 @@ int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* d
     } catch (const std::bad_alloc&) {
         if (diag) {
             SetReturnCode(diag, SQL_ERROR);
-            PostError(diag, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, "ISO 9075", "HY001", "%s", "Memory allocation error");
+            PostError(diag, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, "ISO 9075", "HY001", "%s",
+                      "Memory allocation error");
         }
         return -1;
     }

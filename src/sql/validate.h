@@ -33,7 +33,7 @@
 // DAL_SUCCESS, DAL_TABLE_NOT_FOUND, or DAL_ERROR (the source has already
 // posted its own diagnostic).
 class ValidateCatalog {
-public:
+  public:
     virtual ~ValidateCatalog() = default;
     virtual int get_table_info(const char* link, int link_q, const char* catalog, int catalog_q,
                                const char* schema, int schema_q, const char* name, int name_q,
@@ -52,7 +52,7 @@ public:
 // The catalogue of a connection's data access layer; the layer posts its
 // diagnostics on diag (the statement's).
 class DalValidateCatalog : public ValidateCatalog {
-public:
+  public:
     DalValidateCatalog(dal::DataAccess& dal, DiagSink& diag) : dal_(dal), diag_(diag) {}
     int get_table_info(const char* link, int link_q, const char* catalog, int catalog_q,
                        const char* schema, int schema_q, const char* name, int name_q,
@@ -62,7 +62,7 @@ public:
     int get_pk_info(DALTABLEINFO* dti, DALCOLUMNINFO* dci, int count,
                     IndexDefinitions* keys) override;
 
-private:
+  private:
     dal::DataAccess& dal_;
     DiagSink& diag_;
 };
@@ -70,7 +70,7 @@ private:
 // One table read by a statement, in the order met.
 struct ValidatedTable {
     DALTABLEINFO info;
-    DALCOLUMNINFO* columns;  // info.column_count entries, in the parse pool
+    DALCOLUMNINFO* columns;           // info.column_count entries, in the parse pool
     const TableReference* reference;  // null for the target of INSERT/UPDATE/DELETE
 };
 
@@ -100,5 +100,5 @@ struct ValidateResult {
 
 // 0, or -1 after posting the diagnostic. On success *result (owned by the
 // caller) describes the statements.
-int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag, int odbc_version,
-                         ValidateResult* result);
+int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag,
+                         int odbc_version, ValidateResult* result);

@@ -13,7 +13,8 @@ void for_each_child(const void* node, F&& fn) {
     };
     switch (nodeTag(node)) {
         case T_List:
-            for (ListCell* c = ListFirst(static_cast<const List*>(node)->list); c; c = ListNext(c)) visit(ListData(c));
+            for (ListCell* c = ListFirst(static_cast<const List*>(node)->list); c; c = ListNext(c))
+                visit(ListData(c));
             break;
         case T_SelectStmt: {
             auto* n = static_cast<const SelectStmt*>(node);

@@ -26,10 +26,10 @@
 //   PostError(h, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_HY000, "what failed");
 #pragma once
 
-#include <cstdarg>
-
 #include <sql.h>
 #include <sqlext.h>
+
+#include <cstdarg>
 
 #include "support/mem.h"
 #include "support/nodetag.h"
@@ -38,33 +38,33 @@ struct ErrorRecord;
 
 // The diagnostic area of one handle (tag T_ERROR_HEADER).
 struct ErrorHeader {
-    int type;                       // T_ERROR_HEADER
-    MemHandle parent_pool;          // pool the header was allocated in
-    MemHandle record_pool;          // pool of the records; recreated on clear
-    void* env;                      // owning environment (may be null)
-    int return_code;                // SQL_DIAG_RETURNCODE
-    int record_count;               // SQL_DIAG_NUMBER
-    ErrorRecord* first;             // records in posting order
+    int type;               // T_ERROR_HEADER
+    MemHandle parent_pool;  // pool the header was allocated in
+    MemHandle record_pool;  // pool of the records; recreated on clear
+    void* env;              // owning environment (may be null)
+    int return_code;        // SQL_DIAG_RETURNCODE
+    int record_count;       // SQL_DIAG_NUMBER
+    ErrorRecord* first;     // records in posting order
     ErrorRecord* last;
-    SQLLEN row_count;               // SQL_DIAG_ROW_COUNT (SetErrorCount)
-    SQLLEN cursor_row_count;        // SQL_DIAG_CURSOR_ROW_COUNT
-    const char* dynamic_function;   // SQL_DIAG_DYNAMIC_FUNCTION (static text)
-    int dynamic_function_code;      // SQL_DIAG_DYNAMIC_FUNCTION_CODE
-    int sqlerror_position;          // position of the ODBC 2 SQLError walk; -1 unset
+    SQLLEN row_count;              // SQL_DIAG_ROW_COUNT (SetErrorCount)
+    SQLLEN cursor_row_count;       // SQL_DIAG_CURSOR_ROW_COUNT
+    const char* dynamic_function;  // SQL_DIAG_DYNAMIC_FUNCTION (static text)
+    int dynamic_function_code;     // SQL_DIAG_DYNAMIC_FUNCTION_CODE
+    int sqlerror_position;         // position of the ODBC 2 SQLError walk; -1 unset
 };
 
 // One diagnostic record (tag T_ERROR_RECORD).
 struct ErrorRecord {
-    int type;                       // T_ERROR_RECORD
+    int type;  // T_ERROR_RECORD
     ErrorRecord* next;
-    int error_class;                // SQL_ERROR_CLASS_XOPEN or SQL_ERROR_CLASS_ODBC
-    int native_error;               // SQL_DIAG_NATIVE
-    char sqlstate[6];               // SQL_DIAG_SQLSTATE
-    const char* class_origin;       // SQL_DIAG_CLASS_ORIGIN
-    const char* subclass_origin;    // SQL_DIAG_SUBCLASS_ORIGIN
-    char* message;                  // SQL_DIAG_MESSAGE_TEXT (composed)
-    SQLLEN row_number;              // SQL_DIAG_ROW_NUMBER
-    SQLINTEGER column_number;       // SQL_DIAG_COLUMN_NUMBER
+    int error_class;              // SQL_ERROR_CLASS_XOPEN or SQL_ERROR_CLASS_ODBC
+    int native_error;             // SQL_DIAG_NATIVE
+    char sqlstate[6];             // SQL_DIAG_SQLSTATE
+    const char* class_origin;     // SQL_DIAG_CLASS_ORIGIN
+    const char* subclass_origin;  // SQL_DIAG_SUBCLASS_ORIGIN
+    char* message;                // SQL_DIAG_MESSAGE_TEXT (composed)
+    SQLLEN row_number;            // SQL_DIAG_ROW_NUMBER
+    SQLINTEGER column_number;     // SQL_DIAG_COLUMN_NUMBER
 };
 
 // Error classes given to PostError.
@@ -99,13 +99,13 @@ int PostErrorV(ErrorHeader* header, int error_class, int native_error, const cha
                const char* sqlstate, const char* fmt, va_list args);
 // A record from the data access layer or the backend: the text is taken as it
 // is (no format), the class origin follows from the SQLSTATE.
-int PostDalError(ErrorHeader* header, const char* driver_name, int native_error, const char* sqlstate,
-                 const char* text);
+int PostDalError(ErrorHeader* header, const char* driver_name, int native_error,
+                 const char* sqlstate, const char* text);
 // Post one of the standard catalogue entries (SQL_ERROR_xxxxx) after setting
 // the return code: -1 for errors, 1 for warnings (class 01). Convenience for
 // the common "SetReturnCode + PostError" pair.
-int PostStandard(ErrorHeader* header, const char* class_origin, const char* sqlstate, const char* fmt, ...)
-    __attribute__((format(printf, 4, 5)));
+int PostStandard(ErrorHeader* header, const char* class_origin, const char* sqlstate,
+                 const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
 int ErrorRecordCount(const ErrorHeader* header);
 // The n-th record (1-based) or null.
@@ -114,8 +114,9 @@ const ErrorRecord* GetErrorRecord(const ErrorHeader* header, int rec_number);
 // SQLGetDiagRec over a header: SQL_NO_DATA past the last record, SQL_ERROR for
 // a record number below 1 or a negative buffer length, SQL_SUCCESS_WITH_INFO
 // when the message had to be cut (no record is posted for that).
-SQLRETURN GetDiagRec(ErrorHeader* header, SQLSMALLINT rec_number, SQLCHAR* sqlstate, SQLINTEGER* native_error,
-                     SQLCHAR* message_text, SQLSMALLINT buffer_length, SQLSMALLINT* text_length);
+SQLRETURN GetDiagRec(ErrorHeader* header, SQLSMALLINT rec_number, SQLCHAR* sqlstate,
+                     SQLINTEGER* native_error, SQLCHAR* message_text, SQLSMALLINT buffer_length,
+                     SQLSMALLINT* text_length);
 // SQLGetDiagField over a header; `handle_type` decides which header fields
 // exist (row counts and dynamic function only on statements).
 SQLRETURN GetDiagField(SQLSMALLINT handle_type, ErrorHeader* header, SQLSMALLINT rec_number,
@@ -160,7 +161,8 @@ SQLRETURN GetDiagField(SQLSMALLINT handle_type, ErrorHeader* header, SQLSMALLINT
 #define SQL_ERROR_HY010 "ISO 9075", "HY010", "Function sequence error"
 #define SQL_ERROR_HY011 "ISO 9075", "HY011", "Attribute cannot be set now"
 #define SQL_ERROR_HY012 "ISO 9075", "HY012", "Invalid attribute/option identifier"
-#define SQL_ERROR_HY017 "ISO 9075", "HY017", "Invalid use of a automatically allocated descriptor handle"
+#define SQL_ERROR_HY017 \
+    "ISO 9075", "HY017", "Invalid use of a automatically allocated descriptor handle"
 #define SQL_ERROR_HY019 "ISO 9075", "HY019", "Non-character and non-binary data sent in pieces"
 #define SQL_ERROR_HY020 "ISO 9075", "HY020", "Attempt to concatenate a null value"
 #define SQL_ERROR_HY024 "ISO 9075", "HY024", "Invalid attribute value"
@@ -174,7 +176,8 @@ SQLRETURN GetDiagField(SQLSMALLINT handle_type, ErrorHeader* header, SQLSMALLINT
 #define SQL_ERROR_HYC00 "ODBC 3.0", "HYC00", "Optional feature not implemnted"
 #define SQL_ERROR_HYT00 "ODBC 3.0", "HYT00", "Timeout Expired"
 #define SQL_ERROR_IM001 "ODBC 3.0", "IM001", "Driver does not support this function"
-#define SQL_ERROR_IM002 "ODBC 3.0", "IM002", "Data source name not found and no default driver specified"
+#define SQL_ERROR_IM002 \
+    "ODBC 3.0", "IM002", "Data source name not found and no default driver specified"
 #define SQL_ERROR_S1107 "ODBC 2.0", "S1107", "Row value out of range"
 #define SQL_ERROR_S1108 "ODBC 2.0", "S1108", "Concurrency option out of range"
 #define SQL_ERROR_S1C00 "ODBC 2.0", "S1C00", "Driver no capable"

@@ -11,15 +11,17 @@
 #include "support/diag.h"
 
 class DiagSink {
-public:
+  public:
     virtual ~DiagSink() = default;
 
-    virtual void post(const char* component, int native, const char* sqlstate, const char* text) = 0;
+    virtual void post(const char* component, int native, const char* sqlstate,
+                      const char* text) = 0;
 
     // A diagnostic of the driver itself (engine, evaluator), with its class
     // origin ("ISO 9075", "ODBC 3.0", "ODBC3.0") and the text as is. The
     // default posts it as a component diagnostic without a component.
-    virtual void post_origin(const char* /*class_origin*/, const char* sqlstate, int native, const char* text) {
+    virtual void post_origin(const char* /*class_origin*/, const char* sqlstate, int native,
+                             const char* text) {
         post(nullptr, native, sqlstate, text);
     }
 
@@ -34,7 +36,7 @@ public:
 
 // A sink over a diagnostics list, as a handle owns one.
 class ErrorHeaderSink : public DiagSink {
-public:
+  public:
     explicit ErrorHeaderSink(ErrorHeader* header) : header_(header) {}
     void post(const char* component, int native, const char* sqlstate, const char* text) override {
         if (!header_) return;
@@ -47,7 +49,8 @@ public:
         }
         PostDalError(header_, component, native, sqlstate ? sqlstate : "HY000", text ? text : "");
     }
-    void post_origin(const char* class_origin, const char* sqlstate, int native, const char* text) override {
+    void post_origin(const char* class_origin, const char* sqlstate, int native,
+                     const char* text) override {
         if (!header_) return;
         const bool warning = sqlstate && sqlstate[0] == '0' && sqlstate[1] == '1';
         if (!warning) {
@@ -55,18 +58,18 @@ public:
         } else if (GetReturnCode(header_) != -1) {
             SetReturnCode(header_, 1);
         }
-        PostError(header_, SQL_ERROR_CLASS_XOPEN, 0, 0, native, 0, class_origin, sqlstate ? sqlstate : "HY000",
-                  "%s", text ? text : "");
+        PostError(header_, SQL_ERROR_CLASS_XOPEN, 0, 0, native, 0, class_origin,
+                  sqlstate ? sqlstate : "HY000", "%s", text ? text : "");
     }
     ErrorHeader* header() const { return header_; }
 
-private:
+  private:
     ErrorHeader* header_;
 };
 
 // A sink that drops everything (internal look-ups whose failure the caller
 // reports in its own words).
 class NullDiagSink : public DiagSink {
-public:
+  public:
     void post(const char*, int, const char*, const char*) override {}
 };

@@ -36,8 +36,10 @@ LIST ListAppend(void* data, LIST list, MemHandle pool) {
     ListCell* cell = new_cell(l, data);
     if (!cell) return l;
     cell->prev = l->last;
-    if (l->last) l->last->next = cell;
-    else l->first = cell;
+    if (l->last)
+        l->last->next = cell;
+    else
+        l->first = cell;
     l->last = cell;
     l->count++;
     return l;
@@ -49,26 +51,44 @@ LIST ListPrepend(void* data, LIST list, MemHandle pool) {
     ListCell* cell = new_cell(l, data);
     if (!cell) return l;
     cell->next = l->first;
-    if (l->first) l->first->prev = cell;
-    else l->last = cell;
+    if (l->first)
+        l->first->prev = cell;
+    else
+        l->last = cell;
     l->first = cell;
     l->count++;
     return l;
 }
 
-ListCell* ListFirst(LIST list) { return list ? list->first : nullptr; }
-ListCell* ListLast(LIST list) { return list ? list->last : nullptr; }
-ListCell* ListNext(ListCell* cell) { return cell ? cell->next : nullptr; }
-ListCell* ListPrior(ListCell* cell) { return cell ? cell->prev : nullptr; }
-void* ListData(ListCell* cell) { return cell ? cell->data : nullptr; }
-int ListCount(LIST list) { return list ? list->count : 0; }
+ListCell* ListFirst(LIST list) {
+    return list ? list->first : nullptr;
+}
+ListCell* ListLast(LIST list) {
+    return list ? list->last : nullptr;
+}
+ListCell* ListNext(ListCell* cell) {
+    return cell ? cell->next : nullptr;
+}
+ListCell* ListPrior(ListCell* cell) {
+    return cell ? cell->prev : nullptr;
+}
+void* ListData(ListCell* cell) {
+    return cell ? cell->data : nullptr;
+}
+int ListCount(LIST list) {
+    return list ? list->count : 0;
+}
 
 LIST ListDelete(LIST list, ListCell* cell) {
     if (!list || !cell) return list;
-    if (cell->prev) cell->prev->next = cell->next;
-    else list->first = cell->next;
-    if (cell->next) cell->next->prev = cell->prev;
-    else list->last = cell->prev;
+    if (cell->prev)
+        cell->prev->next = cell->next;
+    else
+        list->first = cell->next;
+    if (cell->next)
+        cell->next->prev = cell->prev;
+    else
+        list->last = cell->prev;
     list->count--;
     cv_mem_free(cell);
     if (list->count == 0) {

@@ -35,8 +35,10 @@ BlockHeader* header_of(void* ptr) {
 }
 
 void unlink_block(BlockHeader* b) {
-    if (b->prev) b->prev->next = b->next;
-    else b->pool->blocks = b->next;
+    if (b->prev)
+        b->prev->next = b->next;
+    else
+        b->pool->blocks = b->next;
     if (b->next) b->next->prev = b->prev;
 }
 
@@ -63,8 +65,10 @@ void cv_mem_release_handle(MemHandle pool) {
         b = next;
     }
     if (pool->parent) {
-        if (pool->prev_sibling) pool->prev_sibling->next_sibling = pool->next_sibling;
-        else pool->parent->first_child = pool->next_sibling;
+        if (pool->prev_sibling)
+            pool->prev_sibling->next_sibling = pool->next_sibling;
+        else
+            pool->parent->first_child = pool->next_sibling;
         if (pool->next_sibling) pool->next_sibling->prev_sibling = pool->prev_sibling;
     }
     delete pool;

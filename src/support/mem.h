@@ -32,4 +32,6 @@ struct Node {
     int type;
 };
 
-inline int nodeTag(const void* node) { return node ? static_cast<const Node*>(node)->type : 0; }
+inline int nodeTag(const void* node) {
+    return node ? static_cast<const Node*>(node)->type : 0;
+}

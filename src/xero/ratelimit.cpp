@@ -5,7 +5,7 @@
 namespace {
 
 class SystemClock : public RateClock {
-public:
+  public:
     time_t now() override { return time(nullptr); }
     void sleep(int seconds) override { ::sleep(static_cast<unsigned>(seconds)); }
 };
@@ -25,7 +25,9 @@ void new_day_window(RateLimiter* rl, time_t now) {
 
 }  // namespace
 
-RateClock* xero_rate_clock() { return g_clock; }
+RateClock* xero_rate_clock() {
+    return g_clock;
+}
 
 RateClock* xero_set_rate_clock(RateClock* clock) {
     RateClock* previous = g_clock;
@@ -70,8 +72,8 @@ void rate_server_counts(RateLimiter* rl, int minute_remaining, int day_remaining
     if (day_remaining >= 0) rl->day_count = day_remaining;
 }
 
-int rate_limited_send(RateLimiter* rl, bool resend_on_429,
-                      const std::function<RateReply()>& send, RateReply* last) {
+int rate_limited_send(RateLimiter* rl, bool resend_on_429, const std::function<RateReply()>& send,
+                      RateReply* last) {
     for (;;) {
         if (rate_limit(rl) != RATE_OK) return RATE_DAY_LIMIT;
         RateReply reply = send();

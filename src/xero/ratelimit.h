@@ -43,8 +43,8 @@ RateClock* xero_rate_clock();
 RateClock* xero_set_rate_clock(RateClock* clock);
 
 struct RateLimiter {
-    int minute_count = 0;   // calls still allowed in the current minute window
-    int day_count = 0;      // calls still allowed in the current day window
+    int minute_count = 0;     // calls still allowed in the current minute window
+    int day_count = 0;        // calls still allowed in the current day window
     time_t minute_reset = 0;  // end of the minute window
     time_t day_reset = 0;     // end of the day window
 };
@@ -66,7 +66,7 @@ void rate_server_counts(RateLimiter* rl, int minute_remaining, int day_remaining
 
 // What a reply said, for the resend decision.
 struct RateReply {
-    bool received = false;     // a reply was read
+    bool received = false;  // a reply was read
     int status = 0;
     bool minute_problem = false;  // X-Rate-Limit-Problem: minute
     bool day_problem = false;     // X-Rate-Limit-Problem: day

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool word(const std::string& value, const char* w) { return strcasecmp(value.c_str(), w) == 0; }
+bool word(const std::string& value, const char* w) {
+    return strcasecmp(value.c_str(), w) == 0;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ bool bke_split_url(const std::string& url, std::string* host, unsigned short* po
         return false;
     }
     size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string authority =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     size_t at = authority.rfind('@');
     if (at != std::string::npos) authority.erase(0, at + 1);
     std::string h = authority;

@@ -45,10 +45,10 @@ using BkeLookup = std::function<std::optional<std::string>(const char* key)>;
 BkeSettings bke_read_settings(const BkeLookup& lookup);
 
 // Parsing rules, one per kind of key.
-int bke_parse_logging(const std::string& value);        // yes/on/true 31, onerror 95, ...
+int bke_parse_logging(const std::string& value);          // yes/on/true 31, onerror 95, ...
 int bke_parse_flush_on_update(const std::string& value);  // no/false/0 give 0, else 1
-int bke_parse_filter_local(const std::string& value);   // yes/true 1, no/off 0, else a number
-int bke_parse_yes(const std::string& value);            // yes/true/1 give 1, else 0
+int bke_parse_filter_local(const std::string& value);     // yes/true 1, no/off 0, else a number
+int bke_parse_yes(const std::string& value);              // yes/true/1 give 1, else 0
 // A number in C notation (decimal, 0x hexadecimal, leading-0 octal); 0 when
 // it is not one.
 int bke_parse_c_number(const std::string& value);

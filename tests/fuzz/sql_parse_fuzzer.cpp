@@ -13,18 +13,23 @@
 
 namespace {
 
-void discard(const char*, void* arg) { ++*static_cast<size_t*>(arg); }
+void discard(const char*, void* arg) {
+    ++*static_cast<size_t*>(arg);
+}
 
 struct Column {
     const char* name;
     int type;
 };
-const Column columns[] = {{"A", SQL_INTEGER}, {"B", SQL_VARCHAR}, {"C", SQL_TYPE_DATE}, {"D", SQL_NUMERIC},
+const Column columns[] = {{"A", SQL_INTEGER},
+                          {"B", SQL_VARCHAR},
+                          {"C", SQL_TYPE_DATE},
+                          {"D", SQL_NUMERIC},
                           {"E", SQL_DOUBLE}};
 
 // Every table exists with the five columns above.
 class FuzzCatalog : public ValidateCatalog {
-public:
+  public:
     int get_table_info(const char*, int, const char*, int, const char*, int, const char* name, int,
                        DALTABLEINFO* dti) override {
         snprintf(dti->name, sizeof dti->name, "%s", name);

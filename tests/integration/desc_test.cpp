@@ -4,7 +4,6 @@
 // row descriptor. The driver manager wraps descriptor handles in its own,
 // so these calls go through its checks and its handle mapping.
 #include <gtest/gtest.h>
-
 #include <sql.h>
 #include <sqlext.h>
 
@@ -25,25 +24,30 @@ std::string first_state(SQLSMALLINT type, SQLHANDLE h, std::string* text = nullp
     SQLCHAR message[1024] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, message, sizeof message, &len))) return "none";
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, message, sizeof message, &len)))
+        return "none";
     if (text) *text = reinterpret_cast<char*>(message);
     return reinterpret_cast<char*>(state);
 }
 
-SQLPOINTER as_value(SQLLEN n) { return reinterpret_cast<SQLPOINTER>(n); }
+SQLPOINTER as_value(SQLLEN n) {
+    return reinterpret_cast<SQLPOINTER>(n);
+}
 
 class Descriptors : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const SandboxProcess& sb = sandbox();
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, as_value(SQL_OV_ODBC3), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, as_value(SQL_OV_ODBC3), 0),
+                  SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
-        const std::string text = std::string("DRIVER={") + getenv("CV_DRIVER") + "};" + sb.connection_text();
+        const std::string text =
+            std::string("DRIVER={") + getenv("CV_DRIVER") + "};" + sb.connection_text();
         SQLCHAR out[4096];
         SQLSMALLINT len = 0;
-        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out, sizeof out, &len,
-                                        SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, out,
+                                        sizeof out, &len, SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_state(SQL_HANDLE_DBC, dbc);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
     }
@@ -57,7 +61,8 @@ protected:
     // out, or null when it cannot.
     SQLHDESC row_descriptor() {
         SQLHDESC ard = SQL_NULL_HDESC;
-        EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &ard, SQL_IS_POINTER, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &ard, SQL_IS_POINTER, nullptr),
+                  SQL_SUCCESS);
         return ard;
     }
     SQLHENV env = SQL_NULL_HENV;
@@ -75,11 +80,13 @@ TEST_F(Descriptors, ExplicitDescriptorFieldsAndRecords) {
     EXPECT_EQ(count, 0);
 
     // Typing a record: the verbose type and subcode follow the concise type.
-    ASSERT_EQ(SQLSetDescField(desc, 2, SQL_DESC_CONCISE_TYPE, as_value(SQL_C_TYPE_TIMESTAMP), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetDescField(desc, 2, SQL_DESC_CONCISE_TYPE, as_value(SQL_C_TYPE_TIMESTAMP), 0),
+              SQL_SUCCESS);
     SQLSMALLINT type = 0, code = 0;
     EXPECT_EQ(SQLGetDescField(desc, 2, SQL_DESC_TYPE, &type, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(type, SQL_DATETIME);
-    EXPECT_EQ(SQLGetDescField(desc, 2, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDescField(desc, 2, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(code, SQL_CODE_TIMESTAMP);
     EXPECT_EQ(SQLGetDescField(desc, 0, SQL_DESC_COUNT, &count, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(count, 2);
@@ -90,14 +97,16 @@ TEST_F(Descriptors, ExplicitDescriptorFieldsAndRecords) {
     ASSERT_EQ(SQLSetDescRec(desc, 1, SQL_C_SLONG, 0, 4, 0, 0, data, &ind, &ind), SQL_SUCCESS);
     SQLSMALLINT sub = -1, precision = -1, scale = -1, nullable = -1;
     SQLLEN length = 0;
-    ASSERT_EQ(SQLGetDescRec(desc, 1, nullptr, 0, nullptr, &type, &sub, &length, &precision, &scale, &nullable),
+    ASSERT_EQ(SQLGetDescRec(desc, 1, nullptr, 0, nullptr, &type, &sub, &length, &precision, &scale,
+                            &nullable),
               SQL_SUCCESS);
     EXPECT_EQ(type, SQL_C_SLONG);
     EXPECT_EQ(length, 4);
     SQLPOINTER ptr = nullptr;
     EXPECT_EQ(SQLGetDescField(desc, 1, SQL_DESC_DATA_PTR, &ptr, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(ptr, data);
-    EXPECT_EQ(SQLGetDescRec(desc, 3, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(SQLGetDescRec(desc, 3, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr, nullptr,
+                            nullptr),
               SQL_NO_DATA);
 
     // Refusals carry the driver's diagnostics through the driver manager.
@@ -124,7 +133,8 @@ TEST_F(Descriptors, BindColFillsTheRowDescriptor) {
     ASSERT_EQ(SQLBindCol(stmt, 3, SQL_C_SLONG, &total, 0, nullptr), SQL_SUCCESS);
     // Without a prepared statement there is nothing to describe.
     SQLSMALLINT type = 0;
-    EXPECT_EQ(SQLDescribeCol(stmt, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr), SQL_ERROR);
+    EXPECT_EQ(SQLDescribeCol(stmt, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr),
+              SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, stmt), "HY010");
 
     SQLHDESC ard = row_descriptor();
@@ -138,8 +148,10 @@ TEST_F(Descriptors, BindColFillsTheRowDescriptor) {
     EXPECT_EQ(ptr, name);
     EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_INDICATOR_PTR, &ptr, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(ptr, &name_ind);
-    EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_OCTET_LENGTH, &octet_length, 0, nullptr), SQL_SUCCESS);
-    EXPECT_EQ(octet_length, SQLLEN(sizeof name) * 2);  // character lengths are reported for wide text
+    EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_OCTET_LENGTH, &octet_length, 0, nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(octet_length,
+              SQLLEN(sizeof name) * 2);  // character lengths are reported for wide text
     EXPECT_EQ(SQLGetDescField(ard, 3, SQL_DESC_CONCISE_TYPE, &type, 0, nullptr), SQL_SUCCESS);
     EXPECT_EQ(type, SQL_C_SLONG);
     // Unbinding the last column trims the count.
@@ -170,7 +182,8 @@ TEST_F(Descriptors, ExplicitDescriptorAsRowDescriptor) {
 }  // namespace
 
 TEST_F(Descriptors, StatementAttributesThroughTheDriverManager) {
-    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0),
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE,
+                             reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0),
               SQL_SUCCESS)
         << first_state(SQL_HANDLE_STMT, stmt);
     SQLULEN value = 99;

@@ -1,15 +1,14 @@
 // Connection attributes and their ODBC 2 options on a connection that is not
 // connected, the connection-level statement defaults, and the setup entry.
 #include <gtest/gtest.h>
-
 #include <odbcinstext.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include <string>
 
 #include "odbc/handles.h"
 #include "support/trace.h"
@@ -17,10 +16,11 @@
 namespace {
 
 class ConnectAttr : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
     }
@@ -32,7 +32,8 @@ protected:
         SQLCHAR s[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT len = 0;
-        if (SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, s, &native, nullptr, 0, &len) == SQL_NO_DATA) return "none";
+        if (SQLGetDiagRec(SQL_HANDLE_DBC, dbc, 1, s, &native, nullptr, 0, &len) == SQL_NO_DATA)
+            return "none";
         return reinterpret_cast<char*>(s);
     }
     Handle_Dbc* d() { return as_dbc(dbc); }
@@ -50,26 +51,30 @@ TEST_F(ConnectAttr, CursorTypeSetsTheStatementDefaultsItImplies) {
         {SQL_CURSOR_DYNAMIC, SQL_CONCUR_READ_ONLY, SQL_NONSCROLLABLE, SQL_INSENSITIVE},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.type), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.type), 0),
+                  SQL_SUCCESS);
         const Handle_Stmt* def = d()->default_stmt;
         EXPECT_EQ(def->cursor_type, int(c.type));
         EXPECT_EQ(def->concurrency, c.concurrency) << c.type;
         EXPECT_EQ(def->scrollable, c.scrollable) << c.type;
         EXPECT_EQ(def->sensitivity, c.sensitivity) << c.type;
     }
-    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0),
+    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_CURSOR_TYPE,
+                                reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0),
               SQL_SUCCESS);
     EXPECT_EQ(d()->default_stmt->scrollable, SQL_SCROLLABLE);
     EXPECT_EQ(d()->default_stmt->sensitivity, SQL_SENSITIVE);
     // Statement attributes are kept as defaults for later statements.
-    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0),
+              SQL_SUCCESS);
     EXPECT_EQ(d()->default_stmt->query_timeout, 30);
     EXPECT_EQ(SQLSetConnectAttr(dbc, 424242, nullptr, 0), SQL_ERROR);
     EXPECT_EQ(state(), "HY024");
 }
 
 TEST_F(ConnectAttr, TextAttributesAndOdbc2Options) {
-    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_TRACEFILE, (SQLPOINTER) "/tmp/trace.log", SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_TRACEFILE, (SQLPOINTER) "/tmp/trace.log", SQL_NTS),
+              SQL_SUCCESS);
     char buf[64] = {};
     SQLINTEGER len = 0;
     ASSERT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_TRACEFILE, buf, sizeof buf, &len), SQL_SUCCESS);
@@ -86,7 +91,8 @@ TEST_F(ConnectAttr, TextAttributesAndOdbc2Options) {
     EXPECT_EQ(len, 4);
     // 1041 and 1042 are accepted and ignored.
     EXPECT_EQ(SQLSetConnectAttr(dbc, 1041, nullptr, 0), SQL_SUCCESS);
-    EXPECT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(1), 0), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(1), 0),
+              SQL_SUCCESS);
     EXPECT_EQ(d()->default_stmt->metadata_id, 1);
 }
 
@@ -124,7 +130,8 @@ TEST_F(ConnectAttr, WideTextAttributes) {
     EXPECT_EQ(len, SQLINTEGER(6 * sizeof(SQLWCHAR)));
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(buf)), u"/tmp/w");
     SQLWCHAR small[4] = {};
-    EXPECT_EQ(SQLGetConnectAttrW(dbc, SQL_ATTR_TRACEFILE, small, sizeof small, &len), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(SQLGetConnectAttrW(dbc, SQL_ATTR_TRACEFILE, small, sizeof small, &len),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(state(), "01004");
     EXPECT_EQ(small[3], 0);
     SQLWCHAR old[128] = {};

@@ -20,14 +20,16 @@ TEST(ConnectFlags, CompletedKeysAndFlagsFollowTheDataSource) {
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     std::ofstream(dir + "/odbc.ini")
-        << "[Flags]\n" << sb.connection_text("", "\n", {"login_uri"})
+        << "[Flags]\n"
+        << sb.connection_text("", "\n", {"login_uri"})
         << "relational_opt=1\nin_expansion=0\ncatalog_schema_check=00\nwork_dir_path=/tmp\n";
 
     SQLHENV env;
     SQLHDBC dbc;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-    ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-              SQL_SUCCESS);
+    ASSERT_EQ(
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_SUCCESS);
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
     SQLRETURN rc = SQLConnect(dbc, (SQLCHAR*)"Flags", SQL_NTS, (SQLCHAR*)"me", SQL_NTS, nullptr, 0);
     EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);  // the refresh token was rotated and stored

@@ -1,6 +1,8 @@
 // Descriptors: record typing, the readable/settable field matrix per
 // descriptor type, record-count growth and shrinking, binding, and the
 // result description read from a hand-filled implementation row descriptor.
+#include "odbc/desc.h"
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -9,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "odbc/desc.h"
 #include "odbc_test_util.h"
 
 namespace {
 
-SQLPOINTER as_value(SQLLEN n) { return reinterpret_cast<SQLPOINTER>(n); }
+SQLPOINTER as_value(SQLLEN n) {
+    return reinterpret_cast<SQLPOINTER>(n);
+}
 
 // A number answer of `len` bytes written at the start of `buffer`.
 SQLLEN number_answer(const SQLLEN& buffer, SQLINTEGER len) {
@@ -34,10 +37,14 @@ SQLLEN number_answer(const SQLLEN& buffer, SQLINTEGER len) {
 // The implicit descriptors of a statement by type.
 Handle_Desc* implicit(const Handles& h, int desc_type) {
     switch (desc_type) {
-    case DESC_TYPE_ARD: return h.s()->app_row;
-    case DESC_TYPE_APD: return h.s()->app_param;
-    case DESC_TYPE_IRD: return h.s()->imp_row;
-    default: return h.s()->imp_param;
+        case DESC_TYPE_ARD:
+            return h.s()->app_row;
+        case DESC_TYPE_APD:
+            return h.s()->app_param;
+        case DESC_TYPE_IRD:
+            return h.s()->imp_row;
+        default:
+            return h.s()->imp_param;
     }
 }
 
@@ -122,7 +129,8 @@ TEST(DescHeader, DefaultsOfEveryDescriptorType) {
         SQLINTEGER bind_type = 99, len = 0;
         SQLSMALLINT count = 99, alloc = 0;
         SQLPOINTER ptr = as_value(1);
-        EXPECT_EQ(SQLGetDescField(d, 0, SQL_DESC_ARRAY_SIZE, &array_size, 0, &len), SQL_SUCCESS) << type;
+        EXPECT_EQ(SQLGetDescField(d, 0, SQL_DESC_ARRAY_SIZE, &array_size, 0, &len), SQL_SUCCESS)
+            << type;
         EXPECT_EQ(array_size, 1u);
         EXPECT_EQ(len, SQLINTEGER(sizeof(SQLULEN)));
         EXPECT_EQ(SQLGetDescField(d, 0, SQL_DESC_BIND_TYPE, &bind_type, 0, &len), SQL_SUCCESS);
@@ -133,7 +141,8 @@ TEST(DescHeader, DefaultsOfEveryDescriptorType) {
         EXPECT_EQ(len, 2);
         EXPECT_EQ(SQLGetDescField(d, 0, SQL_DESC_ALLOC_TYPE, &alloc, 0, nullptr), SQL_SUCCESS);
         EXPECT_EQ(alloc, SQL_DESC_ALLOC_AUTO);
-        for (int field : {SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_BIND_OFFSET_PTR, SQL_DESC_ROWS_PROCESSED_PTR}) {
+        for (int field :
+             {SQL_DESC_ARRAY_STATUS_PTR, SQL_DESC_BIND_OFFSET_PTR, SQL_DESC_ROWS_PROCESSED_PTR}) {
             EXPECT_EQ(SQLGetDescField(d, 0, field, &ptr, 0, &len), SQL_SUCCESS);
             EXPECT_EQ(ptr, nullptr);
             EXPECT_EQ(len, SQLINTEGER(sizeof(void*)));
@@ -174,21 +183,25 @@ TEST(DescFields, SettableMatrixPerDescriptorType) {
                 d->populated = 1;
                 h.s()->state = STATE_S3;
             }
-            EXPECT_EQ(SQLSetDescField(d, 2, c.field, as_value(c.value), 0), SQL_SUCCESS) << type << " " << c.field;
+            EXPECT_EQ(SQLSetDescField(d, 2, c.field, as_value(c.value), 0), SQL_SUCCESS)
+                << type << " " << c.field;
             ASSERT_GE(d->count, 2);
             SQLLEN got = 0;  // wide enough for every width; zero so narrow answers read right
             SQLINTEGER len = 0;
-            ASSERT_EQ(SQLGetDescField(d, 2, c.field, &got, sizeof got, &len), SQL_SUCCESS) << type << " " << c.field;
+            ASSERT_EQ(SQLGetDescField(d, 2, c.field, &got, sizeof got, &len), SQL_SUCCESS)
+                << type << " " << c.field;
             got = number_answer(got, len);
             const bool changes = type != DESC_TYPE_IRD || c.on_ird;
-            EXPECT_EQ(got == c.value, changes) << "type " << type << " field " << c.field << " got " << got;
+            EXPECT_EQ(got == c.value, changes)
+                << "type " << type << " field " << c.field << " got " << got;
         }
         Handles h;
         Handle_Desc* d = implicit(h, type);
         if (type == DESC_TYPE_IRD) h.s()->state = STATE_S3;
-        for (int field : {SQL_DESC_NULLABLE, SQL_DESC_NAME, SQL_DESC_ALLOC_TYPE, SQL_DESC_LABEL, SQL_DESC_TYPE_NAME,
-                          SQL_DESC_AUTO_UNIQUE_VALUE, 9999}) {
-            EXPECT_EQ(SQLSetDescField(d, 1, field, as_value(1), 0), SQL_ERROR) << type << " " << field;
+        for (int field : {SQL_DESC_NULLABLE, SQL_DESC_NAME, SQL_DESC_ALLOC_TYPE, SQL_DESC_LABEL,
+                          SQL_DESC_TYPE_NAME, SQL_DESC_AUTO_UNIQUE_VALUE, 9999}) {
+            EXPECT_EQ(SQLSetDescField(d, 1, field, as_value(1), 0), SQL_ERROR)
+                << type << " " << field;
             EXPECT_EQ(first_state(SQL_HANDLE_DESC, d), "HY091");
         }
     }
@@ -203,11 +216,16 @@ TEST(DescFields, ReadableRecordFieldsAndTheirWidths) {
         SQLINTEGER width;
         SQLLEN value;
     } cases[] = {
-        {SQL_DESC_CONCISE_TYPE, 2, SQL_WVARCHAR}, {SQL_DESC_TYPE, 2, SQL_VARCHAR},
-        {SQL_DESC_DISPLAY_SIZE, 8, 20},           {SQL_DESC_OCTET_LENGTH, 8, 40},
-        {SQL_DESC_LENGTH, 8, 20},                 {SQL_DESC_NULLABLE, 2, SQL_NULLABLE},
-        {SQL_DESC_AUTO_UNIQUE_VALUE, 4, 0},       {SQL_DESC_NUM_PREC_RADIX, 4, 0},
-        {SQL_DESC_SEARCHABLE, 2, 0},              {SQL_DESC_PARAMETER_TYPE, 2, 0},
+        {SQL_DESC_CONCISE_TYPE, 2, SQL_WVARCHAR},
+        {SQL_DESC_TYPE, 2, SQL_VARCHAR},
+        {SQL_DESC_DISPLAY_SIZE, 8, 20},
+        {SQL_DESC_OCTET_LENGTH, 8, 40},
+        {SQL_DESC_LENGTH, 8, 20},
+        {SQL_DESC_NULLABLE, 2, SQL_NULLABLE},
+        {SQL_DESC_AUTO_UNIQUE_VALUE, 4, 0},
+        {SQL_DESC_NUM_PREC_RADIX, 4, 0},
+        {SQL_DESC_SEARCHABLE, 2, 0},
+        {SQL_DESC_PARAMETER_TYPE, 2, 0},
     };
     for (const Case& c : cases) {
         SQLLEN got = 0;
@@ -225,7 +243,8 @@ TEST(DescFields, ReadableRecordFieldsAndTheirWidths) {
     EXPECT_STREQ(text, "Na");
     EXPECT_EQ(len, 4);
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, ird), "01004");
-    EXPECT_EQ(SQLGetDescField(ird, 1, SQL_DESC_BASE_TABLE_NAME, text, sizeof text, &len), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDescField(ird, 1, SQL_DESC_BASE_TABLE_NAME, text, sizeof text, &len),
+              SQL_SUCCESS);
     EXPECT_STREQ(text, "");
     for (int field : {0, 1, 9999}) {
         EXPECT_EQ(SQLGetDescField(ird, 1, field, text, sizeof text, &len), SQL_ERROR);
@@ -249,7 +268,8 @@ TEST(DescFields, UnpopulatedRowDescriptorAndStateChecks) {
     h.s()->state = STATE_S3;
     EXPECT_EQ(SQLGetDescField(ird, 1, SQL_DESC_TYPE, &type, 0, nullptr), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, ird), "HY007");
-    EXPECT_EQ(SQLGetDescRec(ird, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(SQLGetDescRec(ird, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr, nullptr,
+                            nullptr),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, ird), "HY007");
     // Header fields stay readable.
@@ -259,7 +279,8 @@ TEST(DescFields, UnpopulatedRowDescriptorAndStateChecks) {
     // The application descriptors are readable in any state but a running one.
     h.s()->state = STATE_S1;
     EXPECT_EQ(SQLGetDescField(h.s()->app_row, 0, SQL_DESC_COUNT, &count, 0, nullptr), SQL_SUCCESS);
-    EXPECT_EQ(SQLDescribeCol(h.stmt, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr), SQL_ERROR);
+    EXPECT_EQ(SQLDescribeCol(h.stmt, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr),
+              SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "HY010");
     EXPECT_EQ(SQLGetDescField(nullptr, 0, SQL_DESC_COUNT, &count, 0, nullptr), SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLSetDescField(h.stmt, 0, SQL_DESC_COUNT, nullptr, 0), SQL_INVALID_HANDLE);
@@ -362,8 +383,8 @@ TEST(DescRecs, SetAndGetWholeRecords) {
     SQLSMALLINT type = 0, sub = 0, precision = 0, scale = 0, nullable = -1, name_len = -1;
     SQLLEN length = 0;
     char name[8] = "x";
-    ASSERT_EQ(SQLGetDescRec(apd, 3, reinterpret_cast<SQLCHAR*>(name), sizeof name, &name_len, &type, &sub, &length,
-                            &precision, &scale, &nullable),
+    ASSERT_EQ(SQLGetDescRec(apd, 3, reinterpret_cast<SQLCHAR*>(name), sizeof name, &name_len, &type,
+                            &sub, &length, &precision, &scale, &nullable),
               SQL_SUCCESS);
     EXPECT_EQ(type, SQL_C_TYPE_DATE);
     EXPECT_EQ(sub, 1);
@@ -373,7 +394,8 @@ TEST(DescRecs, SetAndGetWholeRecords) {
     EXPECT_EQ(nullable, 0);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(name_len, 0);
-    EXPECT_EQ(SQLGetDescRec(apd, 4, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(SQLGetDescRec(apd, 4, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
               SQL_NO_DATA);
     EXPECT_EQ(SQLSetDescRec(apd, -1, SQL_C_CHAR, 0, 0, 0, 0, nullptr, nullptr, nullptr), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DESC, apd), "07009");
@@ -389,21 +411,27 @@ TEST(DescRecs, VerboseTypeAndSubcodeGiveTheConciseType) {
         {SQL_DATETIME, SQL_CODE_DATE, SQL_TYPE_DATE},
         {SQL_C_TYPE_DATE, SQL_CODE_DATE, SQL_C_TYPE_DATE},
         {SQL_INTERVAL, SQL_CODE_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND},
-        {SQL_C_SLONG, SQL_CODE_TIME, SQL_C_SLONG},  // not a date/time record: the subcode is only stored
+        {SQL_C_SLONG, SQL_CODE_TIME,
+         SQL_C_SLONG},  // not a date/time record: the subcode is only stored
     };
     for (const Case& c : cases) {
         Handles h;
         Handle_Desc* ard = h.s()->app_row;
-        ASSERT_EQ(SQLSetDescRec(ard, 1, c.type, c.subcode, 0, 0, 0, nullptr, nullptr, nullptr), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetDescRec(ard, 1, c.type, c.subcode, 0, 0, 0, nullptr, nullptr, nullptr),
+                  SQL_SUCCESS);
         SQLSMALLINT concise = 0, code = 0;
-        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr),
+                  SQL_SUCCESS);
         EXPECT_EQ(concise, c.concise) << c.type << "/" << c.subcode;
-        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(SQLGetDescField(ard, 1, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0, nullptr),
+                  SQL_SUCCESS);
         EXPECT_EQ(code, c.subcode);
         // Field by field, as an application following the ODBC sequence does.
         ASSERT_EQ(SQLSetDescField(ard, 2, SQL_DESC_TYPE, as_value(c.type), 0), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetDescField(ard, 2, SQL_DESC_DATETIME_INTERVAL_CODE, as_value(c.subcode), 0), SQL_SUCCESS);
-        EXPECT_EQ(SQLGetDescField(ard, 2, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr), SQL_SUCCESS);
+        ASSERT_EQ(SQLSetDescField(ard, 2, SQL_DESC_DATETIME_INTERVAL_CODE, as_value(c.subcode), 0),
+                  SQL_SUCCESS);
+        EXPECT_EQ(SQLGetDescField(ard, 2, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr),
+                  SQL_SUCCESS);
         EXPECT_EQ(concise, c.concise) << c.type << "/" << c.subcode;
     }
 }
@@ -413,11 +441,13 @@ TEST(DescFields, WideTextFieldsCountBytes) {
     describe(h, {{"Total", SQL_DECIMAL, 12, 10, 2, 12, "Total"}});
     SQLWCHAR text[16];
     SQLINTEGER len = 0;
-    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, sizeof text, &len), SQL_SUCCESS);
+    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, sizeof text, &len),
+              SQL_SUCCESS);
     EXPECT_EQ(len, 10);
     EXPECT_EQ(text[0], 'T');
     EXPECT_EQ(text[5], 0);
-    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, 6, &len), SQL_SUCCESS_WITH_INFO);
+    ASSERT_EQ(SQLGetDescFieldW(h.s()->imp_row, 1, SQL_DESC_LABEL, text, 6, &len),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(text[1], 'o');
     EXPECT_EQ(text[2], 0);
     SQLSMALLINT count = 0;
@@ -425,8 +455,8 @@ TEST(DescFields, WideTextFieldsCountBytes) {
     EXPECT_EQ(count, 1);
     SQLWCHAR name[8];
     SQLSMALLINT name_len = 0;
-    ASSERT_EQ(SQLGetDescRecW(h.s()->imp_row, 1, name, 8, &name_len, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr),
+    ASSERT_EQ(SQLGetDescRecW(h.s()->imp_row, 1, name, 8, &name_len, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
               SQL_SUCCESS);
     EXPECT_EQ(name_len, 5);
     EXPECT_EQ(name[4], 'l');
@@ -483,12 +513,16 @@ TEST(DescribeResult, DescribeColReportsTypesSizesAndDigits) {
         SQLSMALLINT type;
         SQLULEN size;
         SQLSMALLINT digits;
-    } cases[] = {{1, SQL_WVARCHAR, 50, 0}, {2, SQL_DECIMAL, 10, 2}, {3, SQL_TYPE_TIMESTAMP, 23, 3}, {4, SQL_WCHAR, 10, 0}};
+    } cases[] = {{1, SQL_WVARCHAR, 50, 0},
+                 {2, SQL_DECIMAL, 10, 2},
+                 {3, SQL_TYPE_TIMESTAMP, 23, 3},
+                 {4, SQL_WCHAR, 10, 0}};
     for (const Case& c : cases) {
         SQLCHAR name[32];
         SQLSMALLINT len = 0, type = 0, digits = -1, nullable = -1;
         SQLULEN size = 0;
-        ASSERT_EQ(SQLDescribeCol(h.stmt, c.column, name, sizeof name, &len, &type, &size, &digits, &nullable),
+        ASSERT_EQ(SQLDescribeCol(h.stmt, c.column, name, sizeof name, &len, &type, &size, &digits,
+                                 &nullable),
                   SQL_SUCCESS);
         EXPECT_EQ(type, c.type) << c.column;
         EXPECT_EQ(size, c.size) << c.column;
@@ -497,20 +531,24 @@ TEST(DescribeResult, DescribeColReportsTypesSizesAndDigits) {
     }
     SQLCHAR name[3];
     SQLSMALLINT len = 0;
-    EXPECT_EQ(SQLDescribeCol(h.stmt, 2, name, sizeof name, &len, nullptr, nullptr, nullptr, nullptr),
-              SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(
+        SQLDescribeCol(h.stmt, 2, name, sizeof name, &len, nullptr, nullptr, nullptr, nullptr),
+        SQL_SUCCESS_WITH_INFO);
     EXPECT_STREQ(reinterpret_cast<char*>(name), "To");
     EXPECT_EQ(len, 5);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "01004");
     // Wide: the length counts characters.
     SQLWCHAR wname[3];
-    EXPECT_EQ(SQLDescribeColW(h.stmt, 2, wname, 3, &len, nullptr, nullptr, nullptr, nullptr), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(SQLDescribeColW(h.stmt, 2, wname, 3, &len, nullptr, nullptr, nullptr, nullptr),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_EQ(wname[0], 'T');
     EXPECT_EQ(wname[1], 'o');
     EXPECT_EQ(wname[2], 0);
     EXPECT_EQ(len, 5);
     for (int column : {0, 5}) {
-        EXPECT_EQ(SQLDescribeCol(h.stmt, column, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr), SQL_ERROR);
+        EXPECT_EQ(
+            SQLDescribeCol(h.stmt, column, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+            SQL_ERROR);
         EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "07009");
     }
 }
@@ -524,22 +562,35 @@ TEST(DescribeResult, ColAttributeAnswers) {
         int column, field;
         SQLLEN value;
     } cases[] = {
-        {1, SQL_DESC_COUNT, 3},         {9, SQL_COLUMN_COUNT, 3},       {1, SQL_DESC_CONCISE_TYPE, SQL_WCHAR},
-        {1, SQL_DESC_TYPE, SQL_CHAR},   {1, SQL_DESC_OCTET_LENGTH, 20}, {1, SQL_DESC_LENGTH, 10},
-        {1, SQL_DESC_DISPLAY_SIZE, 10}, {1, SQL_DESC_NULLABLE, 1},      {1, SQL_DESC_UNSIGNED, 0},
-        {1, 1212, 1},                   {2, 1212, 0},                   {3, 1212, 0},
-        {3, SQL_DESC_CONCISE_TYPE, SQL_TYPE_TIMESTAMP}, {3, SQL_DESC_OCTET_LENGTH, 16},
+        {1, SQL_DESC_COUNT, 3},
+        {9, SQL_COLUMN_COUNT, 3},
+        {1, SQL_DESC_CONCISE_TYPE, SQL_WCHAR},
+        {1, SQL_DESC_TYPE, SQL_CHAR},
+        {1, SQL_DESC_OCTET_LENGTH, 20},
+        {1, SQL_DESC_LENGTH, 10},
+        {1, SQL_DESC_DISPLAY_SIZE, 10},
+        {1, SQL_DESC_NULLABLE, 1},
+        {1, SQL_DESC_UNSIGNED, 0},
+        {1, 1212, 1},
+        {2, 1212, 0},
+        {3, 1212, 0},
+        {3, SQL_DESC_CONCISE_TYPE, SQL_TYPE_TIMESTAMP},
+        {3, SQL_DESC_OCTET_LENGTH, 16},
     };
     for (const Case& c : cases) {
         SQLLEN number = -99;
-        ASSERT_EQ(SQLColAttribute(h.stmt, c.column, c.field, nullptr, 0, nullptr, &number), SQL_SUCCESS) << c.field;
+        ASSERT_EQ(SQLColAttribute(h.stmt, c.column, c.field, nullptr, 0, nullptr, &number),
+                  SQL_SUCCESS)
+            << c.field;
         EXPECT_EQ(number, c.value) << c.column << " " << c.field;
     }
     char text[16];
     SQLSMALLINT len = 0;
-    EXPECT_EQ(SQLColAttribute(h.stmt, 2, SQL_DESC_LABEL, text, sizeof text, &len, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttribute(h.stmt, 2, SQL_DESC_LABEL, text, sizeof text, &len, nullptr),
+              SQL_SUCCESS);
     EXPECT_STREQ(text, "Other");
-    EXPECT_EQ(SQLColAttribute(h.stmt, 2, SQL_DESC_BASE_COLUMN_NAME, text, 2, &len, nullptr), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(SQLColAttribute(h.stmt, 2, SQL_DESC_BASE_COLUMN_NAME, text, 2, &len, nullptr),
+              SQL_SUCCESS_WITH_INFO);
     EXPECT_STREQ(text, "I");
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "01004");
     EXPECT_EQ(SQLColAttribute(h.stmt, 1, 9999, text, sizeof text, &len, nullptr), SQL_ERROR);
@@ -548,25 +599,30 @@ TEST(DescribeResult, ColAttributeAnswers) {
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "07009");
     // Wide text answers count bytes.
     SQLWCHAR wtext[16];
-    EXPECT_EQ(SQLColAttributeW(h.stmt, 1, SQL_DESC_NAME, wtext, sizeof wtext, &len, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttributeW(h.stmt, 1, SQL_DESC_NAME, wtext, sizeof wtext, &len, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(len, 8);
     EXPECT_EQ(wtext[0], 'C');
     EXPECT_EQ(wtext[4], 0);
     // ODBC 2: the old date/time numbers and the old identifiers.
     SQLLEN number = 0;
-    EXPECT_EQ(SQLColAttributes(h.stmt, 3, SQL_COLUMN_TYPE, nullptr, 0, nullptr, &number), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttributes(h.stmt, 3, SQL_COLUMN_TYPE, nullptr, 0, nullptr, &number),
+              SQL_SUCCESS);
     EXPECT_EQ(number, SQL_TIMESTAMP);
-    EXPECT_EQ(SQLColAttributes(h.stmt, 3, SQL_COLUMN_NULLABLE, nullptr, 0, nullptr, &number), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttributes(h.stmt, 3, SQL_COLUMN_NULLABLE, nullptr, 0, nullptr, &number),
+              SQL_SUCCESS);
     EXPECT_EQ(number, SQL_NULLABLE);
-    EXPECT_EQ(SQLColAttributes(h.stmt, 1, SQL_COLUMN_NAME, text, sizeof text, &len, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttributes(h.stmt, 1, SQL_COLUMN_NAME, text, sizeof text, &len, nullptr),
+              SQL_SUCCESS);
     EXPECT_STREQ(text, "Code");
-    EXPECT_EQ(SQLColAttributesW(h.stmt, 1, SQL_COLUMN_NAME, wtext, sizeof wtext, &len, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLColAttributesW(h.stmt, 1, SQL_COLUMN_NAME, wtext, sizeof wtext, &len, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(wtext[1], 'o');
     // The IRD's descriptor calls see the same wide mapping.
     SQLSMALLINT type = 0;
     SQLLEN length = 0;
-    EXPECT_EQ(SQLGetDescRec(h.s()->imp_row, 1, nullptr, 0, nullptr, &type, nullptr, &length, nullptr, nullptr,
-                            nullptr),
+    EXPECT_EQ(SQLGetDescRec(h.s()->imp_row, 1, nullptr, 0, nullptr, &type, nullptr, &length,
+                            nullptr, nullptr, nullptr),
               SQL_SUCCESS);
     EXPECT_EQ(type, SQL_WCHAR);
     EXPECT_EQ(length, 20);

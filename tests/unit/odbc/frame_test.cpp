@@ -1,7 +1,8 @@
 // The exception firewall: nothing thrown inside an entry point escapes it.
+#include "odbc/frame.h"
+
 #include <stdexcept>
 
-#include "odbc/frame.h"
 #include "odbc_test_util.h"
 
 namespace {
@@ -14,7 +15,8 @@ TEST(Firewall, ExceptionsBecomeDiagnostics) {
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY001");
     SetupErrorHeader(eh, 0);
     std::string message;
-    EXPECT_EQ(guarded(eh, []() -> SQLRETURN { throw std::runtime_error("reply cut short"); }), SQL_ERROR);
+    EXPECT_EQ(guarded(eh, []() -> SQLRETURN { throw std::runtime_error("reply cut short"); }),
+              SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "HY000");
     EXPECT_EQ(message, CV_DIAG_PREFIX "General error: reply cut short");
     SetupErrorHeader(eh, 0);
@@ -23,7 +25,8 @@ TEST(Firewall, ExceptionsBecomeDiagnostics) {
     EXPECT_EQ(GetReturnCode(eh), SQL_ERROR);
     // Without a handle to post on, only the code comes back.
     EXPECT_EQ(guarded(nullptr, []() -> SQLRETURN { throw std::bad_alloc(); }), SQL_ERROR);
-    EXPECT_EQ(guarded(eh, [] { return static_cast<SQLRETURN>(SQL_SUCCESS_WITH_INFO); }), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(guarded(eh, [] { return static_cast<SQLRETURN>(SQL_SUCCESS_WITH_INFO); }),
+              SQL_SUCCESS_WITH_INFO);
 }
 
 TEST(Firewall, TagCheckTellsHandleKindsApart) {

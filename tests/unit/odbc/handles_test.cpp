@@ -1,20 +1,18 @@
 // Handles, environment attributes, diagnostics and asynchronous operations
 // through the exported entry points.
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <thread>
-
 #include <odbcinstext.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-
-#include "support/trace.h"
+#include <thread>
 
 #include "odbc_test_util.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -34,7 +32,8 @@ TEST(Allocation, NullOutputPointersAndWrongHandles) {
     EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, SQL_NULL_HANDLE, &out), SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, h.dbc), SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLGetInfo(h.env, SQL_DRIVER_ODBC_VER, nullptr, 0, nullptr), SQL_INVALID_HANDLE);
-    EXPECT_EQ(SQLGetEnvAttr(nullptr, SQL_ATTR_ODBC_VERSION, nullptr, 0, nullptr), SQL_INVALID_HANDLE);
+    EXPECT_EQ(SQLGetEnvAttr(nullptr, SQL_ATTR_ODBC_VERSION, nullptr, 0, nullptr),
+              SQL_INVALID_HANDLE);
     EXPECT_EQ(SQLExecute(h.dbc), SQL_INVALID_HANDLE);
 }
 
@@ -117,15 +116,19 @@ TEST(EnvironmentAttributes, OutputNtsAndUnknownAttributes) {
     EXPECT_EQ(value, SQL_TRUE);
     SQLFreeHandle(SQL_HANDLE_DBC, h.dbc);  // back to E1 so attributes may be set
     h.dbc = SQL_NULL_HANDLE;
-    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0), SQL_SUCCESS);
-    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0), SQL_ERROR);
+    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+              SQL_SUCCESS);
+    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(SQL_FALSE), 0),
+              SQL_ERROR);
     SQLCHAR origin[32];
     SQLSMALLINT len;
-    ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_ENV, h.env, 1, SQL_DIAG_CLASS_ORIGIN, origin, sizeof origin, &len),
+    ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_ENV, h.env, 1, SQL_DIAG_CLASS_ORIGIN, origin,
+                              sizeof origin, &len),
               SQL_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<char*>(origin), "ODBC 3.0");
     EXPECT_EQ(first_state(SQL_HANDLE_ENV, h.env), "HYC00");
-    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_CONNECTION_POOLING, reinterpret_cast<SQLPOINTER>(SQL_CP_OFF), 0),
+    EXPECT_EQ(SQLSetEnvAttr(h.env, SQL_ATTR_CONNECTION_POOLING,
+                            reinterpret_cast<SQLPOINTER>(SQL_CP_OFF), 0),
               SQL_SUCCESS);
     EXPECT_EQ(SQLSetEnvAttr(h.env, 12345, nullptr, 0), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_ENV, h.env), "HY024");
@@ -149,7 +152,8 @@ TEST(Diagnostics, ReadingRulesAndFields) {
     SQLSMALLINT len = 0;
     // Handle type out of range, wrong kind of handle.
     EXPECT_EQ(SQLGetDiagRec(7, h.stmt, 1, state, &native, text, sizeof text, &len), SQL_ERROR);
-    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, h.stmt, 1, state, &native, text, sizeof text, &len), SQL_INVALID_HANDLE);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_DBC, h.stmt, 1, state, &native, text, sizeof text, &len),
+              SQL_INVALID_HANDLE);
     // A short buffer cuts the message and says so; the length is the whole.
     EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 2, state, &native, text, sizeof text, &len),
               SQL_SUCCESS_WITH_INFO);
@@ -158,37 +162,53 @@ TEST(Diagnostics, ReadingRulesAndFields) {
     std::string full = CV_DIAG_PREFIX "Syntax error or access violation \"FROM\"";
     EXPECT_EQ(len, static_cast<SQLSMALLINT>(full.size()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text)), full.substr(0, sizeof text - 1));
-    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 3, state, &native, text, sizeof text, &len), SQL_NO_DATA);
-    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 0, state, &native, text, sizeof text, &len), SQL_ERROR);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 3, state, &native, text, sizeof text, &len),
+              SQL_NO_DATA);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 0, state, &native, text, sizeof text, &len),
+              SQL_ERROR);
     // Header and record fields.
     SQLINTEGER number = 0;
     SQLRETURN rc_field = 0;
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_NUMBER, &number, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_NUMBER, &number, 0, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(number, 2);
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_RETURNCODE, &rc_field, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(
+        SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_RETURNCODE, &rc_field, 0, nullptr),
+        SQL_SUCCESS);
     EXPECT_EQ(rc_field, SQL_ERROR);
     SetErrorCount(eh, 7);
     SQLLEN rows = 0;
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr), SQL_SUCCESS);
-    EXPECT_EQ(rows, 7);
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, h.dbc, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr), SQL_ERROR);
-    SQLCHAR field[64];
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_SQLSTATE, field, sizeof field, &len), SQL_SUCCESS);
-    EXPECT_STREQ(reinterpret_cast<char*>(field), "42S02");
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_MESSAGE_TEXT, field, sizeof field, &len),
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr),
               SQL_SUCCESS);
-    EXPECT_STREQ(reinterpret_cast<char*>(field), CV_DIAG_PREFIX "Base table or view Invoices not found");
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_SUBCLASS_ORIGIN, field, sizeof field, &len),
+    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_DBC, h.dbc, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr),
+              SQL_ERROR);
+    SQLCHAR field[64];
+    EXPECT_EQ(
+        SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_SQLSTATE, field, sizeof field, &len),
+        SQL_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(field), "42S02");
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_MESSAGE_TEXT, field,
+                              sizeof field, &len),
+              SQL_SUCCESS);
+    EXPECT_STREQ(reinterpret_cast<char*>(field),
+                 CV_DIAG_PREFIX "Base table or view Invoices not found");
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_SUBCLASS_ORIGIN, field,
+                              sizeof field, &len),
               SQL_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<char*>(field), "ODBC 3.0");  // 42S02 is an ODBC subclass
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 2, SQL_DIAG_SUBCLASS_ORIGIN, field, sizeof field, &len),
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 2, SQL_DIAG_SUBCLASS_ORIGIN, field,
+                              sizeof field, &len),
               SQL_SUCCESS);
     EXPECT_STREQ(reinterpret_cast<char*>(field), "ISO 9075");
     EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, SQL_DIAG_CLASS_ORIGIN, field, 4, &len),
               SQL_SUCCESS_WITH_INFO);
     EXPECT_STREQ(reinterpret_cast<char*>(field), "ISO");
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 9, SQL_DIAG_SQLSTATE, field, sizeof field, &len), SQL_NO_DATA);
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, 4242, field, sizeof field, &len), SQL_ERROR);
+    EXPECT_EQ(
+        SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 9, SQL_DIAG_SQLSTATE, field, sizeof field, &len),
+        SQL_NO_DATA);
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 1, 4242, field, sizeof field, &len),
+              SQL_ERROR);
     // Reading does not clear; the next call does.
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "42S02");
     EXPECT_EQ(SQLFreeStmt(h.stmt, SQL_CLOSE), SQL_SUCCESS);
@@ -223,17 +243,21 @@ TEST(Diagnostics, SqlErrorWalksBackwardsWithOdbc2States) {
     const char* expected[] = {"22001", "S1009", "S1002", "S0002"};
     for (int round = 0; round < 2; ++round) {
         for (const char* want : expected) {
-            ASSERT_EQ(SQLError(nullptr, nullptr, h.stmt, state, &native, text, sizeof text, &len), SQL_SUCCESS);
+            ASSERT_EQ(SQLError(nullptr, nullptr, h.stmt, state, &native, text, sizeof text, &len),
+                      SQL_SUCCESS);
             EXPECT_STREQ(reinterpret_cast<char*>(state), want);
         }
         std::strcpy(reinterpret_cast<char*>(text), "junk");
-        EXPECT_EQ(SQLError(nullptr, nullptr, h.stmt, state, &native, text, sizeof text, &len), SQL_NO_DATA);
+        EXPECT_EQ(SQLError(nullptr, nullptr, h.stmt, state, &native, text, sizeof text, &len),
+                  SQL_NO_DATA);
         EXPECT_STREQ(reinterpret_cast<char*>(state), "00000");
         EXPECT_STREQ(reinterpret_cast<char*>(text), "");
     }
-    EXPECT_EQ(SQLError(nullptr, nullptr, nullptr, state, &native, text, sizeof text, &len), SQL_ERROR);
+    EXPECT_EQ(SQLError(nullptr, nullptr, nullptr, state, &native, text, sizeof text, &len),
+              SQL_ERROR);
     // The connection's walk is independent and empty.
-    EXPECT_EQ(SQLError(h.env, h.dbc, nullptr, state, &native, text, sizeof text, &len), SQL_NO_DATA);
+    EXPECT_EQ(SQLError(h.env, h.dbc, nullptr, state, &native, text, sizeof text, &len),
+              SQL_NO_DATA);
 }
 
 TEST(Diagnostics, Odbc2StateMap) {
@@ -244,8 +268,10 @@ TEST(Diagnostics, Odbc2StateMap) {
                  {"HYC00", "S1C00"}, {"07008", "S1000"}, {"HY010", "S1010"}, {"22001", nullptr}};
     for (const Case& c : cases) {
         const char* got = map32_sql_state(c.odbc3);
-        if (c.odbc2) EXPECT_STREQ(got, c.odbc2) << c.odbc3;
-        else EXPECT_EQ(got, nullptr) << c.odbc3;
+        if (c.odbc2)
+            EXPECT_STREQ(got, c.odbc2) << c.odbc3;
+        else
+            EXPECT_EQ(got, nullptr) << c.odbc3;
     }
 }
 
@@ -253,7 +279,8 @@ TEST(PendingFunctions, FailCleanlyAfterTheStateMachine) {
     Handles h;
     // Allowed by the state machine: the function itself is not there yet.
     SQLINTEGER value = 0;
-    EXPECT_EQ(SQLBindParameter(h.stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &value, 0, nullptr),
+    EXPECT_EQ(SQLBindParameter(h.stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &value, 0,
+                               nullptr),
               SQL_ERROR);
     std::string message;
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt, &message), "HYC00");
@@ -277,18 +304,20 @@ TEST(Connecting, FailuresAreDiagnosedAndLeaveTheConnectionUnconnected) {
     auto text = [](const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); };
     // No refresh token and no OAuth client anywhere: the backend refuses
     // before any network traffic.
-    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=Books;UID=me"), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
+    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=Books;UID=me"), SQL_NTS, nullptr, 0,
+                               nullptr, SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "HY000");
     EXPECT_NE(message.find("Refresh Key Required"), std::string::npos) << message;
     EXPECT_EQ(h.d()->state, STATE_C2);
     EXPECT_EQ(SQLConnect(h.dbc, text(""), SQL_NTS, nullptr, 0, nullptr, 0), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc, &message), "IM002");
-    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, nullptr, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, nullptr, SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY009");
-    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=x"), -7, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+    EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("DSN=x"), -7, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_DBC, h.dbc), "HY090");
     EXPECT_EQ(SQLDriverConnect(h.dbc, nullptr, text("SAVEFILE=f"), SQL_NTS, nullptr, 0, nullptr,
@@ -322,14 +351,17 @@ TEST(Asynchronous, PollingCollectsTheWorkersResult) {
     SQLCHAR state[6];
     SQLINTEGER native;
     SQLSMALLINT len;
-    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 1, state, &native, nullptr, 0, &len), SQL_NO_DATA);
+    EXPECT_EQ(SQLGetDiagRec(SQL_HANDLE_STMT, h.stmt, 1, state, &native, nullptr, 0, &len),
+              SQL_NO_DATA);
     SQLINTEGER count = 9;
-    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_NUMBER, &count, 0, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, h.stmt, 0, SQL_DIAG_RETURNCODE, nullptr, 0, nullptr),
               SQL_STILL_EXECUTING);
-    EXPECT_EQ(SQLFetch(h.stmt), SQL_ERROR);           // another asynchronous function
-    EXPECT_EQ(SQLNumResultCols(h.stmt, nullptr), SQL_ERROR);  // any other call on the busy statement
+    EXPECT_EQ(SQLFetch(h.stmt), SQL_ERROR);  // another asynchronous function
+    EXPECT_EQ(SQLNumResultCols(h.stmt, nullptr),
+              SQL_ERROR);  // any other call on the busy statement
     EXPECT_EQ(SQLExecute(h.stmt), SQL_STILL_EXECUTING);
     EXPECT_EQ(SQLCancel(h.stmt), SQL_SUCCESS);
     EXPECT_EQ(s->state, STATE_S12);
@@ -378,7 +410,9 @@ TEST(Tracing, AllocationWritesEntryAndReturnLines) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path);
     EXPECT_NE(text.find("SQLAllocHandle( 1, "), std::string::npos) << text;
-    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_SUCCESS, OutputHandlePtr = "), std::string::npos) << text;
+    EXPECT_NE(text.find("SQLAllocHandle() returns SQL_SUCCESS, OutputHandlePtr = "),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("SQLAllocHandle() returns SQL_ERROR"), std::string::npos) << text;
 }
 

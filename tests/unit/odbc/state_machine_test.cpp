@@ -129,13 +129,18 @@ const StmtRow stmt_rows[] = {
     {2, 1, 0, SQL_API_SQLDESCRIBECOL, 0, 0, 0, 0, "07005", 2, "prepared insert"},
     {3, 1, 1, SQL_API_SQLDESCRIBECOL, 0, 0, 0, 0, OK, 3, "prepared select"},
     // Statement attributes (attribute)
-    {4, 0, 0, SQL_API_SQLGETSTMTATTR, SQL_ATTR_ROW_NUMBER, 0, 0, 0, "24000", 4, "row number without cursor"},
+    {4, 0, 0, SQL_API_SQLGETSTMTATTR, SQL_ATTR_ROW_NUMBER, 0, 0, 0, "24000", 4,
+     "row number without cursor"},
     {6, 0, 1, SQL_API_SQLGETSTMTATTR, SQL_ATTR_ROW_NUMBER, 0, 0, 0, OK, 6, "row number positioned"},
-    {3, 1, 1, SQL_API_SQLSETSTMTATTR, SQL_ATTR_CURSOR_TYPE, 0, 0, 0, "HY010", 3, "cursor type after prepare"},
-    {5, 0, 1, SQL_API_SQLSETSTMTATTR, SQL_ATTR_CONCURRENCY, 0, 0, 0, "24000", 5, "concurrency with cursor"},
+    {3, 1, 1, SQL_API_SQLSETSTMTATTR, SQL_ATTR_CURSOR_TYPE, 0, 0, 0, "HY010", 3,
+     "cursor type after prepare"},
+    {5, 0, 1, SQL_API_SQLSETSTMTATTR, SQL_ATTR_CONCURRENCY, 0, 0, 0, "24000", 5,
+     "concurrency with cursor"},
     {5, 0, 1, SQL_API_SQLSETSTMTATTR, SQL_ATTR_QUERY_TIMEOUT, 0, 0, 0, OK, 5, "timeout any time"},
-    {8, 1, 0, SQL_API_SQLSETSTMTATTR, SQL_ATTR_QUERY_TIMEOUT, 0, 0, 0, "HY011", 8, "needs data, prepared"},
-    {8, 0, 0, SQL_API_SQLSETSTMTATTR, SQL_ATTR_QUERY_TIMEOUT, 0, 0, 0, "HY010", 8, "needs data, direct"},
+    {8, 1, 0, SQL_API_SQLSETSTMTATTR, SQL_ATTR_QUERY_TIMEOUT, 0, 0, 0, "HY011", 8,
+     "needs data, prepared"},
+    {8, 0, 0, SQL_API_SQLSETSTMTATTR, SQL_ATTR_QUERY_TIMEOUT, 0, 0, 0, "HY010", 8,
+     "needs data, direct"},
     // SQLBindCol, SQLCancel
     {8, 0, 0, SQL_API_SQLBINDCOL, 0, 0, 0, 0, "HY010", 8, "needs data"},
     {6, 0, 1, SQL_API_SQLBINDCOL, 0, 0, 0, 0, OK, 6, "bind any time"},
@@ -177,7 +182,9 @@ TEST_P(StatementStates, CheckThenApply) {
     s->state = STATE_S1;  // let the release run from a plain state
 }
 
-void PrintTo(const StmtRow& row, std::ostream* os) { *os << "S" << row.state << " fn " << row.function << ": " << row.note; }
+void PrintTo(const StmtRow& row, std::ostream* os) {
+    *os << "S" << row.state << " fn " << row.function << ": " << row.note;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, StatementStates, ::testing::ValuesIn(stmt_rows));
 
@@ -235,7 +242,8 @@ TEST(StatementStates, DataAtExecutionReturnsToItsOrigin) {
                     ASSERT_EQ(stmt_state_transition(1, s, SQL_API_SQLPARAMDATA, FAIL), 0);
                 }
             }
-            EXPECT_EQ(s->state, c.origin) << "from " << c.from << " by " << c.function << " way " << way;
+            EXPECT_EQ(s->state, c.origin)
+                << "from " << c.from << " by " << c.function << " way " << way;
         }
     }
     s->state = STATE_S1;
@@ -259,7 +267,8 @@ const DbcRow dbc_rows[] = {
     {6, 1, 1, SQL_API_SQLDISCONNECT, 0, "25000", 6, "transaction in progress"},
     {5, 1, 1, SQL_API_SQLDISCONNECT, 0, OK, 1, "connected with statements"},
     {2, 0, 1, SQL_API_SQLGETINFO, SQL_DBMS_NAME, "08003", 2, "DBMS name before connecting"},
-    {2, 0, 1, SQL_API_SQLGETINFO, SQL_DRIVER_ODBC_VER, OK, 2, "driver ODBC version before connecting"},
+    {2, 0, 1, SQL_API_SQLGETINFO, SQL_DRIVER_ODBC_VER, OK, 2,
+     "driver ODBC version before connecting"},
     {2, 0, 1, SQL_API_SQLGETINFO, SQL_ODBC_VER, OK, 2, "ODBC version before connecting"},
     {3, 0, 1, SQL_API_SQLGETINFO, SQL_ODBC_VER, "08003", 3, "browsing"},
     {4, 0, 1, SQL_API_SQLGETINFO, SQL_DBMS_NAME, OK, 4, "connected"},
@@ -285,18 +294,27 @@ const DbcRow dbc_rows[] = {
     {4, 0, 1, SQL_API_SQLENDTRAN, SQL_COMMIT, OK, 4, "commit without statements"},
     {2, 0, 1, SQL_API_SQLNATIVESQL, 0, "08003", 2, "not connected"},
     {3, 0, 1, SQL_API_SQLNATIVESQL, 0, "08003", 3, "browsing"},
-    {2, 0, 1, SQL_API_SQLGETCONNECTATTR, SQL_ATTR_AUTOCOMMIT, OK, 2, "autocommit before connecting"},
+    {2, 0, 1, SQL_API_SQLGETCONNECTATTR, SQL_ATTR_AUTOCOMMIT, OK, 2,
+     "autocommit before connecting"},
     {2, 0, 1, SQL_API_SQLGETCONNECTATTR, 30002, OK, 2, "attribute 30002 before connecting"},
-    {2, 0, 1, SQL_API_SQLGETCONNECTATTR, SQL_ATTR_CURRENT_CATALOG, "08003", 2, "catalog before connecting"},
+    {2, 0, 1, SQL_API_SQLGETCONNECTATTR, SQL_ATTR_CURRENT_CATALOG, "08003", 2,
+     "catalog before connecting"},
     {3, 0, 1, SQL_API_SQLGETCONNECTATTR, SQL_ATTR_AUTOCOMMIT, "HY010", 3, "browsing"},
-    {2, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TRANSLATE_LIB, "08003", 2, "translate lib before connecting"},
-    {2, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_LOGIN_TIMEOUT, OK, 2, "login timeout before connecting"},
+    {2, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TRANSLATE_LIB, "08003", 2,
+     "translate lib before connecting"},
+    {2, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_LOGIN_TIMEOUT, OK, 2,
+     "login timeout before connecting"},
     {3, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_LOGIN_TIMEOUT, "HY010", 3, "browsing"},
-    {5, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_ODBC_CURSORS, "08002", 5, "cursor library after connecting"},
-    {4, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_PACKET_SIZE, "HY011", 4, "packet size after connecting"},
-    {6, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TXN_ISOLATION, "HY011", 6, "isolation in a transaction"},
-    {5, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TXN_ISOLATION, OK, 5, "isolation outside a transaction"},
-    {6, 1, 0, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_AUTOCOMMIT, OK, 5, "autocommit commits the transaction"},
+    {5, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_ODBC_CURSORS, "08002", 5,
+     "cursor library after connecting"},
+    {4, 0, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_PACKET_SIZE, "HY011", 4,
+     "packet size after connecting"},
+    {6, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TXN_ISOLATION, "HY011", 6,
+     "isolation in a transaction"},
+    {5, 1, 1, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_TXN_ISOLATION, OK, 5,
+     "isolation outside a transaction"},
+    {6, 1, 0, SQL_API_SQLSETCONNECTATTR, SQL_ATTR_AUTOCOMMIT, OK, 5,
+     "autocommit commits the transaction"},
     {6, 1, 1, STATE_EVENT_CURSOR_CLOSED, 0, OK, 5, "closing a cursor commits in autocommit"},
     {6, 1, 0, STATE_EVENT_CURSOR_CLOSED, 0, OK, 6, "manual commit keeps the transaction"},
     {5, 1, 1, STATE_EVENT_STATEMENT_WORK, 0, OK, 6, "data change starts a transaction"},
@@ -333,7 +351,9 @@ TEST_P(ConnectionStates, CheckThenApply) {
     d->statement_count = 0;
 }
 
-void PrintTo(const DbcRow& row, std::ostream* os) { *os << "C" << row.state << " fn " << row.function << ": " << row.note; }
+void PrintTo(const DbcRow& row, std::ostream* os) {
+    *os << "C" << row.state << " fn " << row.function << ": " << row.note;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, ConnectionStates, ::testing::ValuesIn(dbc_rows));
 
@@ -371,7 +391,8 @@ TEST(EnvironmentStates, VersionGatesAndConnectionsBlockAttributes) {
     // Version unset: reading attributes and setting others than the version is a sequence error.
     EXPECT_EQ(SQLGetEnvAttr(env, SQL_ATTR_OUTPUT_NTS, &value, 0, nullptr), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_ENV, env), "HY010");
-    EXPECT_EQ(SQLSetEnvAttr(env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(1), 0), SQL_ERROR);
+    EXPECT_EQ(SQLSetEnvAttr(env, SQL_ATTR_OUTPUT_NTS, reinterpret_cast<SQLPOINTER>(1), 0),
+              SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_ENV, env), "HY010");
     SQLHDBC dbc = reinterpret_cast<SQLHDBC>(1);
     EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_ERROR);
@@ -380,20 +401,26 @@ TEST(EnvironmentStates, VersionGatesAndConnectionsBlockAttributes) {
     EXPECT_EQ(e->state, STATE_E1);
     EXPECT_EQ(e->connection_count, 0);
 
-    ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_SUCCESS);
+    ASSERT_EQ(
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_SUCCESS);
     SQLHDBC c1, c2;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &c1), SQL_SUCCESS);
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &c2), SQL_SUCCESS);
     EXPECT_EQ(e->state, STATE_E2);
     EXPECT_EQ(e->connection_count, 2);
-    EXPECT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_ERROR);
+    EXPECT_EQ(
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_ENV, env), "HY011");
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_DBC, c1), SQL_SUCCESS);
     EXPECT_EQ(e->state, STATE_E2);
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_DBC, c2), SQL_SUCCESS);
     EXPECT_EQ(e->state, STATE_E1);
     EXPECT_EQ(e->connection_count, 0);
-    EXPECT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0), SQL_SUCCESS);
+    EXPECT_EQ(
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0),
+        SQL_SUCCESS);
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_ENV, env), SQL_SUCCESS);
 }
 
@@ -417,7 +444,9 @@ TEST(DescriptorStates, CheckedAgainstTheOwningStatement) {
     SQLHDESC explicit_desc;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DESC, h.dbc, &explicit_desc), SQL_SUCCESS);
     EXPECT_EQ(static_cast<Handle_Desc*>(explicit_desc)->state, STATE_D1e);
-    EXPECT_EQ(desc_state_transition(0, static_cast<Handle_Desc*>(explicit_desc), SQL_API_SQLSETDESCFIELD), 0);
+    EXPECT_EQ(
+        desc_state_transition(0, static_cast<Handle_Desc*>(explicit_desc), SQL_API_SQLSETDESCFIELD),
+        0);
     s->state = STATE_S1;
     EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_DESC, explicit_desc), SQL_SUCCESS);
 }

@@ -1,10 +1,10 @@
 // UTF-16 arguments in, narrow results widened in place.
+#include "odbc/wide.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "odbc/wide.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST(WideText, InputsBecomeUtf8UnitByUnit) {
 }
 
 // Writes `narrow` into a buffer as a narrow worker would, then widens it.
-std::vector<SQLWCHAR> widen(const char* narrow, SQLLEN buffer_length, SQLSMALLINT* len, SQLRETURN* rc,
-                            int is_strfunc) {
+std::vector<SQLWCHAR> widen(const char* narrow, SQLLEN buffer_length, SQLSMALLINT* len,
+                            SQLRETURN* rc, int is_strfunc) {
     std::vector<SQLWCHAR> buf(64, 0x7777);
     std::strcpy(reinterpret_cast<char*>(buf.data()), narrow);
     *rc = from_c_string_s(buf.data(), buffer_length, len, *rc, is_strfunc);

@@ -4,7 +4,6 @@
 // validator's table and column look-ups, posting on the statement. Each statement of
 // validate/xero_cases.txt validates or gives its SQLSTATE and message.
 #include <gtest/gtest.h>
-
 #include <sql.h>
 #include <sqlext.h>
 
@@ -26,18 +25,19 @@ SandboxProcess& sandbox() {
 }
 
 class XeroCatalogue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        ASSERT_EQ(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_SUCCESS);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_), SQL_SUCCESS);
         const SandboxProcess& sb = sandbox();
         std::string text = sb.connection_text();
         SQLCHAR out[2048];
         SQLSMALLINT out_len = 0;
-        SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
-                                        sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
+        SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                        SQL_NTS, out, sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(rc)) << first_diag(SQL_HANDLE_DBC, dbc_);
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_), SQL_SUCCESS);
     }
@@ -56,7 +56,8 @@ protected:
         SQLCHAR text[1024] = {0};
         SQLINTEGER native = 0;
         SQLSMALLINT len = 0;
-        if (SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len) != SQL_SUCCESS) return "none";
+        if (SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len) != SQL_SUCCESS)
+            return "none";
         return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
     }
 
@@ -94,7 +95,8 @@ protected:
 
 TEST_F(XeroCatalogue, CasesGiveTheirSqlstateAndMessage) {
     std::filesystem::path dir = CV_SQL_GOLDEN_DIR;
-    if (const char* src = getenv("CV_SOURCE_DIR")) dir = std::filesystem::path(src) / "tests/unit/sql/golden";
+    if (const char* src = getenv("CV_SOURCE_DIR"))
+        dir = std::filesystem::path(src) / "tests/unit/sql/golden";
     std::ifstream in(dir.parent_path() / "validate" / "xero_cases.txt");
     ASSERT_TRUE(in.good());
     std::string line;
@@ -104,12 +106,12 @@ TEST_F(XeroCatalogue, CasesGiveTheirSqlstateAndMessage) {
         if (line.empty() || line[0] == '#') continue;
         auto arrow = line.find(" => ");
         ASSERT_NE(arrow, std::string::npos) << "xero_cases.txt:" << n;
-        EXPECT_EQ(validate(line.substr(0, arrow)), line.substr(arrow + 4)) << "xero_cases.txt:" << n << ": " << line;
+        EXPECT_EQ(validate(line.substr(0, arrow)), line.substr(arrow + 4))
+            << "xero_cases.txt:" << n << ": " << line;
         count++;
     }
     EXPECT_GT(count, 15);
 }
-
 
 // Through the statement handle: a batch over the real catalogue leaves its
 // execution records on the statement.

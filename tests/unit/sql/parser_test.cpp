@@ -11,7 +11,7 @@ namespace {
 
 // One parse with its own pool; the tree lives as long as the object.
 class Parsed {
-public:
+  public:
     explicit Parsed(std::string sql) : text_(std::move(sql)) {
         root_ = cv_mem_alloc_handle(nullptr);
         handle_ = sql92_alloc_handle(root_);
@@ -32,7 +32,8 @@ public:
     SelectProlog* prolog() const { return stmt<SelectStmt>()->query_expression->qspec->prolog; }
     template <typename T>
     T* item(int i) const {
-        return reinterpret_cast<T*>(static_cast<SelectSublist*>(ListEnumerate(prolog()->select_list->list, i))->expr);
+        return reinterpret_cast<T*>(
+            static_cast<SelectSublist*>(ListEnumerate(prolog()->select_list->list, i))->expr);
     }
     std::string error() const { return sql92_geterror(handle_); }
     const std::string& text() const { return text_; }
@@ -40,7 +41,7 @@ public:
 
     int rc;
 
-private:
+  private:
     std::string text_;
     MemHandle root_;
     PARSEHANDLE handle_;
@@ -263,7 +264,9 @@ TEST(Parser, ErrorMessageIsCutTo255Characters) {
 
 namespace {
 
-void append_text(const char* text, void* arg) { static_cast<std::string*>(arg)->append(text); }
+void append_text(const char* text, void* arg) {
+    static_cast<std::string*>(arg)->append(text);
+}
 
 // The view target hands its conditions to the parse of the view's query:
 // every SELECT (subqueries too) gets them, named after the select list.
@@ -290,7 +293,9 @@ TEST(Parser, ViewQualifiersJoinEveryPrologsWhere) {
     ASSERT_EQ(sql92_parse(p, sql.data(), 2, vqq), SQL92_OK) << sql92_geterror(p);
     std::string out;
     sql92_dump(p, append_text, &out);
-    EXPECT_EQ(out, " SELECT T.TOTAL AS AMOUNT, NAME, 1  FROM T WHERE ( ( X = 1  ) AND ( ( AMOUNT > 5  ) AND ( NAME = \"Status\" )))");
+    EXPECT_EQ(out,
+              " SELECT T.TOTAL AS AMOUNT, NAME, 1  FROM T WHERE ( ( X = 1  ) AND ( ( AMOUNT > 5  ) "
+              "AND ( NAME = \"Status\" )))");
     sql92_free_handle(p);
     cv_mem_release_handle(root);
 }

@@ -1,11 +1,11 @@
 // Keyed tree: ordering, duplicates and look-ups.
+#include "sql/tree.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "sql/tree.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(KeyedTree, InsertLookupAndDuplicates) {
     int values[2000];
     for (int i = 0; i < 2000; i++) {
         values[i] = i;
-        ASSERT_EQ(TREEinsert(t, keys[i].data(), static_cast<int>(keys[i].size()), &values[i]), TREE_OK);
+        ASSERT_EQ(TREEinsert(t, keys[i].data(), static_cast<int>(keys[i].size()), &values[i]),
+                  TREE_OK);
     }
     for (int i = 0; i < 2000; i++) {
         void* data = nullptr;
@@ -57,7 +58,9 @@ TEST(KeyedTree, InsertLookupAndDuplicates) {
 }
 
 int freed = 0;
-void count_free(void*) { freed++; }
+void count_free(void*) {
+    freed++;
+}
 
 TEST(KeyedTree, DeleteCallsTheFreeFunctionForEachNode) {
     MemHandle mh = cv_mem_alloc_handle(nullptr);

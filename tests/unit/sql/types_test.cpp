@@ -1,6 +1,8 @@
 // Type rules checked against tables of cases (types/*.txt): operator result
 // types, described results with precision and scale, and the types and
 // descriptions of whole expressions over a small catalogue of typed columns.
+#include "sql/types.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,26 +14,56 @@
 #include <vector>
 
 #include "sql/sql92.h"
-#include "sql/types.h"
 
 namespace {
 
 const std::map<std::string, int> type_codes = {
-    {"CHAR", 1}, {"VARCHAR", 12}, {"LONGVARCHAR", -1}, {"WCHAR", -8}, {"NUMERIC", 2}, {"DECIMAL", 3},
-    {"INTEGER", 4}, {"SMALLINT", 5}, {"FLOAT", 6}, {"REAL", 7}, {"DOUBLE", 8}, {"BIGINT", -5},
-    {"TINYINT", -6}, {"BIT", -7}, {"BINARY", -2}, {"VARBINARY", -3}, {"LONGVARBINARY", -4}, {"DATE", 9},
-    {"TIME", 10}, {"TIMESTAMP", 11}, {"TYPE_DATE", 91}, {"TYPE_TIME", 92}, {"TYPE_TIMESTAMP", 93},
-    {"INTERVAL_YEAR", 101}, {"INTERVAL_MONTH", 102}, {"INTERVAL_DAY", 103}, {"INTERVAL_HOUR", 104},
-    {"INTERVAL_MINUTE", 105}, {"INTERVAL_SECOND", 106}, {"INTERVAL_YEAR_TO_MONTH", 107},
-    {"INTERVAL_DAY_TO_HOUR", 108}, {"INTERVAL_DAY_TO_MINUTE", 109}, {"INTERVAL_DAY_TO_SECOND", 110},
-    {"INTERVAL_HOUR_TO_MINUTE", 111}, {"INTERVAL_HOUR_TO_SECOND", 112}, {"INTERVAL_MINUTE_TO_SECOND", 113},
-    {"CONFLICT", TYPE_CONFLICT}, {"CONDITION", TYPE_CONDITION}, {"NULL", TYPE_NULL}, {"NONE", TYPE_NONE},
+    {"CHAR", 1},
+    {"VARCHAR", 12},
+    {"LONGVARCHAR", -1},
+    {"WCHAR", -8},
+    {"NUMERIC", 2},
+    {"DECIMAL", 3},
+    {"INTEGER", 4},
+    {"SMALLINT", 5},
+    {"FLOAT", 6},
+    {"REAL", 7},
+    {"DOUBLE", 8},
+    {"BIGINT", -5},
+    {"TINYINT", -6},
+    {"BIT", -7},
+    {"BINARY", -2},
+    {"VARBINARY", -3},
+    {"LONGVARBINARY", -4},
+    {"DATE", 9},
+    {"TIME", 10},
+    {"TIMESTAMP", 11},
+    {"TYPE_DATE", 91},
+    {"TYPE_TIME", 92},
+    {"TYPE_TIMESTAMP", 93},
+    {"INTERVAL_YEAR", 101},
+    {"INTERVAL_MONTH", 102},
+    {"INTERVAL_DAY", 103},
+    {"INTERVAL_HOUR", 104},
+    {"INTERVAL_MINUTE", 105},
+    {"INTERVAL_SECOND", 106},
+    {"INTERVAL_YEAR_TO_MONTH", 107},
+    {"INTERVAL_DAY_TO_HOUR", 108},
+    {"INTERVAL_DAY_TO_MINUTE", 109},
+    {"INTERVAL_DAY_TO_SECOND", 110},
+    {"INTERVAL_HOUR_TO_MINUTE", 111},
+    {"INTERVAL_HOUR_TO_SECOND", 112},
+    {"INTERVAL_MINUTE_TO_SECOND", 113},
+    {"CONFLICT", TYPE_CONFLICT},
+    {"CONDITION", TYPE_CONDITION},
+    {"NULL", TYPE_NULL},
+    {"NONE", TYPE_NONE},
 };
 
 const std::map<std::string, int> operators = {
     {"+", OPERATOR_PLUS}, {"-", OPERATOR_MINUS}, {"||", OPERATOR_CONCAT}, {"*", OPERATOR_MULT},
-    {"/", OPERATOR_DIV}, {"<", OPERATOR_LT}, {">", OPERATOR_GT}, {">=", OPERATOR_GTE},
-    {"<=", OPERATOR_LTE}, {"=", OPERATOR_EQ}, {"<>", OPERATOR_NE},
+    {"/", OPERATOR_DIV},  {"<", OPERATOR_LT},    {">", OPERATOR_GT},      {">=", OPERATOR_GTE},
+    {"<=", OPERATOR_LTE}, {"=", OPERATOR_EQ},    {"<>", OPERATOR_NE},
 };
 
 int code(const std::string& name) {
@@ -42,7 +74,8 @@ int code(const std::string& name) {
 
 std::filesystem::path case_file(const char* name) {
     std::filesystem::path dir = CV_SQL_GOLDEN_DIR;
-    if (const char* src = getenv("CV_SOURCE_DIR")) dir = std::filesystem::path(src) / "tests/unit/sql/golden";
+    if (const char* src = getenv("CV_SOURCE_DIR"))
+        dir = std::filesystem::path(src) / "tests/unit/sql/golden";
     return dir.parent_path() / "types" / name;
 }
 
@@ -90,10 +123,14 @@ TEST(TypeRules, OperatorResultTypes) {
         for (std::string s; in >> s;) w.push_back(s);
         std::string where = "promotion.txt:" + std::to_string(n) + ": " + line;
         if (w.size() == 4) {  // - R -> X
-            EXPECT_EQ(promote_operation_type(TYPE_CONFLICT, code(w[1]), OPERATOR_UMINUS), code(w[3])) << where;
+            EXPECT_EQ(promote_operation_type(TYPE_CONFLICT, code(w[1]), OPERATOR_UMINUS),
+                      code(w[3]))
+                << where;
         } else {
             ASSERT_EQ(w.size(), 5u) << where;
-            EXPECT_EQ(promote_operation_type(code(w[0]), code(w[2]), operators.at(w[1])), code(w[4])) << where;
+            EXPECT_EQ(promote_operation_type(code(w[0]), code(w[2]), operators.at(w[1])),
+                      code(w[4]))
+                << where;
         }
     }
 }
@@ -107,7 +144,8 @@ ColumnDataType described(const std::string& spec) {
         d.precision = std::stoi(spec.substr(p + 1));
         d.scale = std::stoi(spec.substr(spec.find(',') + 1));
     }
-    if (auto p = spec.find('['); p != std::string::npos) d.interval_leading_precision = std::stoi(spec.substr(p + 1));
+    if (auto p = spec.find('['); p != std::string::npos)
+        d.interval_leading_precision = std::stoi(spec.substr(p + 1));
     return d;
 }
 
@@ -120,9 +158,7 @@ TEST(TypeRules, DescribedResults) {
         ColumnDataType lc = described(l), rc = described(r), out{};
         EXPECT_EQ(promote_operation(&lc, &rc, operators.at(op), &out), code(result)) << where;
         if (code(result) != TYPE_CONDITION) {
-
             EXPECT_EQ(out.concise_type, code(result)) << where;
-
         }
         check_attributes(in, out, where);
     }
@@ -152,16 +188,17 @@ TEST(TypeRules, DefaultDescriptions) {
 // A catalogue of one column per type, named after it.
 bool describe_test_column(void*, const ColumnName* c, ColumnDataType* out) {
     static const std::map<std::string, std::string> columns = {
-        {"C_CHAR10", "CHAR"}, {"C_VARCHAR10", "VARCHAR"}, {"C_LONGVARCHAR", "LONGVARCHAR"},
-        {"C_INTEGER", "INTEGER"}, {"C_SMALLINT", "SMALLINT"}, {"C_REAL", "REAL"}, {"C_DOUBLE", "DOUBLE"},
-        {"C_NUMERIC102", "NUMERIC"}, {"C_NUMERIC51", "NUMERIC"}, {"C_DATE", "TYPE_DATE"},
-        {"C_TIME", "TYPE_TIME"}, {"C_TIMESTAMP", "TYPE_TIMESTAMP"}, {"C_BINARY4", "BINARY"},
-        {"C_IDAY", "INTERVAL_DAY"}, {"C_IYEAR", "INTERVAL_YEAR"},
+        {"C_CHAR10", "CHAR"},     {"C_VARCHAR10", "VARCHAR"},  {"C_LONGVARCHAR", "LONGVARCHAR"},
+        {"C_INTEGER", "INTEGER"}, {"C_SMALLINT", "SMALLINT"},  {"C_REAL", "REAL"},
+        {"C_DOUBLE", "DOUBLE"},   {"C_NUMERIC102", "NUMERIC"}, {"C_NUMERIC51", "NUMERIC"},
+        {"C_DATE", "TYPE_DATE"},  {"C_TIME", "TYPE_TIME"},     {"C_TIMESTAMP", "TYPE_TIMESTAMP"},
+        {"C_BINARY4", "BINARY"},  {"C_IDAY", "INTERVAL_DAY"},  {"C_IYEAR", "INTERVAL_YEAR"},
     };
     auto it = columns.find(c->column_name->value);
     if (it == columns.end()) return false;
     get_extended_type_info(out, code(it->second));
-    if (it->first == "C_CHAR10" || it->first == "C_VARCHAR10") out->octet_length = out->display_size = 10;
+    if (it->first == "C_CHAR10" || it->first == "C_VARCHAR10")
+        out->octet_length = out->display_size = 10;
     if (it->first == "C_NUMERIC102") out->precision = 10, out->scale = 2;
     if (it->first == "C_NUMERIC51") out->precision = 5, out->scale = 1;
     if (it->first == "C_BINARY4") out->octet_length = 4, out->display_size = 8;
@@ -180,16 +217,19 @@ TEST(TypeRules, ExpressionTypesAndDescriptions) {
 
         MemHandle root = cv_mem_alloc_handle(nullptr);
         PARSEHANDLE p = sql92_alloc_handle(root);
-        ASSERT_EQ(sql92_parse(p, sql.data(), 0, nullptr), SQL92_OK) << where << ": " << sql92_geterror(p);
+        ASSERT_EQ(sql92_parse(p, sql.data(), 0, nullptr), SQL92_OK)
+            << where << ": " << sql92_geterror(p);
         auto* stmt = static_cast<SelectStmt*>(ListEnumerate(p->sql_tree->list, 0));
-        auto* item = static_cast<SelectSublist*>(ListEnumerate(stmt->query_expression->qspec->prolog->select_list->list, 0));
+        auto* item = static_cast<SelectSublist*>(
+            ListEnumerate(stmt->query_expression->qspec->prolog->select_list->list, 0));
 
         TypeContext ctx;
         ctx.describe_column = describe_test_column;
         int t = expression_type(item->expr, &ctx);
         if (expected[0] == '!') {
             EXPECT_EQ(t, TYPE_CONFLICT) << where;
-            EXPECT_EQ(std::string(ctx.message ? ctx.message : "(none)"), expected.substr(2)) << where;
+            EXPECT_EQ(std::string(ctx.message ? ctx.message : "(none)"), expected.substr(2))
+                << where;
         } else {
             std::istringstream in(expected);
             std::string type;
@@ -197,7 +237,8 @@ TEST(TypeRules, ExpressionTypesAndDescriptions) {
             EXPECT_EQ(t, code(type)) << where << (ctx.message ? ctx.message : "");
             ColumnDataType d{};
             extract_extended_type(item->expr, &ctx, &d);
-            if (expected.find("dt=") == std::string::npos && t > 0 && t != TYPE_CONDITION && t != TYPE_NULL) {
+            if (expected.find("dt=") == std::string::npos && t > 0 && t != TYPE_CONDITION &&
+                t != TYPE_NULL) {
                 EXPECT_EQ(d.concise_type, t) << where << " described type";
             }
             check_attributes(in, d, where);

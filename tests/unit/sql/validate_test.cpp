@@ -1,6 +1,8 @@
 // Validation against a small catalogue shaped like the Xero tables: each
 // statement of validate/cases.txt either validates or gives its SQLSTATE and
 // message; column binding and usage marks are checked directly.
+#include "sql/validate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "sql/validate.h"
 #include "sql/types.h"
 #include "support/strbuf.h"
 
@@ -32,11 +33,19 @@ struct TestTable {
 
 const std::vector<TestTable>& tables() {
     static const std::vector<TestTable> t = {
-        {"Invoices", DAL_TARGET_BACKEND,
-         {{"InvoiceID", SQL_VARCHAR}, {"InvoiceNumber", SQL_VARCHAR}, {"Total", SQL_NUMERIC},
-          {"DueDate", SQL_TYPE_DATE}, {"ContactID", SQL_VARCHAR}, {"Status", SQL_VARCHAR}}},
-        {"Contacts", DAL_TARGET_BACKEND, {{"ContactID", SQL_VARCHAR}, {"Name", SQL_VARCHAR}, {"Status", SQL_VARCHAR}}},
-        {"LineItems", DAL_TARGET_BACKEND,
+        {"Invoices",
+         DAL_TARGET_BACKEND,
+         {{"InvoiceID", SQL_VARCHAR},
+          {"InvoiceNumber", SQL_VARCHAR},
+          {"Total", SQL_NUMERIC},
+          {"DueDate", SQL_TYPE_DATE},
+          {"ContactID", SQL_VARCHAR},
+          {"Status", SQL_VARCHAR}}},
+        {"Contacts",
+         DAL_TARGET_BACKEND,
+         {{"ContactID", SQL_VARCHAR}, {"Name", SQL_VARCHAR}, {"Status", SQL_VARCHAR}}},
+        {"LineItems",
+         DAL_TARGET_BACKEND,
          {{"InvoiceID", SQL_VARCHAR}, {"Description", SQL_VARCHAR}, {"Quantity", SQL_INTEGER}}},
         {"Overdue", DAL_TARGET_VIEWS, {{"InvoiceID", SQL_VARCHAR}, {"Total", SQL_NUMERIC}}},
         {"Journals", DAL_TARGET_BACKEND, {{"JournalNumber", SQL_INTEGER}, {"Amount", SQL_NUMERIC}}},
@@ -87,9 +96,9 @@ int pk_info(DALCOLUMNINFO* dci, int count, IndexDefinitions* keys) {
 // The test tables as a catalogue; keyed_result replaces the key look-up's
 // answer when set.
 class TestCatalog : public ValidateCatalog {
-public:
-    int get_table_info(const char*, int, const char*, int, const char* schema, int, const char* name, int,
-                       DALTABLEINFO* dti) override {
+  public:
+    int get_table_info(const char*, int, const char*, int, const char* schema, int,
+                       const char* name, int, DALTABLEINFO* dti) override {
         return table_info(schema, name, dti);
     }
     int get_column_info(DALTABLEINFO* dti, int count, DALCOLUMNINFO* dci) override {
@@ -146,7 +155,8 @@ struct Checked {
 
 std::filesystem::path cases_file() {
     std::filesystem::path dir = CV_SQL_GOLDEN_DIR;
-    if (const char* src = getenv("CV_SOURCE_DIR")) dir = std::filesystem::path(src) / "tests/unit/sql/golden";
+    if (const char* src = getenv("CV_SOURCE_DIR"))
+        dir = std::filesystem::path(src) / "tests/unit/sql/golden";
     return dir.parent_path() / "validate" / "cases.txt";
 }
 
@@ -174,12 +184,14 @@ TEST(Validation, TwoThreadsAtOnceAgree) {
     std::vector<std::string> statements;
     std::string line;
     while (std::getline(in, line))
-        if (!line.empty() && line[0] != '#') statements.push_back(line.substr(0, line.find(" => ")));
+        if (!line.empty() && line[0] != '#')
+            statements.push_back(line.substr(0, line.find(" => ")));
     std::vector<std::string> expected;
     for (const std::string& s : statements) expected.push_back(Checked(s).outcome());
     auto worker = [&](std::vector<std::string>* out) {
         for (int round = 0; round < 3; round++)
-            for (size_t i = 0; i < statements.size(); i++) (*out)[i] = Checked(statements[i]).outcome();
+            for (size_t i = 0; i < statements.size(); i++)
+                (*out)[i] = Checked(statements[i]).outcome();
     };
     std::vector<std::string> a(statements.size()), b(statements.size());
     std::thread t1(worker, &a), t2(worker, &b);
@@ -190,8 +202,9 @@ TEST(Validation, TwoThreadsAtOnceAgree) {
 }
 
 TEST(Validation, BindsColumnsAndMarksThoseUsed) {
-    Checked c("SELECT i.InvoiceNumber FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND "
-              "EXISTS (SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID)");
+    Checked c(
+        "SELECT i.InvoiceNumber FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND "
+        "EXISTS (SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID)");
     ASSERT_EQ(c.outcome(), "ok");
     ASSERT_EQ(c.result.statements.size(), 1u);
     const ValidatedStatement& s = c.result.statements[0];
@@ -201,7 +214,8 @@ TEST(Validation, BindsColumnsAndMarksThoseUsed) {
     const ValidatedTable* inv = s.tables[0];
     EXPECT_STREQ(inv->info.name, "Invoices");
     std::map<std::string, int> used;
-    for (int i = 0; i < inv->info.column_count; i++) used[inv->columns[i].column] = inv->columns[i].col_used;
+    for (int i = 0; i < inv->info.column_count; i++)
+        used[inv->columns[i].column] = inv->columns[i].col_used;
     EXPECT_EQ(used["InvoiceNumber"], 1);
     EXPECT_EQ(used["ContactID"], 1);
     EXPECT_EQ(used["InvoiceID"], 1);  // from the correlated subquery
@@ -209,7 +223,8 @@ TEST(Validation, BindsColumnsAndMarksThoseUsed) {
     EXPECT_EQ(used["Status"], 0);
 
     auto* stmt = static_cast<const SelectStmt*>(s.statement);
-    auto* item = static_cast<SelectSublist*>(ListEnumerate(stmt->query_expression->qspec->prolog->select_list->list, 0));
+    auto* item = static_cast<SelectSublist*>(
+        ListEnumerate(stmt->query_expression->qspec->prolog->select_list->list, 0));
     auto* col = reinterpret_cast<ColumnName*>(item->expr);
     EXPECT_EQ(col->table_id, 0);
     EXPECT_EQ(col->column_id, 1);
@@ -251,17 +266,22 @@ TEST(Validation, MarkerTakesTheTypeOfItsPartner) {
     EXPECT_EQ(static_cast<void*>(marker->partner), static_cast<void*>(where->lexpr));
 }
 
-
 // ---- Execution records ----
 
 std::string type_name(int t) {
     switch (t) {
-        case SQL_VARCHAR: return "VARCHAR";
-        case SQL_NUMERIC: return "NUMERIC";
-        case SQL_INTEGER: return "INTEGER";
-        case SQL_TYPE_DATE: return "DATE";
-        case SQL_DOUBLE: return "DOUBLE";
-        default: return std::to_string(t);
+        case SQL_VARCHAR:
+            return "VARCHAR";
+        case SQL_NUMERIC:
+            return "NUMERIC";
+        case SQL_INTEGER:
+            return "INTEGER";
+        case SQL_TYPE_DATE:
+            return "DATE";
+        case SQL_DOUBLE:
+            return "DOUBLE";
+        default:
+            return std::to_string(t);
     }
 }
 
@@ -283,7 +303,8 @@ std::string shape(const void* node) {
             if (ex->distinct) o << " distinct";
             if (ex->max_rows) o << " top=" << ex->max_rows;
             if (ListCount(ex->set_value_list)) o << " agg=" << ListCount(ex->set_value_list);
-            if (ListCount(ex->having_set_value_list)) o << " hagg=" << ListCount(ex->having_set_value_list);
+            if (ListCount(ex->having_set_value_list))
+                o << " hagg=" << ListCount(ex->having_set_value_list);
             if (ListCount(ex->parameter_list)) o << " params=" << ListCount(ex->parameter_list);
             if (ListCount(ex->like_list)) o << " like=" << ListCount(ex->like_list);
             if (ex->select_has_join) o << " join";
@@ -291,10 +312,12 @@ std::string shape(const void* node) {
             if (ex->keysettable) o << " keyset";
             if (ex->updatable) o << " updatable";
             for (int i = 0; i < ex->table_count; i++)
-                if (const Exec_Select* d = ex->table_array[i].sub_query_info) o << " derived[" << shape(d) << "]";
+                if (const Exec_Select* d = ex->table_array[i].sub_query_info)
+                    o << " derived[" << shape(d) << "]";
             for (ListCell* l = ListFirst(ex->sub_queries); l; l = ListNext(l))
                 o << " sub[" << shape(ListData(l)) << "]";
-            if (ex->next_union) o << (ex->union_all ? " union all " : " union ") << shape(ex->next_union);
+            if (ex->next_union)
+                o << (ex->union_all ? " union all " : " union ") << shape(ex->next_union);
             break;
         }
         case T_Exec_Insert: {
@@ -302,7 +325,10 @@ std::string shape(const void* node) {
             o << "insert " << e->table_info.name << " values=" << ListCount(e->value_list);
             for (ListCell* l = ListFirst(e->value_list); l; l = ListNext(l)) {
                 auto* d = static_cast<const Exec_ColumnDef*>(ListData(l));
-                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id << (d->def ? "d" : d->ex ? "" : "n");
+                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id
+                  << (d->def  ? "d"
+                      : d->ex ? ""
+                              : "n");
                 if (!ListNext(l)) o << ")";
             }
             if (ListCount(e->parameter_list)) o << " params=" << ListCount(e->parameter_list);
@@ -314,7 +340,8 @@ std::string shape(const void* node) {
             o << "update " << e->table_info.name << " values=" << ListCount(e->value_list);
             for (ListCell* l = ListFirst(e->value_list); l; l = ListNext(l)) {
                 auto* d = static_cast<const Exec_ColumnDef*>(ListData(l));
-                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id << (d->query_ex ? "q" : "");
+                o << (l == ListFirst(e->value_list) ? " (" : ",") << d->column_id
+                  << (d->query_ex ? "q" : "");
                 if (!ListNext(l)) o << ")";
             }
             if (ListCount(e->parameter_list)) o << " params=" << ListCount(e->parameter_list);
@@ -333,10 +360,13 @@ std::string shape(const void* node) {
             o << "create table " << e->table_info.name << " cols=" << ListCount(e->column_def);
             for (ListCell* l = ListFirst(e->primary_keys); l; l = ListNext(l))
                 o << " key=" << static_cast<const Exec_ColumnDefinition*>(ListData(l))->column_name;
-            if (ListCount(e->table_constraint)) o << " constraints=" << ListCount(e->table_constraint);
+            if (ListCount(e->table_constraint))
+                o << " constraints=" << ListCount(e->table_constraint);
             break;
         }
-        case T_Exec_DropTable: o << "drop table " << static_cast<const Exec_DropTable*>(node)->table_info.name; break;
+        case T_Exec_DropTable:
+            o << "drop table " << static_cast<const Exec_DropTable*>(node)->table_info.name;
+            break;
         case T_Exec_CreateIndex: {
             auto* e = static_cast<const Exec_CreateIndex*>(node);
             o << "create index " << e->index_name.name << " on " << e->table_info.name
@@ -355,18 +385,26 @@ std::string shape(const void* node) {
         }
         case T_Exec_AlterDrop: {
             auto* e = static_cast<const Exec_AlterDrop*>(node);
-            o << "alter drop " << e->table_info.name << " " << e->column_name << "=" << e->column_id;
+            o << "alter drop " << e->table_info.name << " " << e->column_name << "="
+              << e->column_id;
             break;
         }
-        case T_Exec_Commit: o << "commit"; break;
-        case T_Exec_Rollback: o << "rollback"; break;
+        case T_Exec_Commit:
+            o << "commit";
+            break;
+        case T_Exec_Rollback:
+            o << "rollback";
+            break;
         case T_Exec_CreateUser: {
             auto* e = static_cast<const Exec_CreateUser*>(node);
             o << "create user " << e->user_name << (e->password ? " password" : "");
             break;
         }
-        case T_Exec_DropUser: o << "drop user " << static_cast<const Exec_DropUser*>(node)->user_name; break;
-        default: o << "tag " << nodeTag(node);
+        case T_Exec_DropUser:
+            o << "drop user " << static_cast<const Exec_DropUser*>(node)->user_name;
+            break;
+        default:
+            o << "tag " << nodeTag(node);
     }
     return o.str();
 }
@@ -377,48 +415,64 @@ TEST(ExecRecords, EachStatementBuildsItsRecord) {
         const char* shape;
     };
     const Case cases[] = {
-        {"SELECT * FROM Invoices", "select t=1 c=6 (VARCHAR,VARCHAR,NUMERIC,DATE,VARCHAR,VARCHAR) keyset"},
+        {"SELECT * FROM Invoices",
+         "select t=1 c=6 (VARCHAR,VARCHAR,NUMERIC,DATE,VARCHAR,VARCHAR) keyset"},
         {"SELECT InvoiceNumber, Total FROM Invoices WHERE Status = 'AUTHORISED' AND Total > ?",
          "select t=1 c=2 (VARCHAR,NUMERIC) where params=1 keyset"},
-        {"SELECT c.*, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID ORDER BY 1, i.Total",
+        {"SELECT c.*, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID ORDER BY "
+         "1, i.Total",
          "select t=2 c=4 (VARCHAR,VARCHAR,VARCHAR,NUMERIC) where order=2 keyset"},
         {"SELECT DISTINCT TOP 5 Status FROM Invoices", "select t=1 c=1 (VARCHAR) distinct top=5"},
         {"SELECT Status, SUM(Total), COUNT(*) FROM Invoices GROUP BY Status HAVING SUM(Total) > 10",
          "select t=1 c=3 (VARCHAR,NUMERIC,INTEGER) group=1 having agg=2 hagg=1"},
-        {"SELECT Name FROM Contacts WHERE Name LIKE ?", "select t=1 c=1 (VARCHAR) where params=1 like=1 keyset"},
-        {"SELECT InvoiceNumber FROM Invoices i WHERE EXISTS (SELECT 1 FROM LineItems l WHERE l.InvoiceID = "
+        {"SELECT Name FROM Contacts WHERE Name LIKE ?",
+         "select t=1 c=1 (VARCHAR) where params=1 like=1 keyset"},
+        {"SELECT InvoiceNumber FROM Invoices i WHERE EXISTS (SELECT 1 FROM LineItems l WHERE "
+         "l.InvoiceID = "
          "i.InvoiceID AND l.Quantity > ?)",
          "select t=1 c=1 (VARCHAR) where params=1 keyset "
          "sub[select t=1 c=1 (INTEGER) where params=1 correlated keyset]"},
-        {"SELECT Total FROM Invoices WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE Status = 'ACTIVE')",
+        {"SELECT Total FROM Invoices WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
+         "Status = 'ACTIVE')",
          "select t=1 c=1 (NUMERIC) where keyset sub[select t=1 c=1 (VARCHAR) where keyset]"},
         {"SELECT d.n FROM (SELECT Name n FROM Contacts) d",
          "select t=1 c=1 (VARCHAR) derived[select t=1 c=1 (VARCHAR) keyset]"},
-        {"SELECT i.Total, l.Quantity FROM Invoices i LEFT OUTER JOIN LineItems l ON i.InvoiceID = l.InvoiceID",
+        {"SELECT i.Total, l.Quantity FROM Invoices i LEFT OUTER JOIN LineItems l ON i.InvoiceID = "
+         "l.InvoiceID",
          "select t=2 c=2 (NUMERIC,INTEGER) join"},
-        {"SELECT InvoiceID FROM Invoices UNION ALL SELECT InvoiceID FROM LineItems UNION SELECT ContactID FROM "
+        {"SELECT InvoiceID FROM Invoices UNION ALL SELECT InvoiceID FROM LineItems UNION SELECT "
+         "ContactID FROM "
          "Contacts ORDER BY 1",
          "select t=1 c=1 (VARCHAR) order=1 keyset union all select t=1 c=1 (VARCHAR) keyset union "
          "select t=1 c=1 (VARCHAR) keyset"},
         {"SELECT Amount FROM Journals", "select t=1 c=1 (NUMERIC)"},
-        {"SELECT Total FROM Invoices FOR UPDATE OF Total", "select t=1 c=1 (NUMERIC) keyset updatable"},
-        {"INSERT INTO Contacts (Name, ContactID) VALUES ('Acme', ?)", "insert Contacts values=2 (1,0) params=1"},
-        {"INSERT INTO Contacts VALUES (DEFAULT, 'Acme', NULL)", "insert Contacts values=3 (0d,1,2n)"},
+        {"SELECT Total FROM Invoices FOR UPDATE OF Total",
+         "select t=1 c=1 (NUMERIC) keyset updatable"},
+        {"INSERT INTO Contacts (Name, ContactID) VALUES ('Acme', ?)",
+         "insert Contacts values=2 (1,0) params=1"},
+        {"INSERT INTO Contacts VALUES (DEFAULT, 'Acme', NULL)",
+         "insert Contacts values=3 (0d,1,2n)"},
         {"INSERT INTO Contacts DEFAULT VALUES", "insert Contacts values=0"},
-        {"INSERT INTO LineItems (InvoiceID, Description) SELECT InvoiceID, Status FROM Invoices WHERE Total > ?",
-         "insert LineItems values=2 (0n,1n) params=1 query[select t=1 c=2 (VARCHAR,VARCHAR) where params=1 keyset]"},
-        {"UPDATE Invoices SET Status = ?, Total = (SELECT SUM(Quantity) FROM LineItems l WHERE l.InvoiceID = "
+        {"INSERT INTO LineItems (InvoiceID, Description) SELECT InvoiceID, Status FROM Invoices "
+         "WHERE Total > ?",
+         "insert LineItems values=2 (0n,1n) params=1 query[select t=1 c=2 (VARCHAR,VARCHAR) where "
+         "params=1 keyset]"},
+        {"UPDATE Invoices SET Status = ?, Total = (SELECT SUM(Quantity) FROM LineItems l WHERE "
+         "l.InvoiceID = "
          "Invoices.InvoiceID) WHERE DueDate < {d '2024-01-01'}",
          "update Invoices values=2 (5,2q) params=1 rows[select t=1 c=6 "
          "(VARCHAR,VARCHAR,NUMERIC,DATE,VARCHAR,VARCHAR) where params=1 keyset "
          "sub[select t=1 c=1 (INTEGER) where agg=1 correlated]]"},
         {"DELETE FROM Contacts WHERE Status = ?",
-         "delete Contacts params=1 rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) where params=1 keyset]"},
-        {"DELETE FROM Contacts", "delete Contacts rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) keyset]"},
+         "delete Contacts params=1 rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) where params=1 "
+         "keyset]"},
+        {"DELETE FROM Contacts",
+         "delete Contacts rows[select t=1 c=3 (VARCHAR,VARCHAR,VARCHAR) keyset]"},
         {"CREATE TABLE Things (Id INTEGER NOT NULL, Name VARCHAR(20), PRIMARY KEY (Id))",
          "create table THINGS cols=2 key=ID constraints=1"},
         {"DROP TABLE Contacts", "drop table Contacts"},
-        {"CREATE UNIQUE INDEX ix ON Contacts (Name, Status DESC)", "create index IX on Contacts cols=2 unique"},
+        {"CREATE UNIQUE INDEX ix ON Contacts (Name, Status DESC)",
+         "create index IX on Contacts cols=2 unique"},
         {"DROP INDEX ix ON Contacts", "drop index IX on Contacts"},
         {"ALTER TABLE Contacts ADD Phone VARCHAR(20)", "alter add Contacts cols=1"},
         {"ALTER TABLE Contacts DROP Status", "alter drop Contacts Status=2"},
@@ -440,7 +494,9 @@ TEST(ExecRecords, EachStatementBuildsItsRecord) {
 }
 
 TEST(ExecRecords, BatchListsOneNodePerStatementAndFailureListsNone) {
-    Checked batch("SELECT Name FROM Contacts; DELETE FROM Contacts WHERE Status = 'X'; SELECT Total FROM Invoices");
+    Checked batch(
+        "SELECT Name FROM Contacts; DELETE FROM Contacts WHERE Status = 'X'; SELECT Total FROM "
+        "Invoices");
     ASSERT_EQ(batch.outcome(), "ok");
     const Exec_Header* h = batch.result.exec_header;
     ASSERT_NE(h, nullptr);
@@ -459,8 +515,9 @@ TEST(ExecRecords, BatchListsOneNodePerStatementAndFailureListsNone) {
 }
 
 TEST(ExecRecords, QueriesLinkTablesColumnsAndOuterQueries) {
-    Checked c("SELECT i.InvoiceNumber FROM Invoices i WHERE i.Total > 1 AND EXISTS "
-              "(SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID) ORDER BY i.DueDate");
+    Checked c(
+        "SELECT i.InvoiceNumber FROM Invoices i WHERE i.Total > 1 AND EXISTS "
+        "(SELECT 1 FROM LineItems l WHERE l.InvoiceID = i.InvoiceID) ORDER BY i.DueDate");
     ASSERT_EQ(c.outcome(), "ok");
     auto* outer = static_cast<const Exec_Select*>(c.result.statements[0].exec);
     ASSERT_EQ(outer->table_count, 1);
@@ -472,8 +529,8 @@ TEST(ExecRecords, QueriesLinkTablesColumnsAndOuterQueries) {
     // InvoiceNumber (select list), Total (WHERE), DueDate (ORDER BY) and
     // InvoiceID (the subquery's outer reference) are fetched.
     std::vector<int> needed(t.column_needed, t.column_needed + t.dal_tableinfo.column_count);
-    EXPECT_EQ(needed, (std::vector<int>{COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NOT_NEEDED,
-                                        COLUMN_NOT_NEEDED}));
+    EXPECT_EQ(needed, (std::vector<int>{COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED, COLUMN_NEEDED,
+                                        COLUMN_NOT_NEEDED, COLUMN_NOT_NEEDED}));
     EXPECT_EQ(outer->select_array[0].type, T_Exec_SelectRef);
     EXPECT_EQ(outer->select_array[0].data_type_set, 1);
     EXPECT_EQ(outer->select_array[0].select_sl,
@@ -494,13 +551,16 @@ TEST(ExecRecords, QueriesLinkTablesColumnsAndOuterQueries) {
     EXPECT_EQ(cc->column->correlation_table, 1);
     // The outer reference is also a column of the query holding its table.
     bool listed = false;
-    for (ListCell* l = ListFirst(outer->column_list); l; l = ListNext(l)) listed |= ListData(l) == cc->column;
+    for (ListCell* l = ListFirst(outer->column_list); l; l = ListNext(l))
+        listed |= ListData(l) == cc->column;
     EXPECT_TRUE(listed);
-    EXPECT_TRUE(ListFirst(sub->conditional_columns) && ListData(ListFirst(sub->conditional_columns)) == cc->column);
+    EXPECT_TRUE(ListFirst(sub->conditional_columns) &&
+                ListData(ListFirst(sub->conditional_columns)) == cc->column);
 }
 
 TEST(ExecRecords, StarColumnsAndAggregatesCarryTheirParseNodes) {
-    Checked c("SELECT l.*, SUM(Quantity) FROM LineItems l GROUP BY InvoiceID, Description, Quantity");
+    Checked c(
+        "SELECT l.*, SUM(Quantity) FROM LineItems l GROUP BY InvoiceID, Description, Quantity");
     ASSERT_EQ(c.outcome(), "ok");
     auto* ex = static_cast<const Exec_Select*>(c.result.statements[0].exec);
     ASSERT_EQ(ex->select_list_count, 4);
@@ -520,14 +580,15 @@ TEST(ExecRecords, StarColumnsAndAggregatesCarryTheirParseNodes) {
     EXPECT_GT(ex->groupby_info[1].size, 0);
 }
 
-
 TEST(ExecRecords, JoinedTableGetsItsJoinRecord) {
-    Checked c("SELECT i.Total FROM Invoices i RIGHT OUTER JOIN LineItems l ON i.InvoiceID = l.InvoiceID");
+    Checked c(
+        "SELECT i.Total FROM Invoices i RIGHT OUTER JOIN LineItems l ON i.InvoiceID = l.InvoiceID");
     ASSERT_EQ(c.outcome(), "ok");
     auto* ex = static_cast<const Exec_Select*>(c.result.statements[0].exec);
     EXPECT_EQ(ex->select_has_join, 1);
     EXPECT_EQ(ex->keysettable, 0);
-    auto* from = static_cast<const TableReference*>(ListEnumerate(ex->query_spec->table_list->list, 0));
+    auto* from =
+        static_cast<const TableReference*>(ListEnumerate(ex->query_spec->table_list->list, 0));
     auto* join = static_cast<const QualifiedJoin*>(from->joined_table);
     auto* ej = static_cast<const Exec_Joined*>(join->exec_joined);
     ASSERT_NE(ej, nullptr);
@@ -538,7 +599,6 @@ TEST(ExecRecords, JoinedTableGetsItsJoinRecord) {
     EXPECT_EQ(ej->exec_select, ex);
     EXPECT_EQ(ej->current_second_count, -1);
 }
-
 
 TEST(ExecRecords, SingleTableQueriesGetTheirKeyColumns) {
     Checked one("SELECT Name FROM Contacts WHERE EXISTS (SELECT 1 FROM Journals)");

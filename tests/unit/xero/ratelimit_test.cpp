@@ -1,16 +1,16 @@
 // The rate limiter on a fake clock: windows, pauses, the server's counts and
 // the resend of refused requests.
+#include "xero/ratelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "xero/ratelimit.h"
 
 namespace {
 
 // Time stands still until someone sleeps.
 class FakeClock : public RateClock {
-public:
+  public:
     time_t now() override { return t; }
     void sleep(int seconds) override {
         slept += seconds;
@@ -21,7 +21,7 @@ public:
 };
 
 class RateLimitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = xero_set_rate_clock(&clock);
         rate_start(&rl);
@@ -93,7 +93,11 @@ TEST_F(RateLimitTest, MinuteRefusalsAreResentAfterThePauseAndDayRefusalsFail) {
         {"503 without the minute mark", true, {true, 503, false, false, -1}, RATE_OK, 1, 0},
         {"429 day limit", true, {true, 429, false, true, 3600}, RATE_DAY_LIMIT, 1, 0},
         {"no reply", true, {false, 0, false, false, -1}, RATE_NO_REPLY, 1, 0},
-        {"huge Retry-After is cut", true, {true, 429, true, false, 99999}, RATE_OK, 2,
+        {"huge Retry-After is cut",
+         true,
+         {true, 429, true, false, 99999},
+         RATE_OK,
+         2,
          RATE_MAX_RETRY_AFTER},
     };
     for (const auto& c : cases) {
@@ -140,11 +144,10 @@ TEST(RateReply, TransientRefusalsAreThoseWorthResending) {
         int retry_after;
         bool resend_as_minute;
     } cases[] = {
-        {429, true, false, 5, true},    // minute
-        {429, false, false, 5, true},   // appminute or concurrent: Retry-After given
-        {429, false, false, -1, false}, // no mark, no Retry-After: a plain failure
-        {429, false, true, 3600, false},
-        {503, true, false, -1, true},
+        {429, true, false, 5, true},     // minute
+        {429, false, false, 5, true},    // appminute or concurrent: Retry-After given
+        {429, false, false, -1, false},  // no mark, no Retry-After: a plain failure
+        {429, false, true, 3600, false}, {503, true, false, -1, true},
         {503, false, false, 5, false},  // a 503 is resent only with the minute mark
         {200, false, false, -1, false},
     };

@@ -20,7 +20,7 @@ SandboxProcess& sandbox() {
 }
 
 class FakeClock : public RateClock {
-public:
+  public:
     time_t now() override { return time(nullptr) + offset; }
     void sleep(int seconds) override {
         slept += seconds;
@@ -31,15 +31,15 @@ public:
 };
 
 class SessionRequest : public ::testing::Test {
-protected:
-  void SetUp() override {
-      previous = xero_set_rate_clock(&clock);
-      const SandboxProcess& sb = sandbox();
-      sb.clear_faults();
-      ASSERT_TRUE(source.ready());
-      for (const auto& [key, value] : sb.connection_keys())
-          if (key != "login_uri") attrs.append(key, value);
-  }
+  protected:
+    void SetUp() override {
+        previous = xero_set_rate_clock(&clock);
+        const SandboxProcess& sb = sandbox();
+        sb.clear_faults();
+        ASSERT_TRUE(source.ready());
+        for (const auto& [key, value] : sb.connection_keys())
+            if (key != "login_uri") attrs.append(key, value);
+    }
     void TearDown() override {
         sandbox().clear_faults();
         source.disconnect();
@@ -131,7 +131,7 @@ TEST_F(SessionRequest, ExpiredAccessTokenIsRenewedBeforeTheRequest) {
     sandbox().reset_requests();
     ASSERT_EQ(call("Organisation"), 0);
     EXPECT_EQ(statuses_of("/connect/token").size(), 0u);  // still valid
-    clock.offset += 3600;  // past the access token's lifetime
+    clock.offset += 3600;                                 // past the access token's lifetime
     sandbox().reset_requests();
     ASSERT_EQ(call("Organisation"), 0) << diag.last();
     EXPECT_EQ(statuses_of("/connect/token"), std::vector<int>{200});

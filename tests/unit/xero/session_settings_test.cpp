@@ -1,9 +1,9 @@
 // Connection keys of the backend session: defaults and parsing rules.
+#include "xero/session_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "xero/session_settings.h"
 
 namespace {
 
@@ -35,19 +35,32 @@ TEST(SessionSettings, WordAndNumberRules) {
         const char* value;
         int expected;
     } cases[] = {
-        {bke_parse_logging, "yes", 31},      {bke_parse_logging, "ON", 31},
-        {bke_parse_logging, "True", 31},     {bke_parse_logging, "onerror", 95},
-        {bke_parse_logging, "error", 95},    {bke_parse_logging, "process", 63},
-        {bke_parse_logging, "off", 0},       {bke_parse_logging, "0x10", 16},
-        {bke_parse_logging, "010", 8},       {bke_parse_logging, "12", 12},
-        {bke_parse_logging, "junk", 0},      {bke_parse_logging, "", 0},
-        {bke_parse_flush_on_update, "", 1},  {bke_parse_flush_on_update, "yes", 1},
-        {bke_parse_flush_on_update, "False", 0}, {bke_parse_flush_on_update, "NO", 0},
-        {bke_parse_flush_on_update, "0", 0}, {bke_parse_flush_on_update, "00", 1},
-        {bke_parse_filter_local, "yes", 1},  {bke_parse_filter_local, "TRUE", 1},
-        {bke_parse_filter_local, "off", 0},  {bke_parse_filter_local, "0x2", 2},
-        {bke_parse_filter_local, "", 0},     {bke_parse_yes, "YES", 1},
-        {bke_parse_yes, "1", 1},             {bke_parse_yes, "on", 0},
+        {bke_parse_logging, "yes", 31},
+        {bke_parse_logging, "ON", 31},
+        {bke_parse_logging, "True", 31},
+        {bke_parse_logging, "onerror", 95},
+        {bke_parse_logging, "error", 95},
+        {bke_parse_logging, "process", 63},
+        {bke_parse_logging, "off", 0},
+        {bke_parse_logging, "0x10", 16},
+        {bke_parse_logging, "010", 8},
+        {bke_parse_logging, "12", 12},
+        {bke_parse_logging, "junk", 0},
+        {bke_parse_logging, "", 0},
+        {bke_parse_flush_on_update, "", 1},
+        {bke_parse_flush_on_update, "yes", 1},
+        {bke_parse_flush_on_update, "False", 0},
+        {bke_parse_flush_on_update, "NO", 0},
+        {bke_parse_flush_on_update, "0", 0},
+        {bke_parse_flush_on_update, "00", 1},
+        {bke_parse_filter_local, "yes", 1},
+        {bke_parse_filter_local, "TRUE", 1},
+        {bke_parse_filter_local, "off", 0},
+        {bke_parse_filter_local, "0x2", 2},
+        {bke_parse_filter_local, "", 0},
+        {bke_parse_yes, "YES", 1},
+        {bke_parse_yes, "1", 1},
+        {bke_parse_yes, "on", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.parse(c.value), c.expected) << '"' << c.value << '"';
 }

@@ -22,19 +22,19 @@ SandboxProcess& sandbox() {
 using Sent = std::vector<std::pair<std::string, int>>;  // path and status, in order
 
 class SessionTokenRetry : public ::testing::Test {
-protected:
-  void SetUp() override {
-      const SandboxProcess& sb = sandbox();
-      sb.clear_faults();
-      ASSERT_TRUE(source.ready());
-      for (const auto& [key, value] : sb.connection_keys())
-          if (key != "login_uri") attrs.append(key, value);
-      char buf[4096] = {};
-      ASSERT_EQ(source.connect(attrs.con_str(), diag, buf, 4095), DAL_SUCCESS) << diag.last();
-      s = &source.session();
-      sb.reset_requests();
-      diag.posted.clear();
-  }
+  protected:
+    void SetUp() override {
+        const SandboxProcess& sb = sandbox();
+        sb.clear_faults();
+        ASSERT_TRUE(source.ready());
+        for (const auto& [key, value] : sb.connection_keys())
+            if (key != "login_uri") attrs.append(key, value);
+        char buf[4096] = {};
+        ASSERT_EQ(source.connect(attrs.con_str(), diag, buf, 4095), DAL_SUCCESS) << diag.last();
+        s = &source.session();
+        sb.reset_requests();
+        diag.posted.clear();
+    }
     void TearDown() override {
         sandbox().clear_faults();
         source.disconnect();
@@ -160,8 +160,8 @@ TEST(TokenExpiredReply, RecognisesOnlyExpiryRefusals) {
         r.reply_code = c.code;
         r.auth_scheme = c.challenge;
         r.body = c.body;
-        EXPECT_EQ(xero_reply_token_expired(r), c.expired) << c.code << " " << c.challenge << " "
-                                                           << c.body;
+        EXPECT_EQ(xero_reply_token_expired(r), c.expired)
+            << c.code << " " << c.challenge << " " << c.body;
     }
 }
 
