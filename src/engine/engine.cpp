@@ -8,7 +8,9 @@ namespace engine {
 
 Statement::Statement(StatementHost& host) : host_(host) {}
 
-Statement::~Statement() { release_exec(); }
+Statement::~Statement() {
+    release_exec();
+}
 
 int Statement::load_first_exec(Exec_Header* header) {
     release_exec();
@@ -16,11 +18,13 @@ int Statement::load_first_exec(Exec_Header* header) {
     current_ = header ? ListFirst(header->exec_list) : nullptr;
     row_count_ = 0;
     if (!header || !current_) {
-        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null list in load_first_exec()");
+        host_.diag().post_origin("ISO 9075", "HY000", 10000,
+                                 "General error: null list in load_first_exec()");
         return -1;
     }
     if (!ListData(current_)) {
-        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null data in load_next_exec()");
+        host_.diag().post_origin("ISO 9075", "HY000", 10000,
+                                 "General error: null data in load_next_exec()");
         return -1;
     }
     return 0;
@@ -31,7 +35,8 @@ int Statement::load_next_exec() {
     release_exec();
     current_ = ListNext(current_);
     if (!ListData(current_)) {
-        host_.diag().post_origin("ISO 9075", "HY000", 10000, "General error: null data in load_next_exec()");
+        host_.diag().post_origin("ISO 9075", "HY000", 10000,
+                                 "General error: null data in load_next_exec()");
         return -1;
     }
     return 0;
@@ -43,13 +48,17 @@ void Statement::forget_exec() {
     current_ = nullptr;
 }
 
-int Statement::current_tag() const { return current_ ? nodeTag(ListData(current_)) : 0; }
+int Statement::current_tag() const {
+    return current_ ? nodeTag(ListData(current_)) : 0;
+}
 
 Exec_Select* Statement::current_query() const {
     return current_tag() == T_Exec_Select ? static_cast<Exec_Select*>(ListData(current_)) : nullptr;
 }
 
-bool Statement::has_next_exec() const { return current_ && ListNext(current_); }
+bool Statement::has_next_exec() const {
+    return current_ && ListNext(current_);
+}
 
 int Statement::initialise_exec() {
     release_exec();
@@ -74,15 +83,21 @@ int Statement::fetch() {
     return query_->fetch();
 }
 
-Value* Statement::column_value(int i) const { return query_ ? query_->result(i) : nullptr; }
+Value* Statement::column_value(int i) const {
+    return query_ ? query_->result(i) : nullptr;
+}
 
 int Statement::result_column_count() const {
     const Exec_Select* ex = current_query();
     return ex ? ex->select_list_count : 0;
 }
 
-bool Statement::has_cursor() const { return query_ != nullptr; }
+bool Statement::has_cursor() const {
+    return query_ != nullptr;
+}
 
-void Statement::release_exec() { query_.reset(); }
+void Statement::release_exec() {
+    query_.reset();
+}
 
 }  // namespace engine

@@ -31,7 +31,7 @@ namespace engine {
 
 // What the engine asks of the statement it runs on.
 class StatementHost {
-public:
+  public:
     virtual ~StatementHost() = default;
 
     // Diagnostics of the statement; its deadline check posts HYT00.
@@ -57,7 +57,7 @@ class Query;  // the running execution of one query (query.h)
 
 // The engine's side of one statement handle.
 class Statement {
-public:
+  public:
     explicit Statement(StatementHost& host);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -99,7 +99,7 @@ public:
     time_t deadline() const { return deadline_; }
     StatementHost& host() { return host_; }
 
-private:
+  private:
     StatementHost& host_;
     Exec_Header* header_ = nullptr;
     ListCell* current_ = nullptr;  // cell of the current exec node

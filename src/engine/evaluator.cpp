@@ -16,11 +16,17 @@ int Evaluator::check(const void* condition) {
     return result == 1 ? 1 : 0;
 }
 
-Value* Evaluator::evaluate(const void* expr, int flags) { return eval_expression(*this, expr, flags); }
+Value* Evaluator::evaluate(const void* expr, int flags) {
+    return eval_expression(*this, expr, flags);
+}
 
-ErrorHeader* Evaluator::diagnostics() { return query_.statement().host().diagnostics(); }
+ErrorHeader* Evaluator::diagnostics() {
+    return query_.statement().host().diagnostics();
+}
 
-MemHandle Evaluator::memory() { return query_.pool(); }
+MemHandle Evaluator::memory() {
+    return query_.pool();
+}
 
 SQL_TIMESTAMP_STRUCT Evaluator::statement_time() {
     const time_t t = query_.statement().timestamp();
@@ -36,11 +42,17 @@ SQL_TIMESTAMP_STRUCT Evaluator::statement_time() {
     return ts;
 }
 
-const char* Evaluator::user_name() { return query_.statement().host().user(); }
+const char* Evaluator::user_name() {
+    return query_.statement().host().user();
+}
 
-const Value* Evaluator::parameter_value(int id) { return query_.statement().host().parameter(id + 1); }
+const Value* Evaluator::parameter_value(int id) {
+    return query_.statement().host().parameter(id + 1);
+}
 
-Value* Evaluator::column_value(const ColumnName& column) { return query_.column_value(column); }
+Value* Evaluator::column_value(const ColumnName& column) {
+    return query_.column_value(column);
+}
 
 int Evaluator::read_deferred(Value&) {
     // Row values are read when their row is fetched; none is deferred.

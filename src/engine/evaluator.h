@@ -10,7 +10,7 @@ namespace engine {
 class Query;
 
 class Evaluator : public EvalContext {
-public:
+  public:
     explicit Evaluator(Query& query);
 
     // 1 for TRUE, 0 for FALSE or UNKNOWN, -1 after an error (posted).
@@ -30,12 +30,13 @@ public:
     const Value* parameter_value(int id) override;
     Value* column_value(const ColumnName& column) override;
     int read_deferred(Value& value) override;
-    std::unique_ptr<SubqueryRows> run_subquery(const QuerySpecification& query, bool* rerun) override;
+    std::unique_ptr<SubqueryRows> run_subquery(const QuerySpecification& query,
+                                               bool* rerun) override;
     Value* execute_function(const ScalarFunction& function, std::span<Value* const> args) override;
     bool update_set_values() override { return feeding_; }
     bool dont_increment_counts() override { return dont_count_; }
 
-private:
+  private:
     Query& query_;
     bool feeding_ = false;
     bool dont_count_ = false;

@@ -47,58 +47,65 @@ namespace {
 // The value type a column's values are read into.
 int column_value_type(int sql_type) {
     switch (sql_type) {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-        return VALUE_TYPE_STRING;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        return VALUE_TYPE_NUMERIC;
-    case SQL_INTEGER:
-    case SQL_SMALLINT:
-    case SQL_BIT:
-    case SQL_TINYINT:
-        return VALUE_TYPE_INTEGER;
-    case SQL_FLOAT:
-    case SQL_REAL:
-    case SQL_DOUBLE:
-        return VALUE_TYPE_DOUBLE;
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-        return VALUE_TYPE_DATE;
-    case SQL_TIME:
-    case SQL_TYPE_TIME:
-        return VALUE_TYPE_TIME;
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-        return VALUE_TYPE_TIMESTAMP;
-    case SQL_BIGINT:
-        return VALUE_TYPE_BIGINT;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-        return VALUE_TYPE_BINARY;
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return VALUE_TYPE_LONGSTRING;
-    case SQL_LONGVARBINARY:
-        return VALUE_TYPE_LONGBINARY;
-    default:
-        return VALUE_TYPE_STRING;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+            return VALUE_TYPE_STRING;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            return VALUE_TYPE_NUMERIC;
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_BIT:
+        case SQL_TINYINT:
+            return VALUE_TYPE_INTEGER;
+        case SQL_FLOAT:
+        case SQL_REAL:
+        case SQL_DOUBLE:
+            return VALUE_TYPE_DOUBLE;
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            return VALUE_TYPE_DATE;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            return VALUE_TYPE_TIME;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            return VALUE_TYPE_TIMESTAMP;
+        case SQL_BIGINT:
+            return VALUE_TYPE_BIGINT;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+            return VALUE_TYPE_BINARY;
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return VALUE_TYPE_LONGSTRING;
+        case SQL_LONGVARBINARY:
+            return VALUE_TYPE_LONGBINARY;
+        default:
+            return VALUE_TYPE_STRING;
     }
 }
 
 CompareOp mirrored(CompareOp op) {
     switch (op) {
-    case CompareOp::LT: return CompareOp::GT;
-    case CompareOp::GT: return CompareOp::LT;
-    case CompareOp::LE: return CompareOp::GE;
-    case CompareOp::GE: return CompareOp::LE;
-    default: return op;
+        case CompareOp::LT:
+            return CompareOp::GT;
+        case CompareOp::GT:
+            return CompareOp::LT;
+        case CompareOp::LE:
+            return CompareOp::GE;
+        case CompareOp::GE:
+            return CompareOp::LE;
+        default:
+            return op;
     }
 }
 
-bool is_comparison(int oper_type) { return oper_type >= OPERATOR_LT && oper_type <= OPERATOR_NE; }
+bool is_comparison(int oper_type) {
+    return oper_type >= OPERATOR_LT && oper_type <= OPERATOR_NE;
+}
 
 // The AND terms of a condition, in text order.
 void and_terms(const void* node, std::vector<const void*>& out) {
@@ -133,17 +140,17 @@ template <typename F>
 bool walk_columns(const void* node, F&& f) {
     if (!node) return true;
     switch (nodeTag(node)) {
-    case T_Value:
-    case T_Parameter:
-        return true;
-    case T_ColumnName:
-        return f(*static_cast<const ColumnName*>(node));
-    case T_Expression: {
-        const auto* e = static_cast<const Expression*>(node);
-        return walk_columns(e->lexpr, f) && walk_columns(e->rexpr, f);
-    }
-    default:
-        return false;
+        case T_Value:
+        case T_Parameter:
+            return true;
+        case T_ColumnName:
+            return f(*static_cast<const ColumnName*>(node));
+        case T_Expression: {
+            const auto* e = static_cast<const Expression*>(node);
+            return walk_columns(e->lexpr, f) && walk_columns(e->rexpr, f);
+        }
+        default:
+            return false;
     }
 }
 
@@ -168,54 +175,57 @@ bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
     const int source = get_base_type(v->data_type);
     const bool text = source == VALUE_TYPE_STRING;
     switch (target) {
-    case VALUE_TYPE_STRING:
-        return text && copy_value(out, v) == 0;
-    case VALUE_TYPE_INTEGER:
-    case VALUE_TYPE_BIGINT:
-    case VALUE_TYPE_DOUBLE:
-    case VALUE_TYPE_NUMERIC: {
-        if (text) {
-            SQL_NUMERIC_STRUCT n{};
-            if (string_to_numeric(v->x.sval, &n, 38, t.scale > 0 ? t.scale : 0) != 0) return false;
-            set_value_to_numeric(out, &n);
-            out->precision = 38;
-            out->scale = t.scale > 0 ? t.scale : 0;
-            return true;
-        }
-        if (source == VALUE_TYPE_INTEGER || source == VALUE_TYPE_BIGINT || source == VALUE_TYPE_DOUBLE ||
-            source == VALUE_TYPE_NUMERIC || source == VALUE_TYPE_BIT) {
-            return copy_value(out, v) == 0;
-        }
-        return false;
-    }
-    case VALUE_TYPE_DATE:
-    case VALUE_TYPE_TIMESTAMP:
-        if (source == VALUE_TYPE_DATE || source == VALUE_TYPE_TIMESTAMP) return copy_value(out, v) == 0;
-        if (text) {
-            SQL_TIMESTAMP_STRUCT ts{};
-            int n = 0;
-            const char* s = v->x.sval;
-            unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-            n = sscanf(s, "%4u-%2u-%2u %2u:%2u:%2u", &y, &mo, &d, &h, &mi, &sec);
-            if (n != 3 && n != 6) return false;
-            ts.year = static_cast<SQLSMALLINT>(y);
-            ts.month = static_cast<SQLUSMALLINT>(mo);
-            ts.day = static_cast<SQLUSMALLINT>(d);
-            ts.hour = static_cast<SQLUSMALLINT>(h);
-            ts.minute = static_cast<SQLUSMALLINT>(mi);
-            ts.second = static_cast<SQLUSMALLINT>(sec);
-            if (!timestamp_is_valid(&ts)) return false;
-            if (target == VALUE_TYPE_DATE && n == 3) {
-                SQL_DATE_STRUCT dd{ts.year, ts.month, ts.day};
-                set_value_to_date(out, &dd);
-            } else {
-                set_value_to_timestamp(out, &ts);
+        case VALUE_TYPE_STRING:
+            return text && copy_value(out, v) == 0;
+        case VALUE_TYPE_INTEGER:
+        case VALUE_TYPE_BIGINT:
+        case VALUE_TYPE_DOUBLE:
+        case VALUE_TYPE_NUMERIC: {
+            if (text) {
+                SQL_NUMERIC_STRUCT n{};
+                if (string_to_numeric(v->x.sval, &n, 38, t.scale > 0 ? t.scale : 0) != 0)
+                    return false;
+                set_value_to_numeric(out, &n);
+                out->precision = 38;
+                out->scale = t.scale > 0 ? t.scale : 0;
+                return true;
             }
-            return true;
+            if (source == VALUE_TYPE_INTEGER || source == VALUE_TYPE_BIGINT ||
+                source == VALUE_TYPE_DOUBLE || source == VALUE_TYPE_NUMERIC ||
+                source == VALUE_TYPE_BIT) {
+                return copy_value(out, v) == 0;
+            }
+            return false;
         }
-        return false;
-    default:
-        return false;
+        case VALUE_TYPE_DATE:
+        case VALUE_TYPE_TIMESTAMP:
+            if (source == VALUE_TYPE_DATE || source == VALUE_TYPE_TIMESTAMP)
+                return copy_value(out, v) == 0;
+            if (text) {
+                SQL_TIMESTAMP_STRUCT ts{};
+                int n = 0;
+                const char* s = v->x.sval;
+                unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+                n = sscanf(s, "%4u-%2u-%2u %2u:%2u:%2u", &y, &mo, &d, &h, &mi, &sec);
+                if (n != 3 && n != 6) return false;
+                ts.year = static_cast<SQLSMALLINT>(y);
+                ts.month = static_cast<SQLUSMALLINT>(mo);
+                ts.day = static_cast<SQLUSMALLINT>(d);
+                ts.hour = static_cast<SQLUSMALLINT>(h);
+                ts.minute = static_cast<SQLUSMALLINT>(mi);
+                ts.second = static_cast<SQLUSMALLINT>(sec);
+                if (!timestamp_is_valid(&ts)) return false;
+                if (target == VALUE_TYPE_DATE && n == 3) {
+                    SQL_DATE_STRUCT dd{ts.year, ts.month, ts.day};
+                    set_value_to_date(out, &dd);
+                } else {
+                    set_value_to_timestamp(out, &ts);
+                }
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -351,16 +361,19 @@ int Query::setup() {
         statement_.host().diag().post_origin("ODBC 3.0", "HYC00", 0, what);
         return -1;
     };
-    if (ex_->groupbycount > 0 || ex_->having) return unsupported("GROUP BY and HAVING are not supported yet");
+    if (ex_->groupbycount > 0 || ex_->having)
+        return unsupported("GROUP BY and HAVING are not supported yet");
     if (ex_->distinct) return unsupported("SELECT DISTINCT is not supported yet");
-    if (ListCount(ex_->order_by_list) > 0 || (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
+    if (ListCount(ex_->order_by_list) > 0 ||
+        (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
         return unsupported("ORDER BY is not supported yet");
     }
     if (ex_->next_union) return unsupported("UNION is not supported yet");
     if (ListCount(ex_->sub_queries) > 0 || ListCount(ex_->private_sub_queries) > 0) {
         return unsupported("Subqueries are not supported yet");
     }
-    if (ex_->select_has_join) return unsupported("JOIN ... ON is not supported yet; list the tables in FROM");
+    if (ex_->select_has_join)
+        return unsupported("JOIN ... ON is not supported yet; list the tables in FROM");
     for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c)) {
         auto* sv = static_cast<SetValue*>(ListData(c));
         if (init_set_value(*sv, pool_) != 0) {
@@ -384,19 +397,21 @@ int Query::setup() {
         const int cols = s->ref->dal_tableinfo.column_count;
         s->row.assign(static_cast<size_t>(cols), nullptr);
         for (int c = 0; c < cols; ++c) {
-            const bool needed = (s->ref->column_needed && s->ref->column_needed[c] != COLUMN_NOT_NEEDED) ||
-                                (s->ref->dal_columninfo && s->ref->dal_columninfo[c].col_used);
+            const bool needed =
+                (s->ref->column_needed && s->ref->column_needed[c] != COLUMN_NOT_NEEDED) ||
+                (s->ref->dal_columninfo && s->ref->dal_columninfo[c].col_used);
             if (!needed) continue;
             Value* v = NewValue(pool_);
             if (!v) {
-                statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+                statement_.host().diag().post_origin("ISO 9075", "HY001", 0,
+                                                     "Memory allocation error");
                 return -1;
             }
             s->row[static_cast<size_t>(c)] = v;
         }
         if (s->ref->sub_query_info || !s->ref->dal_columninfo) {
-            statement_.host().diag().post_origin("ISO 9075", "HY000", 0,
-                                                 "General error: derived tables are not supported yet");
+            statement_.host().diag().post_origin(
+                "ISO 9075", "HY000", 0, "General error: derived tables are not supported yet");
             return -1;
         }
         s->cursor = TableCursor::open(statement_.host());
@@ -434,7 +449,8 @@ int Query::start_table(size_t t) {
             break;
         }
         Value* v = NewValue(pool_);
-        const bool ok = v && convert_for_column(raw, s.ref->dal_columninfo[c.column].data_type_info, v);
+        const bool ok =
+            v && convert_for_column(raw, s.ref->dal_columninfo[c.column].data_type_info, v);
         release_value(raw);
         if (!ok) {
             if (v) release_value(v);
@@ -459,8 +475,8 @@ int Query::start_table(size_t t) {
         std::vector<QueryQualifier*> ptrs;
         for (QueryQualifier& q : quals) ptrs.push_back(&q);
         const int count = static_cast<int>(ptrs.size());
-        rc = s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns, or_to_source_ ? -count : count,
-                             ptrs.empty() ? nullptr : ptrs.data());
+        rc = s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns,
+                             or_to_source_ ? -count : count, ptrs.empty() ? nullptr : ptrs.data());
     }
     for (Value* v : values) release_value(v);
     return rc;
@@ -511,8 +527,9 @@ int Query::next_combination() {
         for (size_t t = 0; t < n; ++t) {
             int rc = start_table(t);
             if (rc == DAL_TABLE_NOT_FOUND) {
-                statement_.host().diag().post_origin("ISO 9075", "HY000", 10006,
-                                                     "Base table or view not found (may be part of nested view)");
+                statement_.host().diag().post_origin(
+                    "ISO 9075", "HY000", 10006,
+                    "Base table or view not found (may be part of nested view)");
                 return -1;
             }
             if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;

@@ -37,7 +37,7 @@ class Statement;
 class Evaluator;
 
 class Query {
-public:
+  public:
     Query(Statement& statement, Exec_Select* ex);
     ~Query();
     Query(const Query&) = delete;
@@ -58,7 +58,7 @@ public:
     MemHandle pool() const { return pool_; }
     Statement& statement() { return statement_; }
 
-private:
+  private:
     struct Scan;
 
     int start_table(size_t t);
@@ -84,7 +84,8 @@ private:
     bool or_to_source_ = false;
     bool aggregates_ = false;
     bool dead_end_ = false;        // a constant AND term of WHERE is not TRUE
-    bool dead_end_error_ = false;  // evaluating it failed (posted)  // select-list aggregates without GROUP BY: one row
+    bool dead_end_error_ = false;  // evaluating it failed (posted)  // select-list aggregates
+                                   // without GROUP BY: one row
 };
 
 }  // namespace engine

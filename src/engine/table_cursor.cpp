@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 class LayerCursor : public TableCursor {
-public:
+  public:
     explicit LayerCursor(std::unique_ptr<dal::DataAccessIterator> it) : it_(std::move(it)) {}
 
     int set_timeout(int seconds) override { return it_->set_timeout(seconds); }
@@ -22,9 +22,11 @@ public:
     }
     int fetch() override { return it_->fetch(); }
     int reset() override { return it_->reset(); }
-    int read(int col, const DALCOLUMNINFO&, Value& value) override { return it_->get_data(col, value); }
+    int read(int col, const DALCOLUMNINFO&, Value& value) override {
+        return it_->get_data(col, value);
+    }
 
-private:
+  private:
     std::unique_ptr<dal::DataAccessIterator> it_;
 };
 

@@ -12,7 +12,7 @@ namespace engine {
 class StatementHost;
 
 class TableCursor {
-public:
+  public:
     // A cursor on the host's data access, diagnostics on the host's sink;
     // null after a failure posted there.
     static std::unique_ptr<TableCursor> open(StatementHost& host);

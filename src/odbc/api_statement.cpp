@@ -69,7 +69,8 @@ SQLRETURN exec_direct_entry(Handle_Stmt* stmt, const char* text, SQLINTEGER leng
     // Text is taken in on the caller's thread; the execution runs on a worker.
     SQLRETURN rc = odbc::prepare_for_direct(stmt, text, length);
     if (rc == SQL_ERROR) return rc;
-    return static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
+    return static_cast<SQLRETURN>(
+        start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
 }
 
 SQLRETURN execute_entry(Handle_Stmt* stmt) {
@@ -105,12 +106,14 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER lengt
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* text, SQLINTEGER length) {
     return on_exec(handle, SQL_API_SQLEXECDIRECT, [&](Handle_Stmt* stmt) {
         auto narrow = to_c_string_i(text, &length);
-        return exec_direct_entry(stmt, narrow ? narrow->c_str() : nullptr, narrow ? SQL_NTS : length);
+        return exec_direct_entry(stmt, narrow ? narrow->c_str() : nullptr,
+                                 narrow ? SQL_NTS : length);
     });
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
-    return on_exec(handle, SQL_API_SQLEXECUTE, [&](Handle_Stmt* stmt) { return execute_entry(stmt); });
+    return on_exec(handle, SQL_API_SQLEXECUTE,
+                   [&](Handle_Stmt* stmt) { return execute_entry(stmt); });
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
@@ -119,23 +122,26 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT handle, SQLLEN* count) {
-    return on_stmt(handle, SQL_API_SQLROWCOUNT, [&](Handle_Stmt* stmt) { return odbc::row_count(stmt, count); });
+    return on_stmt(handle, SQL_API_SQLROWCOUNT,
+                   [&](Handle_Stmt* stmt) { return odbc::row_count(stmt, count); });
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT handle) {
-    return on_stmt(handle, SQL_API_SQLMORERESULTS, [&](Handle_Stmt* stmt) { return odbc::more_results(stmt); });
+    return on_stmt(handle, SQL_API_SQLMORERESULTS,
+                   [&](Handle_Stmt* stmt) { return odbc::more_results(stmt); });
 }
 
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle) {
-    return on_stmt(handle, SQL_API_SQLCLOSECURSOR, [&](Handle_Stmt* stmt) { return odbc::close_cursor(stmt); });
+    return on_stmt(handle, SQL_API_SQLCLOSECURSOR,
+                   [&](Handle_Stmt* stmt) { return odbc::close_cursor(stmt); });
 }
 
 SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
     return on_stmt(handle, SQL_API_SQLFETCH, [&](Handle_Stmt* stmt) { return odbc::fetch(stmt); });
 }
 
-SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER target,
-                             SQLLEN buffer_length, SQLLEN* indicator) {
+SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c_type,
+                             SQLPOINTER target, SQLLEN buffer_length, SQLLEN* indicator) {
     return on_stmt(handle, SQL_API_SQLGETDATA, [&](Handle_Stmt* stmt) {
         return odbc::get_data(stmt, column, c_type, target, buffer_length, indicator);
     });
@@ -150,7 +156,8 @@ SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT l
 SQLRETURN SQL_API SQLSetCursorNameW(SQLHSTMT handle, SQLWCHAR* name, SQLSMALLINT length) {
     return on_stmt(handle, SQL_API_SQLSETCURSORNAME, [&](Handle_Stmt* stmt) {
         auto narrow = to_c_string_s(name, &length);
-        return odbc::set_cursor_name(stmt, narrow ? narrow->c_str() : nullptr, narrow ? SQL_NTS : length);
+        return odbc::set_cursor_name(stmt, narrow ? narrow->c_str() : nullptr,
+                                     narrow ? SQL_NTS : length);
     });
 }
 
@@ -166,7 +173,8 @@ SQLRETURN SQL_API SQLGetCursorNameW(SQLHSTMT handle, SQLWCHAR* name, SQLSMALLINT
     return on_stmt(handle, SQL_API_SQLGETCURSORNAME, [&](Handle_Stmt* stmt) {
         // The narrow worker writes into the caller's buffer, then the text is
         // widened in place (buffer length in characters).
-        SQLRETURN rc = odbc::get_cursor_name(stmt, reinterpret_cast<char*>(name), buffer_length, length);
+        SQLRETURN rc =
+            odbc::get_cursor_name(stmt, reinterpret_cast<char*>(name), buffer_length, length);
         return from_c_string_s(name, buffer_length, length, rc, 1);
     });
 }

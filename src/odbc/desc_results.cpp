@@ -6,10 +6,11 @@
 // the select-list item: its alias, else the table column it reads (with the
 // table's catalog, schema and name as base names), else the text of a column
 // reference. The record's value is attached by the engine's rows at fetch.
+#include "odbc/desc_results.h"
+
 #include <cstring>
 
 #include "odbc/desc.h"
-#include "odbc/desc_results.h"
 #include "odbc/frame.h"
 #include "sql/parsenodes.h"
 
@@ -48,7 +49,9 @@ void set_bookmark_record(Desc_Field& f) {
     f.column_needed = 1;
 }
 
-const char* identifier(const Identifier* id) { return id ? id->value : nullptr; }
+const char* identifier(const Identifier* id) {
+    return id ? id->value : nullptr;
+}
 
 }  // namespace
 
@@ -114,7 +117,8 @@ int populate_ird(Handle_Stmt* stmt, const Exec_Select* ex) {
     ird->count = 0;
     Desc_Field* fields = nullptr;
     if (ird->memhandle) {
-        fields = static_cast<Desc_Field*>(cv_mem_alloc(ird->memhandle, sizeof(Desc_Field) * size_t(count + 1)));
+        fields = static_cast<Desc_Field*>(
+            cv_mem_alloc(ird->memhandle, sizeof(Desc_Field) * size_t(count + 1)));
     }
     if (!fields) {
         if (ird->memhandle) cv_mem_release_handle(ird->memhandle);

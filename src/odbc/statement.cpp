@@ -35,11 +35,13 @@ namespace {
 
 // What the engine asks of a statement handle.
 class Host : public engine::StatementHost {
-public:
+  public:
     explicit Host(Handle_Stmt* stmt) : stmt_(stmt) {}
     DiagSink& diag() override { return *stmt_->diag; }
     ErrorHeader* diagnostics() override { return stmt_->error_header; }
-    dal::DataAccess* data_access() override { return stmt_->dbc ? stmt_->dbc->data_access : nullptr; }
+    dal::DataAccess* data_access() override {
+        return stmt_->dbc ? stmt_->dbc->data_access : nullptr;
+    }
     MemHandle pool() override { return stmt_->root_mem_handle; }
     int query_timeout() const override { return stmt_->query_timeout; }
     int max_rows() const override { return stmt_->set_max_rows > 0 ? stmt_->set_max_rows : 0; }
@@ -52,7 +54,7 @@ public:
         return ipd->fields[n].value;
     }
 
-private:
+  private:
     Handle_Stmt* stmt_;
 };
 
@@ -88,11 +90,57 @@ void detach_row(Handle_Stmt* stmt) {
 void attach_row(Handle_Stmt* stmt) {
     Handle_Desc* ird = stmt->cur_imp_row;
     if (!ird || !ird->fields || !stmt->runtime) return;
-    for (int i = 1; i <= ird->count; ++i) ird->fields[i].value = stmt->runtime->engine.column_value(i);
+    for (int i = 1; i <= ird->count; ++i)
+        ird->fields[i].value = stmt->runtime->engine.column_value(i);
 }
 
-SQLRETURN post(Handle_Stmt* stmt, const char* origin, const char* state, const char* fmt, const char* arg,
-               int native = 0) {
+// Bytes one element of a column-wise bound array takes: the buffer length
+// for text and binary, the C structure's size for the fixed-length types
+// (whose buffer length the application may leave 0).
+SQLLEN element_size(int c_type, SQLLEN buffer_length, int sql_type) {
+    switch (c_type) {
+        case SQL_C_DEFAULT:
+            return element_size(default_c_type(sql_type), buffer_length, sql_type);
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG:
+        case SQL_C_FLOAT:
+            return 4;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT:
+            return 2;
+        case SQL_C_TINYINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT:
+            return 1;
+        case SQL_C_DOUBLE:
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT:
+            return 8;
+        case SQL_C_TYPE_DATE:
+        case SQL_C_DATE:
+            return sizeof(SQL_DATE_STRUCT);
+        case SQL_C_TYPE_TIME:
+        case SQL_C_TIME:
+            return sizeof(SQL_TIME_STRUCT);
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_TIMESTAMP:
+            return sizeof(SQL_TIMESTAMP_STRUCT);
+        case SQL_C_NUMERIC:
+            return sizeof(SQL_NUMERIC_STRUCT);
+        case SQL_C_GUID:
+            return sizeof(SQLGUID);
+        default:
+            if (c_type >= SQL_C_INTERVAL_YEAR && c_type <= SQL_C_INTERVAL_MINUTE_TO_SECOND)
+                return sizeof(SQL_INTERVAL_STRUCT);
+            return buffer_length;
+    }
+}
+
+SQLRETURN post(Handle_Stmt* stmt, const char* origin, const char* state, const char* fmt,
+               const char* arg, int native = 0) {
     SetReturnCode(stmt->error_header, SQL_ERROR);
     PostError(stmt->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, native, 0, origin, state, fmt, arg);
     return SQL_ERROR;
@@ -133,8 +181,8 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
         const char* why = sql92_geterror(parse);
         std::string message = why ? why : "";
         discard_parse(stmt);
-        (void)post(stmt, "ISO 9075", "42000", "Syntax error or access violation \"%s\"", message.c_str(),
-                   function == SQL_API_SQLPREPARE ? 182 : 0);
+        (void)post(stmt, "ISO 9075", "42000", "Syntax error or access violation \"%s\"",
+                   message.c_str(), function == SQL_API_SQLPREPARE ? 182 : 0);
         return fail(SQL_ERROR);
     }
     ValidateResult result;
@@ -273,7 +321,8 @@ SQLRETURN more_results(Handle_Stmt* stmt) {
     }
     const int last = es->has_next_exec() ? 0 : 1;
     const int has_result = es->has_cursor() ? 1 : 0;
-    if (stmt_state_transition(1, stmt, SQL_API_SQLMORERESULTS, 1, last, has_result, 0) != 0) return SQL_ERROR;
+    if (stmt_state_transition(1, stmt, SQL_API_SQLMORERESULTS, 1, last, has_result, 0) != 0)
+        return SQL_ERROR;
     return static_cast<SQLRETURN>(loaded);
 }
 
@@ -311,10 +360,13 @@ SQLRETURN fetch(Handle_Stmt* stmt) {
         for (int c = 1; ard && ard->fields && c <= ard->count && ird && c <= ird->count; ++c) {
             Desc_Field& f = ard->fields[c];
             if (!f.data_ptr && !f.indicator_ptr && !f.octet_length_ptr) continue;
-            BoundTarget t = locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr, f.octet_length,
-                                                ard->bind_type, r, ard->bind_offset_ptr);
-            int x = extract_column(stmt, ird->fields, ird->count, c, f.concise_type, f.datetime_interval_code,
-                                   t.data, f.octet_length, t.indicator, t.octet_length, 1);
+            const SQLLEN step =
+                element_size(f.concise_type, f.octet_length, ird->fields[c].concise_type);
+            BoundTarget t = locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr,
+                                                step, ard->bind_type, r, ard->bind_offset_ptr);
+            int x = extract_column(stmt, ird->fields, ird->count, c, f.concise_type,
+                                   f.datetime_interval_code, t.data, f.octet_length, t.indicator,
+                                   t.octet_length, 1);
             if (x == SQL_ERROR) {
                 row_rc = SQL_ERROR;
             } else if (x == SQL_SUCCESS_WITH_INFO && row_rc == SQL_SUCCESS) {
@@ -322,9 +374,9 @@ SQLRETURN fetch(Handle_Stmt* stmt) {
             }
         }
         if (ird && ird->array_status_ptr) {
-            ird->array_status_ptr[r] = row_rc == SQL_SUCCESS        ? SQL_ROW_SUCCESS
-                                       : row_rc == SQL_ERROR         ? SQL_ROW_ERROR
-                                                                     : SQL_ROW_SUCCESS_WITH_INFO;
+            ird->array_status_ptr[r] = row_rc == SQL_SUCCESS ? SQL_ROW_SUCCESS
+                                       : row_rc == SQL_ERROR ? SQL_ROW_ERROR
+                                                             : SQL_ROW_SUCCESS_WITH_INFO;
         }
         if (row_rc != SQL_SUCCESS) result = rows == 1 ? row_rc : SQL_SUCCESS_WITH_INFO;
         ++fetched;
@@ -346,11 +398,12 @@ SQLRETURN get_data(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, S
                    SQLLEN buffer_length, SQLLEN* indicator) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLGETDATA) != 0) return SQL_ERROR;
     const Handle_Desc* ird = stmt->cur_imp_row;
-    if (!ird || !ird->fields || column > ird->count || !ird->fields[column > 0 ? column : 1].value) {
+    if (!ird || !ird->fields || column > ird->count ||
+        !ird->fields[column > 0 ? column : 1].value) {
         return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
     }
-    int rc = extract_column(stmt, ird->fields, ird->count, column, c_type, 0, target, buffer_length, indicator,
-                            indicator, 0);
+    int rc = extract_column(stmt, ird->fields, ird->count, column, c_type, 0, target, buffer_length,
+                            indicator, indicator, 0);
     return static_cast<SQLRETURN>(rc);
 }
 
@@ -358,14 +411,17 @@ SQLRETURN set_cursor_name(Handle_Stmt* stmt, const char* name, SQLSMALLINT lengt
     if (!name) return POST_ERROR(stmt->error_header, SQL_ERROR_HY009);
     if (stmt_state_transition(0, stmt, SQL_API_SQLSETCURSORNAME) != 0) return SQL_ERROR;
     if (length < 0 && length != SQL_NTS) return POST_ERROR(stmt->error_header, SQL_ERROR_HY090);
-    std::string text = length == SQL_NTS ? std::string(name) : std::string(name, static_cast<size_t>(length));
-    if (text.size() > MAX_CURSOR_NAME || text.rfind("SQLCUR", 0) == 0 || text.rfind("SQL_CUR", 0) == 0) {
+    std::string text =
+        length == SQL_NTS ? std::string(name) : std::string(name, static_cast<size_t>(length));
+    if (text.size() > MAX_CURSOR_NAME || text.rfind("SQLCUR", 0) == 0 ||
+        text.rfind("SQL_CUR", 0) == 0) {
         return POST_ERROR(stmt->error_header, SQL_ERROR_34000);
     }
     Handle_Dbc* dbc = stmt->dbc;
     void* owner = get_stmt_by_cursor(dbc->cursor_list, text.c_str());
     if (owner && owner != stmt) return POST_ERROR(stmt->error_header, SQL_ERROR_3C000);
-    int rc = insert_cursor_name(&dbc->cursor_list, &dbc->cursor_count, dbc->root_mem_handle, stmt, text.c_str());
+    int rc = insert_cursor_name(&dbc->cursor_list, &dbc->cursor_count, dbc->root_mem_handle, stmt,
+                                text.c_str());
     if (rc == 1) return POST_ERROR(stmt->error_header, SQL_ERROR_3C000);
     if (rc < 0) return POST_ERROR(stmt->error_header, SQL_ERROR_HY001);
     snprintf(stmt->cursor_name, sizeof stmt->cursor_name, "%s", text.c_str());
@@ -373,7 +429,8 @@ SQLRETURN set_cursor_name(Handle_Stmt* stmt, const char* name, SQLSMALLINT lengt
     return SQL_SUCCESS;
 }
 
-SQLRETURN get_cursor_name(Handle_Stmt* stmt, char* buffer, SQLSMALLINT buffer_length, SQLSMALLINT* length) {
+SQLRETURN get_cursor_name(Handle_Stmt* stmt, char* buffer, SQLSMALLINT buffer_length,
+                          SQLSMALLINT* length) {
     if (buffer_length < 0 && !buffer) return POST_ERROR(stmt->error_header, SQL_ERROR_HY090);
     if (stmt_state_transition(0, stmt, SQL_API_SQLGETCURSORNAME) != 0) return SQL_ERROR;
     Handle_Dbc* dbc = stmt->dbc;
@@ -381,7 +438,8 @@ SQLRETURN get_cursor_name(Handle_Stmt* stmt, char* buffer, SQLSMALLINT buffer_le
     if (!name) {
         char generated[MAX_CURSOR_NAME + 1];
         generate_cursor_name(generated, sizeof generated);
-        if (insert_cursor_name(&dbc->cursor_list, &dbc->cursor_count, dbc->root_mem_handle, stmt, generated) != 0) {
+        if (insert_cursor_name(&dbc->cursor_list, &dbc->cursor_count, dbc->root_mem_handle, stmt,
+                               generated) != 0) {
             return POST_ERROR(stmt->error_header, SQL_ERROR_HY001);
         }
         snprintf(stmt->cursor_name, sizeof stmt->cursor_name, "%s", generated);

@@ -43,6 +43,7 @@ SQLRETURN fetch(Handle_Stmt* stmt);
 SQLRETURN get_data(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER target,
                    SQLLEN buffer_length, SQLLEN* indicator);
 SQLRETURN set_cursor_name(Handle_Stmt* stmt, const char* name, SQLSMALLINT length);
-SQLRETURN get_cursor_name(Handle_Stmt* stmt, char* buffer, SQLSMALLINT buffer_length, SQLSMALLINT* length);
+SQLRETURN get_cursor_name(Handle_Stmt* stmt, char* buffer, SQLSMALLINT buffer_length,
+                          SQLSMALLINT* length);
 
 }  // namespace odbc
