@@ -33,8 +33,7 @@ StmtDiagSink::StmtDiagSink(Handle_Stmt* stmt) : ErrorHeaderSink(stmt->error_head
 bool StmtDiagSink::deadline_passed() {
     if (!stmt_->timeout_has_been_set || !check_timeout(stmt_->timeout_has_been_set)) return false;
     SetReturnCode(stmt_->error_header, SQL_ERROR);
-    PostError(stmt_->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, "ODBC 3.0", "HYT00",
-              "Timeout expired");
+    PostError(stmt_->error_header, SQL_ERROR_CLASS_XOPEN, 0, 0, 0, 0, SQL_ERROR_HYT00);
     return true;
 }
 

@@ -40,7 +40,7 @@ class DataAccess;  // the connection's data access layer (dal/dal.h)
 
 // Where the data access layer and the backend post a statement's
 // diagnostics: the statement's list. Its deadline is the statement's query
-// timeout; once passed it posts HYT00 "Timeout expired" itself.
+// timeout; once passed it posts HYT00 "Timeout Expired" itself.
 class StmtDiagSink final : public ErrorHeaderSink {
   public:
     explicit StmtDiagSink(Handle_Stmt* stmt);

@@ -94,6 +94,51 @@ void attach_row(Handle_Stmt* stmt) {
         ird->fields[i].value = stmt->runtime->engine.column_value(i);
 }
 
+// Bytes one element of a column-wise bound array takes: the buffer length
+// for text and binary, the C structure's size for the fixed-length types
+// (whose buffer length the application may leave 0).
+SQLLEN element_size(int c_type, SQLLEN buffer_length, int sql_type) {
+    switch (c_type) {
+        case SQL_C_DEFAULT:
+            return element_size(default_c_type(sql_type), buffer_length, sql_type);
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG:
+        case SQL_C_FLOAT:
+            return 4;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT:
+            return 2;
+        case SQL_C_TINYINT:
+        case SQL_C_STINYINT:
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT:
+            return 1;
+        case SQL_C_DOUBLE:
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT:
+            return 8;
+        case SQL_C_TYPE_DATE:
+        case SQL_C_DATE:
+            return sizeof(SQL_DATE_STRUCT);
+        case SQL_C_TYPE_TIME:
+        case SQL_C_TIME:
+            return sizeof(SQL_TIME_STRUCT);
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_TIMESTAMP:
+            return sizeof(SQL_TIMESTAMP_STRUCT);
+        case SQL_C_NUMERIC:
+            return sizeof(SQL_NUMERIC_STRUCT);
+        case SQL_C_GUID:
+            return sizeof(SQLGUID);
+        default:
+            if (c_type >= SQL_C_INTERVAL_YEAR && c_type <= SQL_C_INTERVAL_MINUTE_TO_SECOND)
+                return sizeof(SQL_INTERVAL_STRUCT);
+            return buffer_length;
+    }
+}
+
 SQLRETURN post(Handle_Stmt* stmt, const char* origin, const char* state, const char* fmt,
                const char* arg, int native = 0) {
     SetReturnCode(stmt->error_header, SQL_ERROR);
@@ -315,9 +360,10 @@ SQLRETURN fetch(Handle_Stmt* stmt) {
         for (int c = 1; ard && ard->fields && c <= ard->count && ird && c <= ird->count; ++c) {
             Desc_Field& f = ard->fields[c];
             if (!f.data_ptr && !f.indicator_ptr && !f.octet_length_ptr) continue;
-            BoundTarget t =
-                locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr, f.octet_length,
-                                    ard->bind_type, r, ard->bind_offset_ptr);
+            const SQLLEN step =
+                element_size(f.concise_type, f.octet_length, ird->fields[c].concise_type);
+            BoundTarget t = locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr,
+                                                step, ard->bind_type, r, ard->bind_offset_ptr);
             int x = extract_column(stmt, ird->fields, ird->count, c, f.concise_type,
                                    f.datetime_interval_code, t.data, f.octet_length, t.indicator,
                                    t.octet_length, 1);

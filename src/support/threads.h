@@ -32,5 +32,5 @@ void thread_cleanup(OdbcThread* thread);
 int can_connect_async();
 
 // Non-zero once a statement's deadline has passed (0: no deadline). The
-// caller posts "HYT00" "Timeout expired".
+// caller posts "HYT00" "Timeout Expired".
 int check_timeout(time_t deadline);

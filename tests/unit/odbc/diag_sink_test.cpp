@@ -52,7 +52,7 @@ TEST(DiagSinks, StatementSinkAnswersMetadataIdAndItsDeadline) {
         if (c.passed) {
             std::string message;
             EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt, &message), "HYT00");
-            EXPECT_EQ(message, CV_DIAG_PREFIX "Timeout expired");
+            EXPECT_EQ(message, CV_DIAG_PREFIX "Timeout Expired");
             EXPECT_EQ(GetReturnCode(s->error_header), SQL_ERROR);
         } else {
             EXPECT_EQ(ErrorRecordCount(s->error_header), 0);
