@@ -88,6 +88,7 @@ class Statement : public ::testing::Test {
     }
     Diag diag() const { return first_diag(SQL_HANDLE_STMT, stmt); }
     void fetch_journal_blocks(SQLLEN number_buffer_length);
+    Diag time_out_a_slow_query();
 
     // Column n of the current row as text (null: "<null>").
     std::string get_text(SQLUSMALLINT n) {
@@ -353,18 +354,32 @@ TEST_F(Statement, RowArraysOfAFixedLengthTypeBoundWithBufferLengthZero) {
     fetch_journal_blocks(0);
 }
 
-TEST_F(Statement, QueryTimeoutEndsASlowQueryCleanly) {
-    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, as_value(1), 0), SQL_SUCCESS);
+// A query timeout of one second against a reply that takes three: the
+// deadline is checked at fetch. Returns the first diagnostic.
+Diag Statement::time_out_a_slow_query() {
+    EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, as_value(1), 0), SQL_SUCCESS);
     sandbox().fault("slow", 1, "\"seconds\": 3");
     SQLRETURN rc = SQLExecDirect(stmt, text_of("SELECT InvoiceID FROM Invoices"), SQL_NTS);
     if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
-    ASSERT_EQ(rc, SQL_ERROR);
-    Diag d = diag();
-    EXPECT_TRUE(d.state == "HYT00" || d.state == "HY000") << d.state << " " << d.text;
+    EXPECT_EQ(rc, SQL_ERROR);
+    return diag();
+}
+
+TEST_F(Statement, QueryTimeoutEndsASlowQueryCleanly) {
+    Diag d = time_out_a_slow_query();
+    EXPECT_EQ(d.state, "HYT00") << d.text;
     // The statement is usable afterwards.
     SQLFreeStmt(stmt, SQL_CLOSE);
     ASSERT_EQ(SQLExecDirect(stmt, text_of("SELECT 1"), SQL_NTS), SQL_SUCCESS) << diag().text;
     EXPECT_EQ(fetch_column1(), std::vector<std::string>{"1"});
+}
+
+TEST_F(Statement, QueryTimeoutMessageIsTheCataloguedText) {
+    GTEST_SKIP() << "DRIVER FAULT: the fetch deadline posts HYT00 \"Timeout expired\" "
+                    "(src/odbc/dal_calls.cpp) where the message catalogue has \"Timeout Expired\"";
+    Diag d = time_out_a_slow_query();
+    EXPECT_EQ(d.state, "HYT00");
+    EXPECT_NE(d.text.find("]Timeout Expired"), std::string::npos) << d.text;
 }
 
 }  // namespace

@@ -31,16 +31,17 @@ UNKNOWN_ID = "00000000-0000-0000-0000-000000000000"
 
 def raw_records(sb, path, element, headers=None):
     """The records of a raw GET, each a dict of its direct children's text
-    plus "Contact.ContactID" for the nested contact."""
+    plus "Contact.ContactID" and "Contact.Name" for the nested contact."""
     status, _, body = sb.api("GET", path, headers=headers)
     if status != 200:
         raise AssertionError("raw GET %s: %d" % (path, status))
     out = []
     for rec in ET.fromstring(body).iter(element):
         row = {child.tag: (child.text or "") for child in rec if len(child) == 0}
-        contact = rec.find("Contact/ContactID")
-        if contact is not None:
-            row["Contact.ContactID"] = contact.text
+        for path in ("Contact/ContactID", "Contact/Name"):
+            nested = rec.find(path)
+            if nested is not None:
+                row[path.replace("/", ".")] = nested.text
         out.append(row)
     return out
 
@@ -108,6 +109,8 @@ class ExecThroughPyodbc(unittest.TestCase):
 
     def test_request_translation(self):
         some = self.invoices[7]
+        # A total with a last digit other than 0, written the same either way.
+        cents = next(i for i in self.invoices if "." in i["Total"] and i["Total"][-1] != "0")
         paid_over_100 = lambda i: i["Status"] == "PAID" and Decimal(i["Total"]) > 100  # noqa: E731
         # (SQL, path after /api.xro/2.0/, expected "where" (None: none sent), filter by hand)
         cases = [
@@ -118,6 +121,22 @@ class ExecThroughPyodbc(unittest.TestCase):
             ("SELECT InvoiceID FROM Invoices WHERE Status = 'VOIDED' OR Status = 'DRAFT'",
              "Invoices", '(Status=="VOIDED") OR (Status=="DRAFT")',
              lambda i: i["Status"] in ("VOIDED", "DRAFT")),
+            ("SELECT InvoiceID FROM Invoices WHERE Status IN ('VOIDED', 'DRAFT')",
+             "Invoices", '(Status=="VOIDED") OR (Status=="DRAFT")',
+             lambda i: i["Status"] in ("VOIDED", "DRAFT")),
+            ("SELECT InvoiceID FROM Invoices WHERE NOT (Status = 'PAID')",
+             "Invoices", '(Status!="PAID")', lambda i: i["Status"] != "PAID"),
+            ("SELECT InvoiceID FROM Invoices WHERE Status <> 'PAID' AND Status <> 'AUTHORISED'",
+             "Invoices", '(Status!="PAID") AND (Status!="AUTHORISED")',
+             lambda i: i["Status"] not in ("PAID", "AUTHORISED")),
+            ("SELECT InvoiceID FROM Invoices WHERE Total BETWEEN 100 AND 200",
+             "Invoices", "(Total>=100) AND (Total<=200)",
+             lambda i: 100 <= Decimal(i["Total"]) <= 200),
+            ("SELECT InvoiceID FROM Invoices WHERE 20000 < Total",
+             "Invoices", "(Total>20000)", lambda i: Decimal(i["Total"]) > 20000),
+            ("SELECT InvoiceID FROM Invoices WHERE Total = %s" % cents["Total"],
+             "Invoices", "(Total==%s)" % cents["Total"],
+             lambda i: Decimal(i["Total"]) == Decimal(cents["Total"])),
             ("SELECT InvoiceID FROM Invoices WHERE Reference = 'Job \"Freight\" & more'",
              "Invoices", '(Reference=="Job \\"Freight\\" & more")',
              lambda i: i.get("Reference") == 'Job "Freight" & more'),
@@ -217,6 +236,15 @@ class ExecThroughPyodbc(unittest.TestCase):
             ("SELECT InvoiceID FROM Invoices WHERE AmountDue < Total", None,
              self.invoices, "InvoiceID",
              lambda i: Decimal(i["AmountDue"]) < Decimal(i["Total"])),
+            # An OR with a term Xero cannot take is not sent at all.
+            ("SELECT InvoiceID FROM Invoices WHERE Status = 'PAID' OR Total * 2 > 30000", None,
+             self.invoices, "InvoiceID",
+             lambda i: i["Status"] == "PAID" or Decimal(i["Total"]) * 2 > 30000),
+            # The contact's name is nested in the record: filtered here.
+            ("SELECT InvoiceID FROM Invoices WHERE ContactName = '%s'"
+             % self.invoices[0]["Contact.Name"].replace("'", "''"), None,
+             self.invoices, "InvoiceID",
+             lambda i: i["Contact.Name"] == self.invoices[0]["Contact.Name"]),
             ("SELECT InvoiceID FROM Invoices WHERE Status = 'PAID' AND Reference LIKE '%Freight%'",
              '(Status=="PAID")', self.invoices, "InvoiceID",
              lambda i: i["Status"] == "PAID" and "Freight" in i.get("Reference", "")),
