@@ -115,6 +115,8 @@ class Statement : public ::testing::Test {
 
 TEST_F(Statement, SyntaxErrorAtPrepareHasNative182AndAtExecDirect0) {
     const std::string bad = "SELEC InvoiceID FROM Invoices";
+    // A prepared statement prepared again with bad text is no longer prepared.
+    ASSERT_EQ(SQLPrepare(stmt, text_of("SELECT 1"), SQL_NTS), SQL_SUCCESS);
     EXPECT_EQ(SQLPrepare(stmt, text_of(bad), SQL_NTS), SQL_ERROR);
     Diag d = diag();
     EXPECT_EQ(d.state, "42000") << d.text;
@@ -142,7 +144,15 @@ TEST_F(Statement, PreparedSelectDescribesRunsClosesAndRunsAgain) {
     SQLSMALLINT columns = 0;
     ASSERT_EQ(SQLNumResultCols(stmt, &columns), SQL_SUCCESS);
     EXPECT_EQ(columns, 2);
-    const char* names[] = {"InvoiceID", "Total"};
+    // The catalogue's types (text reported wide): an identifier of 36 characters, an amount
+    // with two decimals.
+    struct Column {
+        const char* name;
+        SQLSMALLINT type;
+        SQLULEN size;
+        SQLSMALLINT digits;
+    };
+    const Column expected[] = {{"InvoiceID", SQL_WVARCHAR, 36, 0}, {"Total", SQL_NUMERIC, 0, 2}};
     for (SQLUSMALLINT i = 1; i <= 2; ++i) {
         SQLCHAR name[64] = {};
         SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
@@ -150,7 +160,13 @@ TEST_F(Statement, PreparedSelectDescribesRunsClosesAndRunsAgain) {
         ASSERT_EQ(
             SQLDescribeCol(stmt, i, name, sizeof name, &name_len, &type, &size, &digits, &nullable),
             SQL_SUCCESS);
-        EXPECT_STREQ(reinterpret_cast<char*>(name), names[i - 1]);
+        const Column& want = expected[i - 1];
+        EXPECT_STREQ(reinterpret_cast<char*>(name), want.name);
+        EXPECT_EQ(type, want.type) << want.name;
+        if (want.size) {
+            EXPECT_EQ(size, want.size) << want.name;
+        }
+        EXPECT_EQ(digits, want.digits) << want.name;
     }
     EXPECT_TRUE(api_calls().empty());  // describing asks Xero nothing
 
