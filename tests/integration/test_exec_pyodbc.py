@@ -171,17 +171,23 @@ class ExecThroughPyodbc(unittest.TestCase):
         self.assertEqual(calls[0]["params"]["where"], '(Name=="%s")' % name)
 
     def test_modified_after_becomes_if_modified_since(self):
-        sql = ("SELECT InvoiceID, ModifiedAfter FROM Invoices "
-               "WHERE ModifiedAfter >= {ts '2025-06-01 10:30:00'}")
-        rows, calls = self.run_sql(sql)
-        expected = self.invoice_ids(
-            lambda i: stamp(i["UpdatedDateUTC"]) >= datetime(2025, 6, 1, 10, 30))
-        self.assertGreater(len(expected), 0)
-        self.assertEqual(sorted(r[0] for r in rows), expected)
-        self.assertEqual({r[1] for r in rows}, {datetime(2025, 6, 1, 10, 30)})
-        for call in calls:
-            self.assertEqual(call["headers"].get("If-Modified-Since"), "2025-06-01T10:30:00")
-            self.assertNotIn("where", call["params"])
+        # "=" and ">=" alike: the records changed at or after the moment, and
+        # the column reads back the moment on every row.
+        for op in (">=", "="):
+            with self.subTest(op=op):
+                sql = ("SELECT InvoiceID, ModifiedAfter FROM Invoices "
+                       "WHERE ModifiedAfter %s {ts '2025-06-01 10:30:00'}" % op)
+                rows, calls = self.run_sql(sql)
+                expected = self.invoice_ids(
+                    lambda i: stamp(i["UpdatedDateUTC"]) >= datetime(2025, 6, 1, 10, 30))
+                self.assertGreater(len(expected), 0)
+                self.assertEqual(sorted(r[0] for r in rows), expected)
+                self.assertEqual({r[1] for r in rows}, {datetime(2025, 6, 1, 10, 30)})
+                self.assertGreater(len(calls), 0)
+                for call in calls:
+                    self.assertEqual(call["headers"].get("If-Modified-Since"),
+                                     "2025-06-01T10:30:00")
+                    self.assertNotIn("where", call["params"])
 
     def test_pages_read_only_as_far_as_fetched(self):
         conn = self.connect()
@@ -189,8 +195,15 @@ class ExecThroughPyodbc(unittest.TestCase):
         first = cur.fetchone()
         self.assertIsNotNone(first)
         self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
+        # The whole first page read: still no second request ...
+        first_page = [first] + cur.fetchmany(99)
+        self.assertEqual(len(first_page), 100)
+        self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
+        # ... until the 101st row is fetched.
+        first_page.append(cur.fetchone())
+        self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1", "2"])
         rest = cur.fetchall()
-        self.assertEqual(sorted([first[0]] + [r[0] for r in rest]),
+        self.assertEqual(sorted([r[0] for r in first_page + rest]),
                          sorted(i["InvoiceID"] for i in self.invoices))
         pages = [c["params"].get("page") for c in self.api_calls()]
         full_pages = len(self.invoices) // 100
