@@ -221,6 +221,19 @@ class ExecThroughPyodbc(unittest.TestCase):
         self.assertEqual([(c["path"], c["params"]) for c in calls],
                          [(API + "Journals", {"offset": "500"})])
 
+    def test_journals_in_batches_by_the_last_number(self):
+        # The independent answer: batches read raw, each after the last
+        # JournalNumber of the one before, until a short batch.
+        batches = [raw_records(self.sb, "Journals", "Journal")]
+        while len(batches[-1]) == 100:
+            last = batches[-1][-1]["JournalNumber"]
+            batches.append(raw_records(self.sb, "Journals?offset=" + last, "Journal"))
+        expected = [int(j["JournalNumber"]) for b in batches for j in b]
+        rows, calls = self.run_sql("SELECT JournalNumber FROM Journals")
+        self.assertEqual([r[0] for r in rows], expected)
+        self.assertEqual([c["params"].get("offset") for c in calls],
+                         [None] + [b[-1]["JournalNumber"] for b in batches[:-1]])
+
     def test_unknown_id_is_an_empty_result(self):
         rows, calls = self.run_sql(
             "SELECT InvoiceID FROM Invoices WHERE InvoiceID = '%s'" % UNKNOWN_ID)
