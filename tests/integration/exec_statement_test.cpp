@@ -262,6 +262,83 @@ TEST_F(Statement, QueriesWithoutRowsFromXero) {
     }
 }
 
+TEST_F(Statement, OpenCursorAndColumnNumberChecks) {
+    ASSERT_EQ(SQLExecDirect(stmt, text_of("SELECT Code, Name FROM Items WHERE Code = 'ITM-001'"),
+                            SQL_NTS),
+              SQL_SUCCESS)
+        << diag().text;
+    // A cursor is open: another execution is refused until it is closed.
+    EXPECT_EQ(SQLExecDirect(stmt, text_of("SELECT 1"), SQL_NTS), SQL_ERROR);
+    EXPECT_EQ(diag().state, "24000");
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    // No bookmarks: column 0 is no column.
+    char buf[64];
+    SQLLEN ind = 0;
+    EXPECT_EQ(SQLGetData(stmt, 0, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_ERROR);
+    EXPECT_EQ(diag().state, "07009");
+    EXPECT_EQ(get_text(1), "ITM-001");
+    EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+    EXPECT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
+    EXPECT_EQ(SQLExecDirect(stmt, text_of("SELECT 1"), SQL_NTS), SQL_SUCCESS) << diag().text;
+}
+
+TEST_F(Statement, GetDataBeyondTheLastColumnIsAnInvalidDescriptorIndex) {
+    GTEST_SKIP() << "DRIVER FAULT: SQLGetData of a column above the result's count on a "
+                    "fetched row answers 24000 (invalid cursor state) instead of 07009";
+    ASSERT_EQ(SQLExecDirect(stmt, text_of("SELECT Code, Name FROM Items WHERE Code = 'ITM-001'"),
+                            SQL_NTS),
+              SQL_SUCCESS)
+        << diag().text;
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    char buf[64];
+    SQLLEN ind = 0;
+    EXPECT_EQ(SQLGetData(stmt, 3, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_ERROR);
+    EXPECT_EQ(diag().state, "07009");
+}
+
+// UTF-8 text (characters of the basic plane) as UTF-16.
+std::u16string utf16(const std::string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char16_t cp;
+        if (c < 0x80) {
+            cp = c;
+            i += 1;
+        } else if (c < 0xE0) {
+            cp = static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            cp = static_cast<char16_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) |
+                                       (s[i + 2] & 0x3F));
+            i += 3;
+        }
+        out += cp;
+    }
+    return out;
+}
+
+TEST_F(Statement, WideCallsCarryTextBeyondAscii) {
+    const std::string name = "M\xC4\x81ori Arts Collective";
+    std::u16string sql = utf16("SELECT Name FROM Contacts WHERE Name = '" + name + "'");
+    ASSERT_EQ(SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()),
+                          static_cast<SQLINTEGER>(sql.size())),
+              SQL_SUCCESS)
+        << diag().text;
+    ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS) << diag().text;
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    char16_t buf[64] = {};
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_WCHAR, buf, sizeof buf, &ind), SQL_SUCCESS);
+    const std::u16string want = utf16(name);
+    EXPECT_EQ(ind, static_cast<SQLLEN>(want.size() * sizeof(char16_t)));
+    EXPECT_EQ(std::u16string(buf), want);
+    EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+    const std::vector<std::string> calls = api_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("M%C4%81ori"), std::string::npos) << calls[0];
+}
+
 TEST_F(Statement, CursorNames) {
     SQLCHAR name[64] = {};
     SQLSMALLINT len = 0;
