@@ -187,8 +187,9 @@ TEST_F(Statement, PreparedSelectDescribesRunsClosesAndRunsAgain) {
         EXPECT_NE(call.find("where=%28Status%3D%3D%22PAID%22%29"), std::string::npos) << call;
     }
 
-    // Closed (SQLMoreResults already closed it; closing again is 24000),
-    // then run again: the same rows.
+    // SQLMoreResults closed the cursor: executing again needs no close.
+    // Then closed mid-way (a second close is 24000) and run again: the
+    // same rows.
     ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS) << diag().text;
     ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
     EXPECT_EQ(SQLCloseCursor(stmt), SQL_SUCCESS);

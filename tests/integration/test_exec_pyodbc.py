@@ -291,22 +291,28 @@ class ExecThroughPyodbc(unittest.TestCase):
 
     def test_join_uses_keyed_lookups(self):
         sql = ("SELECT i.InvoiceID, i.Total, c.ContactID, c.Name FROM Invoices i, Contacts c "
-               "WHERE i.ContactID = c.ContactID AND i.Total > 15000")
+               "WHERE i.ContactID = c.ContactID AND i.Total > 40000")
         rows, calls = self.run_sql(sql)
-        outer = [i for i in self.invoices if Decimal(i["Total"]) > 15000]
+        outer = [i for i in self.invoices if Decimal(i["Total"]) > 40000]
         expected = sorted((i["InvoiceID"], Decimal(i["Total"]), i["Contact.ContactID"],
                            self.contact_names[i["Contact.ContactID"]]) for i in outer)
         self.assertGreater(len(expected), 1)
+        self.assertLess(len(expected), 100)  # one page of the outer table
+        # Some contact appears on more than one of these invoices.
+        keys = [i["Contact.ContactID"] for i in outer]
+        self.assertLess(len(set(keys)), len(keys))
         self.assertEqual(sorted(tuple(r) for r in rows), expected)
         invoice_calls = [c for c in calls if c["path"] == API + "Invoices"]
         contact_calls = [c for c in calls if c["path"].startswith(API + "Contacts")]
         self.assertEqual(len(invoice_calls) + len(contact_calls), len(calls))
-        # The outer table read once, page after page, with its own condition.
-        self.assertEqual([(c["params"].get("where"), c["params"].get("page")) for c in invoice_calls],
-                         [("(Total>15000)", str(p)) for p in range(1, len(outer) // 100 + 2)])
+        # The outer table read once, with its own condition.
+        self.assertEqual([(c["params"].get("where"), c["params"].get("page"))
+                          for c in invoice_calls], [("(Total>40000)", "1")])
+        # Each contact looked up by its id, once: never a scan of the whole
+        # collection, never a repeated look-up.
         looked_up = [c["path"][len(API + "Contacts/"):] for c in contact_calls]
-        self.assertNotIn("", looked_up)  # never a scan of the whole collection
-        self.assertEqual(sorted(looked_up), sorted({i["Contact.ContactID"] for i in outer}))
+        self.assertNotIn("", looked_up)
+        self.assertEqual(sorted(looked_up), sorted(set(keys)))
 
     # 5. Values through pyodbc: exact decimals, dates, text.
 
