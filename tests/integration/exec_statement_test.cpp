@@ -284,8 +284,6 @@ TEST_F(Statement, OpenCursorAndColumnNumberChecks) {
 }
 
 TEST_F(Statement, GetDataBeyondTheLastColumnIsAnInvalidDescriptorIndex) {
-    GTEST_SKIP() << "DRIVER FAULT: SQLGetData of a column above the result's count on a "
-                    "fetched row answers 24000 (invalid cursor state) instead of 07009";
     ASSERT_EQ(SQLExecDirect(stmt, text_of("SELECT Code, Name FROM Items WHERE Code = 'ITM-001'"),
                             SQL_NTS),
               SQL_SUCCESS)
@@ -442,9 +440,6 @@ TEST_F(Statement, RowArraysWithColumnWiseBinding) {
 }
 
 TEST_F(Statement, RowArraysOfAFixedLengthTypeBoundWithBufferLengthZero) {
-    GTEST_SKIP() << "DRIVER FAULT: column-wise row arrays step a fixed-length column by its "
-                    "BufferLength (0 here) instead of the C type's size, so every row lands "
-                    "in element 0";
     fetch_journal_blocks(0);
 }
 
@@ -469,8 +464,6 @@ TEST_F(Statement, QueryTimeoutEndsASlowQueryCleanly) {
 }
 
 TEST_F(Statement, QueryTimeoutMessageIsTheCataloguedText) {
-    GTEST_SKIP() << "DRIVER FAULT: the fetch deadline posts HYT00 \"Timeout expired\" "
-                    "(src/odbc/dal_calls.cpp) where the message catalogue has \"Timeout Expired\"";
     Diag d = time_out_a_slow_query();
     EXPECT_EQ(d.state, "HYT00");
     EXPECT_NE(d.text.find("]Timeout Expired"), std::string::npos) << d.text;
