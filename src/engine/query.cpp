@@ -22,14 +22,7 @@ struct Condition {
     int column = 0;  // 0-based column of the table
     CompareOp op = CompareOp::EQ;
     const void* expr = nullptr;
-    bool outer = false;  // the expression reads a column of an outer table
 };
-
-// Keyed look-ups on an inner table are worth their calls only while few
-// outer rows have come: after this many starts of the inner scan, conditions
-// that carry outer values are no longer handed over and the inner table is
-// read whole (once: the query cache answers the later starts).
-constexpr int MAX_OUTER_LOOKUPS = 3;
 
 // One table of the loop.
 struct Query::Scan {
@@ -39,7 +32,6 @@ struct Query::Scan {
     std::vector<Value*> row;  // one value per column (null when not read)
     bool eod = false;
     bool started = false;
-    int starts = 0;  // starts of the scan in this execution
 };
 
 namespace {
@@ -306,8 +298,7 @@ void Query::plan_conditions() {
             return false;
         }
         *table = t;
-        const bool outer = !walk_columns(other, [](const ColumnName&) { return false; });
-        *out = Condition{col, op, other, outer};
+        *out = Condition{col, op, other};
         return true;
     };
 
@@ -427,7 +418,6 @@ int Query::start_table(size_t t) {
     s.eod = false;
     if (s.started) (void)s.cursor->reset();
     s.started = true;
-    ++s.starts;
     const time_t deadline = statement_.deadline();
     if (deadline) {
         const time_t left = deadline - time(nullptr);
@@ -442,7 +432,6 @@ int Query::start_table(size_t t) {
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
-        if (c.outer && s.starts > MAX_OUTER_LOOKUPS) continue;
         Value* raw = evaluator_->evaluate(c.expr, EVAL_QUALIFIER);
         if (!raw) {
             rc = -1;

@@ -398,8 +398,8 @@ SQLRETURN get_data(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, S
                    SQLLEN buffer_length, SQLLEN* indicator) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLGETDATA) != 0) return SQL_ERROR;
     const Handle_Desc* ird = stmt->cur_imp_row;
-    if (!ird || !ird->fields || column > ird->count ||
-        !ird->fields[column > 0 ? column : 1].value) {
+    if (ird && column > ird->count) return POST_ERROR(stmt->error_header, SQL_ERROR_07009);
+    if (!ird || !ird->fields || !ird->fields[column > 0 ? column : 1].value) {
         return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
     }
     int rc = extract_column(stmt, ird->fields, ird->count, column, c_type, 0, target, buffer_length,
