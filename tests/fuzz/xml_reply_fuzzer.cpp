@@ -2,13 +2,15 @@
 // the document reader (queryReply), the error-reply reader (faultReply) for
 // an XML error body and for a form-encoded OAuth problem, and the text
 // decoder. A document that parses is walked the way the query module reads
-// rows. Nothing may crash or leak, whatever the input.
+// rows, every element's text also read as a date (the reply's date and
+// time texts). Nothing may crash or leak, whatever the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "net/http.h"
 #include "net/xml.h"
+#include "xero/query.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ size_t walk(xmlNodePtr n) {
             xmlFree(v);
         }
         xmlChar* t = xmlNodeGetContent(n);
+        if (t) {
+            SQL_TIMESTAMP_STRUCT ts;
+            (void)parse_xero_timestamp(reinterpret_cast<const char*>(t), &ts);
+        }
         xmlFree(t);
         seen += walk(n->children);
     }
