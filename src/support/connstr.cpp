@@ -87,7 +87,10 @@ int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int le
     if (!cs->pool) cs->pool = pool;
     if (!cs->pool) return -1;
     if (!text) return 0;
-    size_t len = length == SQL_NTS || length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    // A NUL ends the text even within an explicit length: keys and values
+    // are kept as C strings, so a byte after it could not be kept.
+    size_t len = length == SQL_NTS || length < 0 ? std::strlen(text)
+                                                 : strnlen(text, static_cast<size_t>(length));
     size_t i = 0;
     while (i < len) {
         while (i < len && (is_blank(text[i]) || text[i] == ';')) ++i;

@@ -34,10 +34,11 @@ constexpr int CONSTR_LAST_WINS = 1;
 void init_con_str(ConStr* cs, MemHandle pool);
 // Drops every pair.
 void clear_con_str(ConStr* cs);
-// Adds the pairs of text (length may be SQL_NTS) to cs; pool is used when cs
-// has none yet. 0, or -1 for a malformed string (an unterminated brace, a pair
-// without '=' or with an empty key, text after a closing brace) or when memory
-// runs out; pairs before the fault stay.
+// Adds the pairs of text (length may be SQL_NTS; a NUL ends the text in any
+// case) to cs; pool is used when cs has none yet. 0, or -1 for a malformed
+// string (an unterminated brace, a pair without '=' or with an empty key,
+// text after a closing brace) or when memory runs out; pairs before the fault
+// stay.
 [[nodiscard]] int parse_connection_string(ConStr* cs, MemHandle pool, const char* text, int length,
                                           int flags);
 // Length of the braced value at the start of text (len bytes, text[0] is
