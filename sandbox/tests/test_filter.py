@@ -145,10 +145,12 @@ class FilterGrammar(unittest.TestCase):
 
     def test_property_types_come_from_xeros_description(self):
         """The table is the generator's output for Xero's published description."""
-        yaml = os.environ.get("CV_XERO_OPENAPI", "/work/shared/xero/xero_accounting.yaml")
+        here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        # Xero's description sits in shared/ beside the repository.
+        beside = os.path.join(os.path.dirname(here), "..", "shared", "xero", "xero_accounting.yaml")
+        yaml = os.environ.get("CV_XERO_OPENAPI", os.path.normpath(beside))
         if not os.path.exists(yaml):
             self.skipTest("Xero's xero_accounting.yaml is not at %s (set CV_XERO_OPENAPI)" % yaml)
-        here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
         sys.path.insert(0, here)
         import gen_property_types
         with open(yaml, encoding="utf-8") as f:
