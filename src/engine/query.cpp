@@ -5,9 +5,9 @@
 #include <ctime>
 #include <new>
 
+#include "dal/dal.h"
 #include "engine/engine.h"
 #include "engine/evaluator.h"
-#include "engine/table_cursor.h"
 #include "sql/parsenodes.h"
 #include "support/datetime.h"
 #include "support/numeric.h"
@@ -27,7 +27,7 @@ struct Condition {
 // One table of the loop.
 struct Query::Scan {
     Exec_TableRef* ref = nullptr;
-    std::unique_ptr<TableCursor> cursor;
+    std::unique_ptr<dal::DataAccessIterator> cursor;
     std::vector<Condition> conditions;
     std::vector<Value*> row;  // one value per column (null when not read)
     bool eod = false;
@@ -35,50 +35,6 @@ struct Query::Scan {
 };
 
 namespace {
-
-// The value type a column's values are read into.
-int column_value_type(int sql_type) {
-    switch (sql_type) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-            return VALUE_TYPE_STRING;
-        case SQL_NUMERIC:
-        case SQL_DECIMAL:
-            return VALUE_TYPE_NUMERIC;
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_BIT:
-        case SQL_TINYINT:
-            return VALUE_TYPE_INTEGER;
-        case SQL_FLOAT:
-        case SQL_REAL:
-        case SQL_DOUBLE:
-            return VALUE_TYPE_DOUBLE;
-        case SQL_DATE:
-        case SQL_TYPE_DATE:
-            return VALUE_TYPE_DATE;
-        case SQL_TIME:
-        case SQL_TYPE_TIME:
-            return VALUE_TYPE_TIME;
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_TIMESTAMP:
-            return VALUE_TYPE_TIMESTAMP;
-        case SQL_BIGINT:
-            return VALUE_TYPE_BIGINT;
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-            return VALUE_TYPE_BINARY;
-        case SQL_LONGVARCHAR:
-        case SQL_WLONGVARCHAR:
-            return VALUE_TYPE_LONGSTRING;
-        case SQL_LONGVARBINARY:
-            return VALUE_TYPE_LONGBINARY;
-        default:
-            return VALUE_TYPE_STRING;
-    }
-}
 
 CompareOp mirrored(CompareOp op) {
     switch (op) {
@@ -163,13 +119,15 @@ bool own_column(const void* node, int table_count, int* table, int* column) {
 // condition then stays with the engine).
 bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
     if (v->isnull) return false;
-    const int target = column_value_type(t.concise_type);
+    const int mapped = sql_to_value_type(t.concise_type);
+    const int target = mapped ? mapped : VALUE_TYPE_STRING;
     const int source = get_base_type(v->data_type);
     const bool text = source == VALUE_TYPE_STRING;
     switch (target) {
         case VALUE_TYPE_STRING:
             return text && copy_value(out, v) == 0;
         case VALUE_TYPE_INTEGER:
+        case VALUE_TYPE_BIT:
         case VALUE_TYPE_BIGINT:
         case VALUE_TYPE_DOUBLE:
         case VALUE_TYPE_NUMERIC: {
@@ -333,7 +291,9 @@ void Query::plan_conditions() {
                 conds.push_back(c);
             }
             Scan& s = *scans_[0];
-            if (s.cursor && s.cursor->can_or(s.ref->dal_tableinfo)) {
+            dal::SourceInfo info;
+            if (s.cursor && s.cursor->get_info(s.ref->dal_tableinfo, info) == DAL_SUCCESS &&
+                info.can_or) {
                 s.conditions = conds;
                 or_to_source_ = true;
             }
@@ -405,7 +365,12 @@ int Query::setup() {
                 "ISO 9075", "HY000", 0, "General error: derived tables are not supported yet");
             return -1;
         }
-        s->cursor = TableCursor::open(statement_.host());
+        dal::DataAccess* access = statement_.host().data_access();
+        if (!access) {
+            statement_.host().diag().post_origin("ISO 9075", "08003", 0, "Connection not open");
+            return -1;
+        }
+        s->cursor = access->open_iterator(statement_.host().diag());
         if (!s->cursor) return -1;
         scans_.push_back(std::move(s));
     }
@@ -425,7 +390,7 @@ int Query::start_table(size_t t) {
     }
     DALTABLEINFO& dti = s.ref->dal_tableinfo;
     if (s.conditions.empty()) {
-        return s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns, 0, nullptr);
+        return s.cursor->start_query(dti, s.ref->dal_columninfo, s.ref->pk_columns, 0, nullptr);
     }
     std::vector<QueryQualifier> quals;
     std::vector<Value*> values;
@@ -464,8 +429,9 @@ int Query::start_table(size_t t) {
         std::vector<QueryQualifier*> ptrs;
         for (QueryQualifier& q : quals) ptrs.push_back(&q);
         const int count = static_cast<int>(ptrs.size());
-        rc = s.cursor->start(dti, s.ref->dal_columninfo, s.ref->pk_columns,
-                             or_to_source_ ? -count : count, ptrs.empty() ? nullptr : ptrs.data());
+        rc = s.cursor->start_query(dti, s.ref->dal_columninfo, s.ref->pk_columns,
+                                   or_to_source_ ? -count : count,
+                                   ptrs.empty() ? nullptr : ptrs.data());
     }
     for (Value* v : values) release_value(v);
     return rc;
@@ -476,7 +442,7 @@ int Query::read_row(Scan& s) {
     for (size_t c = 0; c < s.row.size(); ++c) {
         Value* v = s.row[c];
         if (!v) continue;
-        int rc = s.cursor->read(static_cast<int>(c) + 1, s.ref->dal_columninfo[c], *v);
+        int rc = s.cursor->get_data(static_cast<int>(c) + 1, *v);
         if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
         if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
     }
