@@ -8,6 +8,7 @@ function that runs and gives the right answer.
 """
 import calendar
 import ctypes
+import xml.etree.ElementTree as ET
 import math
 import os
 import sys
@@ -87,6 +88,16 @@ def add_months(d, n):
     y, m = divmod(m, 12)
     day = min(d.day, calendar.monthrange(y, m + 1)[1])
     return d.replace(year=y, month=m + 1, day=day)
+
+
+def raw_records(sb, path, element):
+    """The records of a raw GET of the sandbox, each a dict of its direct
+    children's text."""
+    status, _, body = sb.api("GET", path)
+    if status != 200:
+        raise AssertionError("raw GET %s: %d" % (path, status))
+    return [{child.tag: child.text for child in rec if len(child) == 0}
+            for rec in ET.fromstring(body).iter(element)]
 
 
 def ts_literal(t):
@@ -688,6 +699,51 @@ class Functions(unittest.TestCase):
              "FORMAT unknown argument for datetime source"),
             ("{fn FORMAT('abc', 'Fixed')}", "HY000", "FORMAT invalid source type"),
         ])
+
+    # Functions over table rows, compared with the sandbox's own records.
+
+    def test_functions_of_row_values(self):
+        raw = {c["ContactID"]: c for c in
+               raw_records(self.sb, "Contacts?includeArchived=true", "Contact")}
+        rows = self.cur.execute(
+            "SELECT ContactID, {fn UCASE(Name)}, {fn CHAR_LENGTH(Name)}, {fn LEFT(Name, 3)},"
+            " {fn IFNULL(FirstName, '-')}, {fn ISNULL(FirstName)}, {fn LOCATE('e', Name)},"
+            " {fn CONCAT(Name, '!')} FROM Contacts").fetchall()
+        self.assertGreater(len(rows), 10)
+        self.assertTrue(any(not r[1].isascii() for r in rows), "some names are not ASCII")
+        for r in rows:
+            c = raw[r[0]]
+            name, first = c["Name"], c.get("FirstName")
+            self.assertEqual(list(r[1:]), [
+                ascii_upper(name), len(name), name[:3], first if first is not None else "-",
+                1 if first is None else 0, name.find("e") + 1, name.rstrip(" ") + "!",
+            ])
+        # A condition on a function's result.
+        prefix = rows[0][3][:2]
+        got = self.cur.execute("SELECT ContactID FROM Contacts WHERE {fn LEFT(Name, 2)} = %s"
+                               % sql_text(prefix)).fetchall()
+        expected = sorted(r[0] for r in rows if raw[r[0]]["Name"][:2] == prefix)
+        self.assertEqual(sorted(g[0] for g in got), expected)
+
+    def test_date_functions_of_row_values(self):
+        raw = {i["InvoiceID"]: i for i in raw_records(self.sb, "Invoices", "Invoice")}
+        rows = self.cur.execute(
+            'SELECT InvoiceID, {fn YEAR("Date")}, {fn MONTHNAME("Date")}, {fn DAYOFWEEK("Date")},'
+            ' {fn TIMESTAMPDIFF(SQL_TSI_DAY, "Date", DateDue)},'
+            ' {fn TIMESTAMPADD(SQL_TSI_MONTH, 1, "Date")} FROM Invoices'
+            ' WHERE {fn QUARTER("Date")} IN (1, 4)').fetchall()
+        def day(text):  # noqa: E306
+            return date.fromisoformat(text[:10]) if text else None
+        expected_ids = sorted(k for k, i in raw.items()
+                              if i.get("Date") and (day(i["Date"]).month - 1) // 3 + 1 in (1, 4))
+        self.assertGreater(len(expected_ids), 0)
+        self.assertEqual(sorted(r[0] for r in rows), expected_ids)
+        for r in rows:
+            d, due = day(raw[r[0]]["Date"]), day(raw[r[0]].get("DueDate"))
+            self.assertEqual(list(r[1:]), [
+                d.year, calendar.month_name[d.month], dayofweek(d),
+                (due - d).days if due else None, add_months(d, 1),
+            ])
 
     # SQLGetInfo's bitmasks against the functions themselves.
 
