@@ -347,38 +347,43 @@ ValuePtr fn_timestampadd(Call& c) {
         if (clock_unit && type == VALUE_TYPE_TIME) result = SQL_TYPE_TIME;
         if (!clock_unit && unit != Unit::none && type == VALUE_TYPE_DATE) result = SQL_TYPE_DATE;
     }
-    int64_t n = c.bigint(1);
-    // Beyond this no unit stays within the calendar's ten thousand years.
-    if (n > 1000000000000000LL || n < -1000000000000000LL) overflow();
+    // Amounts beyond the calendar's ten thousand years overflow; the limits
+    // also keep the products below within 64 bits.
+    constexpr int64_t max_seconds = 10000LL * 366 * 86400;
+    constexpr int64_t max_months = 10000LL * 12;
+    const int64_t n = c.bigint(1);
+    auto within = [](int64_t amount, int64_t per, int64_t limit) {
+        if (amount > limit / per || amount < -(limit / per)) overflow();
+        return amount * per;
+    };
     int64_t seconds = 0, nanos = 0, days = 0, months = 0;
     switch (unit) {
         case Unit::frac:
             nanos = n;
             break;
         case Unit::second:
-            seconds = n;
+            seconds = within(n, 1, max_seconds);
             break;
         case Unit::minute:
-            seconds = 60 * n;
+            seconds = within(n, 60, max_seconds);
             break;
         case Unit::hour:
-            seconds = 3600 * n;
+            seconds = within(n, 3600, max_seconds);
             break;
         case Unit::day:
-            days = n;
+            days = within(n, 1, max_seconds / 86400);
             break;
         case Unit::week:
-            days = 7 * n;
+            days = within(n, 7, max_seconds / 86400);
             break;
         case Unit::month:
-            months = n;
+            months = within(n, 1, max_months);
             break;
         case Unit::quarter:
-            months = 3 * n;
+            months = within(n, 3, max_months);
             break;
         case Unit::year:
-            if (n > INT64_MAX / 12 || n < INT64_MIN / 12) overflow();
-            months = 12 * n;
+            months = within(n, 12, max_months);
             break;
         case Unit::none:
             break;

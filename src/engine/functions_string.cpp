@@ -198,10 +198,11 @@ ValuePtr fn_insert(Call& c) {
     std::string s_text = c.text(0), t_text = c.text(3);
     Chars s(rtrim_blanks(s_text));
     std::string_view t = rtrim_blanks(t_text);
-    int64_t start = std::max<int64_t>(c.bigint(1), 1);
-    int64_t n = std::max<int64_t>(c.bigint(2), 0);
-    const auto before = static_cast<size_t>(std::min<int64_t>(start - 1, s.size()));
-    const auto after = static_cast<size_t>(std::min<int64_t>(start - 1 + n, s.size()));
+    const auto size = static_cast<int64_t>(s.size());
+    const int64_t start = std::clamp<int64_t>(c.bigint(1), 1, size + 1);
+    const int64_t n = std::clamp<int64_t>(c.bigint(2), 0, size);
+    const auto before = static_cast<size_t>(start - 1);
+    const auto after = static_cast<size_t>(std::min(start - 1 + n, size));
     std::string out(s.sub(0, before));
     out += t;
     out += s.sub(std::max(after, before), s.size());
@@ -314,10 +315,11 @@ ValuePtr fn_substring(Call& c) {
     Chars s(rtrim_blanks(text));
     int64_t start = c.bigint(1);
     if (start < 1 || start > static_cast<int64_t>(s.size())) return c.string("");
-    int64_t n = c.has(2) ? c.bigint(2) : 0;
+    const auto size = static_cast<int64_t>(s.size());
+    const int64_t n = c.has(2) ? std::min(c.bigint(2), size) : 0;
     if (n < 0) return c.string("");
-    size_t from = static_cast<size_t>(start - 1);
-    size_t to = n == 0 ? s.size() : static_cast<size_t>(std::min<int64_t>(start - 1 + n, s.size()));
+    const auto from = static_cast<size_t>(start - 1);
+    const auto to = n == 0 ? s.size() : static_cast<size_t>(std::min(start - 1 + n, size));
     return c.string(s.sub(from, to));
 }
 

@@ -274,4 +274,36 @@ TEST(Functions, ResultTypesFollowTheTable) {
                });
 }
 
+// Counts far beyond the text or the calendar give a clear answer or error.
+TEST(Functions, ExtremeCountsNeitherWrapNorCrash) {
+    Context ctx;
+    check(ctx,
+          {
+              {"{fn INSERT('abc', 9223372036854775807, 9223372036854775807, 'x')}", "STRING abcx"},
+              {"{fn INSERT('abc', -9223372036854775807, 2, 'x')}", "STRING xc"},
+              {"{fn SUBSTRING('abc', 2, 9223372036854775807)}", "STRING bc"},
+              {"{fn LEFT('abc', 9223372036854775807)}", "STRING abc"},
+              {"{fn RIGHT('abc', 1e300)}", "STRING abc"},
+              {"{fn LOCATE('a', 'abc', 9223372036854775807)}", "INTEGER 0"},
+              {"{fn REPEAT('ab', 9223372036854775807)}", "ERROR HY001 Memory allocation error"},
+              {"{fn TIMESTAMPADD(SQL_TSI_WEEK, 9223372036854775807, {d '2024-01-01'})}",
+               "ERROR 22008 Datetime field overflow"},
+              {"{fn TIMESTAMPADD(SQL_TSI_SECOND, -9223372036854775807, {ts '2024-01-01 "
+               "00:00:00'})}",
+               "ERROR 22008 Datetime field overflow"},
+              {"{fn TIMESTAMPADD(SQL_TSI_DAY, 1e300, {d '2024-01-01'})}",
+               "ERROR 22008 Datetime field overflow"},
+              {"{fn TIMESTAMPADD(SQL_TSI_YEAR, 7975, {d '2024-01-01'})}", "DATE 9999-01-01"},
+              {"{fn TIMESTAMPADD(SQL_TSI_YEAR, 7976, {d '2024-01-01'})}",
+               "ERROR 22008 Datetime field overflow"},
+              {"{fn TIMESTAMPDIFF(SQL_TSI_SECOND, {d '0001-01-01'}, {d '9999-12-31'})}",
+               "ERROR 22003 Numeric value out of range"},
+              {"{fn TIMESTAMPDIFF(SQL_TSI_DAY, {d '0001-01-01'}, {d '9999-12-31'})}",
+               "INTEGER 3652058"},
+              {"{fn CHAR(9223372036854775807)}", "NULL"},
+              {"{fn SPACE(-9223372036854775807)}", "STRING "},
+              {"{fn VAL('&H7FFFFFFFFFFFFFFFFFFFFF')}", "DOUBLE 9.223372036854776e+18"},
+          });
+}
+
 }  // namespace
