@@ -248,24 +248,14 @@ ValuePtr fn_format(Call& c) {
     raise("HY000", "FORMAT invalid source type");
 }
 
-Impl system_function(int id) {
-    switch (id) {
-        case 17:
-            return fn_database;
-        case 28:
-            return fn_ifnull;
-        case 66:
-            return fn_user;
-        case 74:
-            return fn_format;
-        case 75:
-            return fn_isnull;
-        case 77:
-            return fn_str;
-        default:
-            return nullptr;
-    }
-}
+const Implementation system_functions_table[] = {
+    {17, fn_database},  // DATABASE
+    {28, fn_ifnull},    // IFNULL
+    {66, fn_user},      // USER
+    {74, fn_format},    // FORMAT
+    {75, fn_isnull},    // ISNULL
+    {77, fn_str},       // STR
+};
 
 // The value type of the function's result, for a NULL result.
 int result_value_type(const Call& c) {
@@ -291,10 +281,16 @@ int result_value_type(const Call& c) {
     return 0;
 }
 
+Impl find_implementation(int id) {
+    for (auto family : {string_functions(), numeric_functions(), datetime_functions(),
+                        std::span<const Implementation>(system_functions_table)})
+        for (const Implementation& i : family)
+            if (i.id == id) return i.impl;
+    return nullptr;
+}
+
 ValuePtr run(Call& c) {
-    Impl impl = nullptr;
-    for (auto family : {string_function, numeric_function, datetime_function, system_function})
-        if (!impl) impl = family(c.id());
+    Impl impl = find_implementation(c.id());
     if (!impl) raise("HYC00", "Scalar function not supported");
     // A NULL argument gives a NULL result; LOCATE reads a NULL start as 1.
     for (size_t i = 0; i < c.count(); ++i) {
@@ -308,6 +304,10 @@ ValuePtr run(Call& c) {
 }  // namespace cv_fn
 
 namespace engine {
+
+bool scalar_function_implemented(int id) {
+    return cv_fn::find_implementation(id) != nullptr;
+}
 
 Value* run_scalar_function(EvalContext& ctx, const ScalarFunction& f,
                            std::span<Value* const> args) {

@@ -16,4 +16,8 @@ namespace engine {
 // to ctx.diagnostics() (return code -1).
 Value* run_scalar_function(EvalContext& ctx, const ScalarFunction& f, std::span<Value* const> args);
 
+// Whether the function of that number (sql/functions.h) has an
+// implementation. CONVERT has none: the parser turns it into a CAST.
+bool scalar_function_implemented(int id);
+
 }  // namespace engine

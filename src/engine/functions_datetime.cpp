@@ -432,56 +432,35 @@ ValuePtr fn_cdate(Call& c) {
     return c.timestamp_result(SQL_TIMESTAMP_STRUCT{});
 }
 
+const Implementation datetime_functions_table[] = {
+    {14, fn_curdate},        // CURDATE, CURRENT_DATE
+    {15, fn_curtime},        // CURTIME, CURRENT_TIME
+    {16, fn_now},            // CURRENT_TIMESTAMP
+    {41, fn_now},            // NOW
+    {18, fn_dayname},        // DAYNAME
+    {19, fn_dayofmonth},     // DAYOFMONTH
+    {20, fn_dayofweek},      // DAYOFWEEK, WEEKDAY
+    {21, fn_dayofyear},      // DAYOFYEAR
+    {25, fn_extract},        // EXTRACT
+    {27, fn_hour},           // HOUR
+    {37, fn_minute},         // MINUTE
+    {39, fn_month},          // MONTH
+    {40, fn_monthname},      // MONTHNAME
+    {46, fn_quarter},        // QUARTER
+    {54, fn_second},         // SECOND
+    {62, fn_timestampadd},   // TIMESTAMPADD
+    {63, fn_timestampdiff},  // TIMESTAMPDIFF
+    {67, fn_week},           // WEEK
+    {68, fn_year},           // YEAR
+    {70, fn_datediff},       // DATEDIFF
+    {72, fn_cdate},          // CDATE
+    {73, fn_datepart},       // DATEPART
+};
+
 }  // namespace
 
-Impl datetime_function(int id) {
-    switch (id) {
-        case 14:
-            return fn_curdate;
-        case 15:
-            return fn_curtime;
-        case 16:
-        case 41:
-            return fn_now;
-        case 18:
-            return fn_dayname;
-        case 19:
-            return fn_dayofmonth;
-        case 20:
-            return fn_dayofweek;
-        case 21:
-            return fn_dayofyear;
-        case 25:
-            return fn_extract;
-        case 27:
-            return fn_hour;
-        case 37:
-            return fn_minute;
-        case 39:
-            return fn_month;
-        case 40:
-            return fn_monthname;
-        case 46:
-            return fn_quarter;
-        case 54:
-            return fn_second;
-        case 62:
-            return fn_timestampadd;
-        case 63:
-            return fn_timestampdiff;
-        case 67:
-            return fn_week;
-        case 68:
-            return fn_year;
-        case 70:
-            return fn_datediff;
-        case 72:
-            return fn_cdate;
-        case 73:
-            return fn_datepart;
-        default:
-            return nullptr;
-    }
+std::span<const Implementation> datetime_functions() {
+    return datetime_functions_table;
 }
 
 }  // namespace cv_fn

@@ -74,10 +74,18 @@ class Call {
 
 using Impl = ValuePtr (*)(Call&);
 
-// Implementations by function number, null when the family has none.
-Impl string_function(int id);
-Impl numeric_function(int id);
-Impl datetime_function(int id);
+// One implementation, by the function's number in the function table
+// (several names share a number, and the SQL-92 keyword forms have their
+// own negative numbers).
+struct Implementation {
+    int id;
+    Impl impl;
+};
+
+// Each family's implementations.
+std::span<const Implementation> string_functions();
+std::span<const Implementation> numeric_functions();
+std::span<const Implementation> datetime_functions();
 
 // UTF-8: the byte offset of every character's start, then the length. A
 // byte that does not begin a well-formed sequence is one character.

@@ -203,67 +203,40 @@ ValuePtr fn_val(Call& c) {
     return c.double_result(number.empty() ? 0 : std::strtod(number.c_str(), nullptr));
 }
 
+const Implementation numeric_functions_table[] = {
+    {0, fn_abs},        // ABS
+    {1, fn_acos},       // ACOS
+    {3, fn_asin},       // ASIN
+    {4, fn_atan},       // ATAN
+    {5, fn_atan2},      // ATAN2
+    {7, fn_ceiling},    // CEILING
+    {12, fn_cos},       // COS
+    {13, fn_cot},       // COT
+    {22, fn_degrees},   // DEGREES
+    {24, fn_exp},       // EXP
+    {26, fn_floor},     // FLOOR
+    {34, fn_log},       // LOG
+    {35, fn_log10},     // LOG10
+    {38, fn_mod},       // MOD
+    {43, fn_pi},        // PI
+    {45, fn_power},     // POWER
+    {47, fn_radians},   // RADIANS
+    {48, fn_rand},      // RAND
+    {52, fn_round},     // ROUND
+    {55, fn_sign},      // SIGN
+    {56, fn_sin},       // SIN
+    {59, fn_sqrt},      // SQRT
+    {61, fn_tan},       // TAN
+    {64, fn_truncate},  // TRUNCATE
+    {69, fn_ccur},      // CCUR
+    {71, fn_val},       // VAL
+    {76, fn_int},       // INT
+};
+
 }  // namespace
 
-Impl numeric_function(int id) {
-    switch (id) {
-        case 0:
-            return fn_abs;
-        case 1:
-            return fn_acos;
-        case 3:
-            return fn_asin;
-        case 4:
-            return fn_atan;
-        case 5:
-            return fn_atan2;
-        case 7:
-            return fn_ceiling;
-        case 12:
-            return fn_cos;
-        case 13:
-            return fn_cot;
-        case 22:
-            return fn_degrees;
-        case 24:
-            return fn_exp;
-        case 26:
-            return fn_floor;
-        case 34:
-            return fn_log;
-        case 35:
-            return fn_log10;
-        case 38:
-            return fn_mod;
-        case 43:
-            return fn_pi;
-        case 45:
-            return fn_power;
-        case 47:
-            return fn_radians;
-        case 48:
-            return fn_rand;
-        case 52:
-            return fn_round;
-        case 55:
-            return fn_sign;
-        case 56:
-            return fn_sin;
-        case 59:
-            return fn_sqrt;
-        case 61:
-            return fn_tan;
-        case 64:
-            return fn_truncate;
-        case 69:
-            return fn_ccur;
-        case 71:
-            return fn_val;
-        case 76:
-            return fn_int;
-        default:
-            return nullptr;
-    }
+std::span<const Implementation> numeric_functions() {
+    return numeric_functions_table;
 }
 
 }  // namespace cv_fn

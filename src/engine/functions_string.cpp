@@ -344,66 +344,43 @@ ValuePtr fn_trim(Call& c) {
     return c.string(s);
 }
 
+const Implementation string_functions_table[] = {
+    {2, fn_ascii},       // ASCII
+    {6, fn_bit_length},  // BIT_LENGTH
+    {SQL_SCALAR_BIT_LENGTH, fn_bit_length},
+    {8, fn_char},         // CHAR
+    {9, fn_char_length},  // CHARACTER_LENGTH, CHAR_LENGTH
+    {SQL_SCALAR_CHAR_LENGTH, fn_char_length},
+    {10, fn_concat},      // CONCAT
+    {23, fn_difference},  // DIFFERENCE
+    {29, fn_insert},      // INSERT
+    {30, fn_lower},       // LCASE, LOWER
+    {SQL_SCALAR_LOWER, fn_lower},
+    {31, fn_left},          // LEFT
+    {32, fn_length},        // LEN, LENGTH
+    {33, fn_locate},        // LOCATE
+    {36, fn_ltrim},         // LTRIM
+    {42, fn_octet_length},  // OCTET_LENGTH
+    {SQL_SCALAR_OCTET_LENGTH, fn_octet_length},
+    {44, fn_position},  // POSITION
+    {SQL_SCALAR_POSITION, fn_position},
+    {49, fn_repeat},     // REPEAT
+    {50, fn_replace},    // REPLACE
+    {51, fn_right},      // RIGHT
+    {53, fn_rtrim},      // RTRIM
+    {57, fn_soundex},    // SOUNDEX
+    {58, fn_space},      // SPACE
+    {60, fn_substring},  // SUBSTRING, SUBSTR, MID
+    {SQL_SCALAR_SUBSTRING, fn_substring},
+    {65, fn_upper},  // UCASE, UPPER
+    {SQL_SCALAR_UPPER, fn_upper},
+    {SQL_SCALAR_TRIM, fn_trim},
+};
+
 }  // namespace
 
-Impl string_function(int id) {
-    switch (id) {
-        case 2:
-            return fn_ascii;
-        case 6:
-        case SQL_SCALAR_BIT_LENGTH:
-            return fn_bit_length;
-        case 8:
-            return fn_char;
-        case 9:
-        case SQL_SCALAR_CHAR_LENGTH:
-            return fn_char_length;
-        case 10:
-            return fn_concat;
-        case 23:
-            return fn_difference;
-        case 29:
-            return fn_insert;
-        case 30:
-        case SQL_SCALAR_LOWER:
-            return fn_lower;
-        case 31:
-            return fn_left;
-        case 32:
-            return fn_length;
-        case 33:
-            return fn_locate;
-        case 36:
-            return fn_ltrim;
-        case 42:
-        case SQL_SCALAR_OCTET_LENGTH:
-            return fn_octet_length;
-        case 44:
-        case SQL_SCALAR_POSITION:
-            return fn_position;
-        case 49:
-            return fn_repeat;
-        case 50:
-            return fn_replace;
-        case 51:
-            return fn_right;
-        case 53:
-            return fn_rtrim;
-        case 57:
-            return fn_soundex;
-        case 58:
-            return fn_space;
-        case 60:
-        case SQL_SCALAR_SUBSTRING:
-            return fn_substring;
-        case 65:
-        case SQL_SCALAR_UPPER:
-            return fn_upper;
-        case SQL_SCALAR_TRIM:
-            return fn_trim;
-        default:
-            return nullptr;
-    }
+std::span<const Implementation> string_functions() {
+    return string_functions_table;
 }
 
 }  // namespace cv_fn

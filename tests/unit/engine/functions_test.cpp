@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/eval.h"
+#include "sql/functions.h"
 #include "sql/sql92.h"
 #include "support/longbuf.h"
 #include "support/numeric.h"
@@ -159,6 +160,21 @@ struct Case {
 
 void check(Context& ctx, const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(run(ctx, c.expr), c.expected) << c.expr;
+}
+
+// Every number of the function table runs (CONVERT becomes a CAST when
+// parsed), and so does TRIM, which has no table entry.
+TEST(Functions, EveryTableEntryHasAnImplementation) {
+    int numbered = 0, keyword = 0;
+    for (int id = -99; id < 100; ++id) {
+        const FUNCTION* f = sql92_get_function_info(id);
+        if (!f) continue;
+        (id < 0 ? keyword : numbered)++;
+        EXPECT_EQ(engine::scalar_function_implemented(id), id != SQL_FUNC_CONVERT) << f->name;
+    }
+    EXPECT_EQ(numbered, 78);
+    EXPECT_EQ(keyword, 7);
+    EXPECT_TRUE(engine::scalar_function_implemented(SQL_SCALAR_TRIM));
 }
 
 TEST(Functions, ParametersAsArguments) {
