@@ -698,6 +698,18 @@ class Functions(unittest.TestCase):
             ("{fn FORMAT({d '2024-01-01'}, 'zz')}", "HY000",
              "FORMAT unknown argument for datetime source"),
             ("{fn FORMAT('abc', 'Fixed')}", "HY000", "FORMAT invalid source type"),
+            # Checked before anything runs: argument types and counts, names.
+            ("{fn UCASE(1)}", "HY000", "argument 1 to UCASE() invalid type"),
+            ("{fn MONTH('2024-01-01')}", "HY000", "argument 1 to MONTH() invalid type"),
+            ("{fn MOD(5, {d '2024-01-01'})}", "HY000", "argument 2 to MOD() invalid type"),
+            ("{fn TIMESTAMPADD(SQL_TSI_DAYS, 1, {d '2024-01-01'})}", "HY000",
+             "First argument to TIMESTAPADD must be a interval specifier not 'SQL_TSI_DAYS'"),
+            ("{fn TIMESTAMPADD('SQL_TSI_DAY', 1, {d '2024-01-01'})}", "HY000",
+             "First argument to TIMESTAPADD must be a interval specifier"),
+            ("{fn LEFT('abc')}", "42000", "incorrect number of arguments to LEFT()"),
+            ("{fn SUBSTRING('abc', 2)}", "42000", "incorrect number of arguments to SUBSTRING()"),
+            ("{fn PI(1)}", "42000", "incorrect number of arguments to PI()"),
+            ("{fn NOSUCH(1)}", "42000", "unknown function name NOSUCH"),
         ])
 
     # Functions over table rows, compared with the sandbox's own records.
