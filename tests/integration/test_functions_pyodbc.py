@@ -757,6 +757,21 @@ class Functions(unittest.TestCase):
                 (due - d).days if due else None, add_months(d, 1),
             ])
 
+    def test_functions_with_aggregates(self):
+        invoices = raw_records(self.sb, "Invoices", "Invoice")
+        totals = [Decimal(i["Total"]) for i in invoices]
+        row = self.cur.execute(
+            "SELECT MAX({fn CHAR_LENGTH(InvoiceNumber)}), SUM({fn ABS(Total)}),"
+            " {fn ROUND(AVG(Total), 2)}, {fn IFNULL(MAX(Url), MIN(InvoiceNumber))}"
+            " FROM Invoices").fetchone()
+        numbers = [i["InvoiceNumber"] for i in invoices if i.get("InvoiceNumber") is not None]
+        self.assertEqual(row[0], max(len(n) for n in numbers))
+        self.assertEqual(Decimal(row[1]), sum(abs(t) for t in totals))
+        avg = float(sum(totals) / len(totals))
+        self.assertTrue(math.isclose(row[2], math.floor(avg * 100 + 0.5) / 100, rel_tol=1e-12))
+        urls = [i["Url"] for i in invoices if i.get("Url")]
+        self.assertEqual(row[3], max(urls) if urls else min(numbers))
+
     # SQLGetInfo's bitmasks against the functions themselves.
 
     # Bit -> (a call that uses the function, its expected value), per info type.
