@@ -25,7 +25,8 @@ struct FnError {
 };
 
 [[noreturn]] void raise(const char* sqlstate, std::string text);
-// The shared text of a failed argument check on an unusable value.
+// HY000 "DOMAIN error": an argument outside the function's domain (ACOS(2),
+// LOG(0), SQRT(-1), ...).
 [[noreturn]] void domain_error();
 
 // One call of one function.
