@@ -8,13 +8,12 @@
 // (IFNULL, ISNULL, STR, INT, CDATE, FORMAT) evaluate it themselves through
 // the evaluator. Errors are thrown as FnError and posted here.
 //
-// Where the text of a function's definition would misbehave, the sound form
-// is built: lengths and positions count characters, not bytes; ASCII and
-// CHAR work with Unicode code points (CHAR of a number that is no character
-// is NULL); PI() is the double nearest pi; EXTRACT of an interval gives the
-// field (MONTH of 1-02 is 2); whole months between two timestamps are
-// calendar months; SQL_TSI_FRAC_SECOND counts nanoseconds and refuses a
-// difference that does not fit the integer result.
+// Choices worth knowing: lengths and positions count characters, not
+// bytes; ASCII and CHAR work with Unicode code points (CHAR of a number that
+// is no character is NULL); PI() is the double nearest pi; EXTRACT of an
+// interval gives the field (MONTH of 1-02 is 2); whole months between two
+// timestamps are calendar months; SQL_TSI_FRAC_SECOND counts nanoseconds
+// and refuses a difference that does not fit the integer result.
 #include "engine/functions.h"
 
 #include <cstring>
