@@ -163,8 +163,13 @@ ValuePtr fn_second(Call& c) {
 // fields and a time no calendar fields (0); an interval gives its field.
 ValuePtr fn_extract(Call& c) {
     static const char* const names[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
-    const int field = std::atoi(c.word(0).c_str());
-    if (field < 0 || field > 5) raise("HY000", "Invalid EXTRACT field");
+    // The parser hands the field over as its number; a name is taken too.
+    const std::string word = c.word(0);
+    int field = -1;
+    if (word.size() == 1 && word[0] >= '0' && word[0] <= '5') field = word[0] - '0';
+    for (int i = 0; i < 6; ++i)
+        if (word == names[i]) field = i;
+    if (field < 0) raise("HY000", "Cannot extract " + word);
     const Value& v = c.arg(1);
     const int type = get_base_type(v.data_type);
     if (type == VALUE_TYPE_INTERVAL_YEAR || type == VALUE_TYPE_INTERVAL_DAY) {

@@ -682,6 +682,7 @@ class Functions(unittest.TestCase):
              "Cannot extract SECOND from INTERVAL YEAR/MONTH"),
             ("{fn EXTRACT(YEAR FROM INTERVAL '3' DAY)}", "HY000",
              "Cannot extract YEAR/MONTH from INTERVAL DAY"),
+            ("{fn EXTRACT(WEEK FROM {d '2024-01-01'})}", "HY000", "Cannot extract WEEK"),
             ("{fn TIMESTAMPADD(SQL_TSI_YEAR, 9000, {d '2024-01-01'})}", "22008",
              "Datetime field overflow"),
             ("{fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, {d '2024-01-01'}, {d '2024-01-02'})}",
