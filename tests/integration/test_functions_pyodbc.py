@@ -442,7 +442,6 @@ class Functions(unittest.TestCase):
                     ("{fn DATEPART('w', %s)}" % lit, dayofweek(d)),
                     ("{fn DATEPART('ww', %s)}" % lit, week(d)),
                 ]
-        t = datetime(2024, 2, 29, 13, 45, 59)
         for lit, (h, m, s) in [("{ts '2024-02-29 13:45:59'}", (13, 45, 59)),
                                ("{t '23:59:58'}", (23, 59, 58)), ("{d '2024-02-29'}", (0, 0, 0))]:
             cases += [
@@ -470,7 +469,6 @@ class Functions(unittest.TestCase):
             ("{fn EXTRACT(DAY FROM INTERVAL '50' HOUR)}", 2),
             ("{fn EXTRACT(DAY FROM INTERVAL -'2 03' DAY TO HOUR)}", -2),
         ]
-        self.assertEqual(t.hour, 13)
         self.check_cases(cases)
 
     def test_timestampadd(self):
@@ -566,7 +564,8 @@ class Functions(unittest.TestCase):
             ("{fn TIMESTAMPDIFF(SQL_TSI_MONTH, {ts '2024-01-29 10:00:00'},"
              " {ts '2024-02-29 10:00:00'})}", 1),
             ("{fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, %s, %s)}"
-             % (ts_literal(datetime(2024, 1, 1)), ts_literal(datetime(2024, 1, 1, 0, 0, 1, 500000))),
+             % (ts_literal(datetime(2024, 1, 1)),
+                ts_literal(datetime(2024, 1, 1, 0, 0, 1, 500000))),
              1500000000),
             ("{fn TIMESTAMPDIFF(SQL_TSI_SECOND, {d '2024-03-01'}, {d '2024-02-28'})}",
              -2 * 86400),
