@@ -346,7 +346,11 @@ bool build_request(const table_info& t, int count, QueryQualifier** qualifiers, 
         }
         if (seen) continue;
         out->params.emplace_back(c->column_xpath, text);
-        out->opening += element_line(c->column_xpath, text);
+        // A date is sent as the day; every record echoes the value itself,
+        // so that the condition still holds for a timestamp with a time.
+        const bool dated = c->type == SQL_TYPE_DATE || c->type == SQL_TYPE_TIMESTAMP;
+        out->opening +=
+            element_line(c->column_xpath, dated ? xero_value_as_text_key(qq->value) : text);
     }
     return true;
 }

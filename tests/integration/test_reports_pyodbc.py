@@ -133,6 +133,23 @@ class ReportsThroughPyodbc(unittest.TestCase):
         total = next(r for r in body if r["Account"] == "Total")
         self.assertEqual((money(total["Value1"]), money(total["Value2"])), (debit, credit))
 
+    def test_date_parameters_are_sent_as_days(self):
+        # (condition, parameter sent, value every row reads back)
+        cases = [
+            ("\"Date\" = {ts '2025-06-30 10:30:00'}", "2025-06-30", datetime(2025, 6, 30, 10, 30)),
+            ("\"Date\" = '2025-03-31'", "2025-03-31", datetime(2025, 3, 31)),
+            ("{d '2024-12-31'} = \"Date\"", "2024-12-31", datetime(2024, 12, 31)),
+        ]
+        for condition, sent, echoed in cases:
+            with self.subTest(condition=condition):
+                rows, calls = self.run_sql(
+                    "SELECT \"Date\", Account FROM TrialBalance WHERE " + condition)
+                self.assertEqual([c["params"] for c in calls], [{"Date": sent}])
+                _, raw = raw_report(self.sb, "Reports/TrialBalance?date=" + sent)
+                self.assertEqual([r["Account"] for r in rows],
+                                 [cells[0] for _, cells, _, _ in raw if cells[0]])
+                self.assertEqual({r["Date"] for r in rows}, {echoed})
+
     def test_profit_and_loss_totals_are_the_sums_of_their_sections(self):
         rows, calls = self.run_sql(
             "SELECT Title, Category, Value1, AccountId FROM ProfitAndLoss "
