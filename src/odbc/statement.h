@@ -27,6 +27,10 @@ void release_exec(Handle_Stmt* stmt);
 // Frees the statement's parse and its exec list.
 void discard_parse(Handle_Stmt* stmt);
 
+// Executes the current exec node with the bound parameters (the engine's
+// results: 0, 1, 100, -1); used by SQLExecute, SQLExecDirect and SQLParamData.
+int run_execution(Handle_Stmt* stmt);
+
 // The internal forms. They expect a checked handle whose diagnostics the
 // entry point has cleared.
 SQLRETURN prepare(Handle_Stmt* stmt, const char* text, SQLINTEGER length);
