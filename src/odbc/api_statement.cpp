@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
+#include "odbc/param.h"
 #include "odbc/statement.h"
 #include "odbc/wide.h"
 
@@ -65,6 +66,7 @@ SQLRETURN exec_direct_entry(Handle_Stmt* stmt, const char* text, SQLINTEGER leng
     // Text is taken in on the caller's thread; the execution runs on a worker.
     SQLRETURN rc = odbc::prepare_for_direct(stmt, text, length);
     if (rc == SQL_ERROR) return rc;
+    if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECDIRECT) == 1) return SQL_NEED_DATA;
     return static_cast<SQLRETURN>(
         start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
 }
@@ -73,6 +75,7 @@ SQLRETURN execute_entry(Handle_Stmt* stmt) {
     if (!stmt->async_enable) return odbc::execute(stmt);
     if (stmt_state_transition(0, stmt, SQL_API_SQLEXECUTE) != 0) return SQL_ERROR;
     odbc::release_exec(stmt);
+    if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECUTE) == 1) return SQL_NEED_DATA;
     return static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECUTE, run_on_worker));
 }
 
