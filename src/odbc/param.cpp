@@ -169,7 +169,10 @@ int copy_apd_to_ipd(Handle_Stmt* stmt, int offset) {
             // given any data is NULL.
             if (!p.value || p.value->data_type == VALUE_DATA_AT_EXEC) {
                 if (!p.value) p.value = NewValue(ipd->memhandle);
-                if (!p.value) throw std::bad_alloc();
+                if (!p.value) {
+                    (void)PostStandard(stmt->error_header, SQL_ERROR_HY001);
+                    return -1;
+                }
                 set_value_to_null(p.value);
             }
             continue;
@@ -458,7 +461,7 @@ SQLRETURN param_data(Handle_Stmt* stmt, SQLPOINTER* value) {
         void* token = apd->fields[wanted].data_ptr;
         if (value) *value = token;
         Value* marker = NewValue(ipd->memhandle);
-        if (!marker) throw std::bad_alloc();
+        if (!marker) return POST_ERROR(stmt->error_header, SQL_ERROR_HY001);
         marker->data_type = VALUE_DATA_AT_EXEC;
         marker->isnull = 0;
         ipd->fields[wanted].value = marker;
