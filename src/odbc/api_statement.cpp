@@ -26,7 +26,7 @@ SQLRETURN on_stmt(SQLHSTMT handle, int function, Body&& body) {
 
 // The worker of an asynchronous execution.
 int run_on_worker(Handle_Stmt* stmt) {
-    int rc = odbc::run_execution(stmt);
+    int rc = odbc::run_current(stmt);
     return rc < 0 ? SQL_ERROR : rc;
 }
 

@@ -472,7 +472,7 @@ SQLRETURN param_data(Handle_Stmt* stmt, SQLPOINTER* value) {
     // Every piece is in: execute.
     const int entered = stmt->need_data_entered_from_op;
     if (stmt_state_transition(1, stmt, SQL_API_SQLPARAMDATA, 1, 0) != 0) return SQL_ERROR;
-    int r = run_execution(stmt);
+    int r = run_current(stmt);
     if (r < 0) {
         if (entered == SQL_API_SQLEXECDIRECT) discard_parse(stmt);
         (void)stmt_state_transition(1, stmt, STATE_EVENT_DATA_AT_EXEC_FAILED);

@@ -214,8 +214,9 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
     return SQL_SUCCESS;
 }
 
-// Runs the current exec node: 0, 1, 100 or -1 (the engine's results).
-int run(Handle_Stmt* stmt) {
+}  // namespace
+
+int run_current(Handle_Stmt* stmt) {
     engine::Statement& es = engine_statement(stmt);
     stmt->param_offset = 0;
     stmt->row_count = 0;
@@ -231,11 +232,12 @@ int run(Handle_Stmt* stmt) {
     return rc == 0 ? converted : rc;
 }
 
-}  // namespace
-
-int run_execution(Handle_Stmt* stmt) {
-    return run(stmt);
+namespace {
+int run(Handle_Stmt* stmt) {
+    return run_current(stmt);
 }
+
+}  // namespace
 
 void release_exec(Handle_Stmt* stmt) {
     detach_row(stmt);
