@@ -232,13 +232,6 @@ int run_current(Handle_Stmt* stmt) {
     return rc == 0 ? converted : rc;
 }
 
-namespace {
-int run(Handle_Stmt* stmt) {
-    return run_current(stmt);
-}
-
-}  // namespace
-
 void release_exec(Handle_Stmt* stmt) {
     detach_row(stmt);
     if (stmt->runtime) stmt->runtime->engine.release_exec();
@@ -273,7 +266,7 @@ SQLRETURN exec_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER length) {
     SQLRETURN rc = take_in_text(stmt, text, length, SQL_API_SQLEXECDIRECT);
     if (rc == SQL_ERROR) return rc;
     if (start_data_at_exec(stmt, SQL_API_SQLEXECDIRECT) == 1) return SQL_NEED_DATA;
-    int r = run(stmt);
+    int r = run_current(stmt);
     if (r < 0) {
         discard_parse(stmt);
         (void)stmt_state_transition(1, stmt, SQL_API_SQLEXECDIRECT, 0, 0);
@@ -290,7 +283,7 @@ SQLRETURN execute(Handle_Stmt* stmt) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLEXECUTE) != 0) return SQL_ERROR;
     release_exec(stmt);
     if (start_data_at_exec(stmt, SQL_API_SQLEXECUTE) == 1) return SQL_NEED_DATA;
-    int r = run(stmt);
+    int r = run_current(stmt);
     if (r == 0 || r == 1) {
         if (stmt_state_transition(1, stmt, SQL_API_SQLEXECUTE, 1, 0) != 0) return SQL_ERROR;
         return static_cast<SQLRETURN>(r);
@@ -332,7 +325,7 @@ SQLRETURN more_results(Handle_Stmt* stmt) {
     } else {
         empty_ird(stmt);
     }
-    if (run(stmt) < 0) {
+    if (run_current(stmt) < 0) {
         (void)stmt_state_transition(1, stmt, SQL_API_SQLMORERESULTS, 0, 0, 0, 0);
         return SQL_ERROR;
     }
