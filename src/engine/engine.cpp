@@ -80,7 +80,18 @@ int Statement::initialise_exec() {
 
 int Statement::fetch() {
     if (!query_) return 100;
-    return query_->fetch();
+    int rc = query_->fetch();
+    // A query run for an array of parameter sets delivers the rows of each
+    // set in turn.
+    while (rc == 100 && host_.next_parameter_set()) {
+        Exec_Select* ex = query_->exec();
+        query_.reset();
+        auto q = std::make_unique<Query>(*this, ex);
+        if (q->setup() < 0) return -1;
+        query_ = std::move(q);
+        rc = query_->fetch();
+    }
+    return rc;
 }
 
 Value* Statement::column_value(int i) const {

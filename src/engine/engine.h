@@ -54,6 +54,9 @@ class StatementHost {
     // The converted value of parameter marker n (1-based); null when the
     // marker has no bound value.
     virtual Value* parameter(int n) = 0;
+    // With an array of parameter sets: moves parameter() on to the next set
+    // once the rows of the current one are exhausted; false at the end.
+    virtual bool next_parameter_set() { return false; }
 };
 
 class Query;  // the running execution of one query (query.h)
