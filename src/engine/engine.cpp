@@ -79,25 +79,38 @@ int Statement::initialise_exec() {
 }
 
 int Statement::fetch() {
+    if (catalog_) return catalog_->fetch();
     if (!query_) return 100;
     return query_->fetch();
 }
 
 Value* Statement::column_value(int i) const {
+    if (catalog_) return catalog_->value(i);
     return query_ ? query_->result(i) : nullptr;
 }
 
 int Statement::result_column_count() const {
+    if (catalog_) return catalog_->column_count();
     const Exec_Select* ex = current_query();
     return ex ? ex->select_list_count : 0;
 }
 
 bool Statement::has_cursor() const {
-    return query_ != nullptr;
+    return query_ != nullptr || catalog_ != nullptr;
 }
 
 void Statement::release_exec() {
     query_.reset();
+    catalog_.reset();
+}
+
+int Statement::query_catalog(const CatalogRequest& request) {
+    release_exec();
+    timestamp_ = time(nullptr);
+    const int timeout = host_.query_timeout();
+    deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
+    return engine::query_catalog(host_.data_access(), host_.diag(), host_.pool(), request,
+                                 catalog_);
 }
 
 }  // namespace engine
