@@ -33,7 +33,9 @@ class EmptySource : public DataSource {
 std::unique_ptr<DataSource> make_empty_source();
 // views_target.cpp
 std::unique_ptr<DataSource> make_views_source();
-// info_schema_target.cpp
-std::unique_ptr<DataSource> make_info_schema_source();
+// info_schema_target.cpp: its tables list what the connection's targets
+// (reached through dal, which must outlive the source) hold.
+class DataAccess;
+std::unique_ptr<DataSource> make_info_schema_source(DataAccess& dal);
 
 }  // namespace dal

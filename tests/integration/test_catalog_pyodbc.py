@@ -300,6 +300,55 @@ class CatalogThroughPyodbc(unittest.TestCase):
         self.assertEqual(self.cur.procedureColumns().fetchall(), [])
         self.assertEqual(len(self.cur.description), 19)
 
+    def test_information_schema_tables(self):
+        cur = self.cur
+        rows = cur.execute("SELECT TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS"
+                           " FROM INFO_SCHEMA.TABLES").fetchall()
+        self.assertEqual(sorted((r[2], r[3]) for r in rows),
+                         sorted((t, "VIEW" if k == "VIEW" else "BASE TABLE")
+                                for t, k, _, _ in CATALOGUE))
+        self.assertEqual({(r[0], r[1], r[4]) for r in rows}, {("XERO", "DBO", None)})
+        rows = cur.execute("SELECT COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE, CHAR_MAX_LENGTH"
+                           " FROM INFO_SCHEMA.COLUMNS WHERE TABLE_NAME = 'Accounts'").fetchall()
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows],
+                         [(c, i + 1, "No" if i == 0 else "Yes")
+                          for i, (c, _, _) in enumerate(ACCOUNTS)])
+        self.assertEqual([r[3] for r in rows], [size for _, _, size in ACCOUNTS])
+        self.assertEqual(cur.execute("SELECT COUNT(*) FROM INFO_SCHEMA.COLUMNS").fetchone()[0],
+                         sum(n for _, _, n, _ in CATALOGUE))
+        rows = cur.execute("SELECT TABLE_NAME, COLUMN_NAME, INDEX_NAME, ORDINAL_POSITION,"
+                           " NON_UNIQUE FROM INFO_SCHEMA.INDEXES").fetchall()
+        self.assertEqual(sorted((r[0], r[1], r[3]) for r in rows),
+                         sorted((t, k, i + 1) for t, _, _, key in CATALOGUE
+                                for i, k in enumerate(key)))
+        self.assertEqual({(r[2], r[4]) for r in rows}, {("Primary", "NO")})
+        rows = cur.execute("SELECT * FROM INFO_SCHEMA.SERVER_INFO").fetchall()
+        self.assertEqual([r[0] for r in rows],
+                         ["CATALOG_NAME", "COLLATION_SEQ", "IDENTIFIER_LENGTH",
+                          "INTERVAL_FRACTION_PRECISION", "INTERVAL_LEADING_PRECISION",
+                          "ROW_LENGTH", "SERVER_VERSION", "TIME_PRECISION",
+                          "TIMESTAMP_PRECISION", "TXN_ISOLATION", "USER_LENGTH"])
+        self.assertEqual(rows[0][1], "YES")
+        self.assertEqual(rows[9][1], "REPEATABLE READ")
+        # Tables without rows still describe their columns.
+        for table, columns in [("SCHEMATA", 7), ("CHARACTER_SETS", 9), ("COLLATIONS", 8),
+                               ("SQL_LANGUAGES", 7), ("TRANSLATIONS", 9),
+                               ("USAGE_PRIVILEGES", 9), ("SYSTEM_TABLES", 5),
+                               ("SYSTEM_COLUMNS", 23), ("TABLE_PRIVILEGES", 8),
+                               ("COLUMN_PRIVILEGES", 9)]:
+            with self.subTest(table=table):
+                self.assertEqual(cur.execute("SELECT * FROM INFO_SCHEMA." + table).fetchall(),
+                                 [])
+                self.assertEqual(len(cur.description), columns)
+        # The schema name is a quoted identifier's own spelling only.
+        with self.assertRaises(pyodbc.Error) as e:
+            cur.execute('SELECT * FROM "info_schema".TABLES')
+        self.assertIn("42S02", str(e.exception))
+        # Its tables are not listed by SQLTables.
+        self.assertEqual(cur.tables(table="SERVER_INFO").fetchall(), [])
+        with self.assertRaises(pyodbc.Error):
+            cur.execute("INSERT INTO INFO_SCHEMA.TABLES (TABLE_NAME) VALUES ('x')")
+
     def test_type_info(self):
         rows = self.cur.getTypeInfo().fetchall()
         self.assertEqual(len(self.cur.description), 19)
