@@ -130,7 +130,7 @@ LinkedCatalog split_catalog(CatalogArg arg) {
 std::unique_ptr<DataSource> builtin_source(DataAccess& dal, int index, const char* dsn) {
     switch (index) {
         case DAL_TARGET_VIEWS:
-            return make_views_source();
+            return make_views_source(dal, dsn);
         case DAL_TARGET_INFO_SCHEMA:
             return make_info_schema_source(dal);
         case DAL_TARGET_BACKEND:

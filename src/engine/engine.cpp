@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/query.h"
+#include "engine/view_service.h"
 
 namespace engine {
 
@@ -66,6 +67,8 @@ int Statement::initialise_exec() {
     const int timeout = host_.query_timeout();
     deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
     Exec_Select* ex = current_query();
+    if (const int tag = current_tag(); tag == T_Exec_CreateView || tag == T_Exec_DropView)
+        return execute_view_definition(*this, ListData(current_));
     if (!ex) {
         // Data-changing and definition statements come with the writes.
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");

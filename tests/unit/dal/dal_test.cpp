@@ -429,7 +429,7 @@ TEST_F(DalTest, BuiltInTargetsListNoTablesOfTheirOwn) {
         // Views and information schema as the driver has them; no backend.
         if (i == DAL_TARGET_BACKEND) return std::make_unique<dal::EmptySource>();
         (void)dsn;
-        return i == DAL_TARGET_VIEWS ? dal::make_views_source()
+        return i == DAL_TARGET_VIEWS ? dal::make_views_source(builtin, nullptr)
                                      : dal::make_info_schema_source(builtin);
     });
     ASSERT_EQ(builtin.connect(attrs.con_str(), dbc_sink, SQL_OV_ODBC3), DAL_SUCCESS);
