@@ -111,6 +111,9 @@ print(sum(1 for r in json.load(sys.stdin) if r["path"].startswith("/api.xro/")))
   run_isql "The columns of Invoices (SQLColumns)" "help Invoices" 10
   run_isql "The information schema" \
     "SELECT TABLE_NAME, TABLE_TYPE FROM INFO_SCHEMA.TABLES WHERE TABLE_NAME = 'Invoices' OR TABLE_NAME = 'InvoiceLineItems'"
+  run_isql "A view, stored with the data source by one session ..." \
+    "CREATE VIEW BigInvoices AS SELECT InvoiceNumber, Status, Total FROM Invoices WHERE Total > 65000"
+  run_isql "... and read by another" "SELECT * FROM BigInvoices"
   echo
   echo "The requests the queries sent to the sandbox:"
   curl -sS "http://127.0.0.1:$control/_sandbox/requests" | /usr/bin/python3 -c '

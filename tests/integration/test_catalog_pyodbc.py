@@ -12,6 +12,8 @@ import re
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
+from decimal import Decimal
 
 preload = os.environ.get("CV_PRELOAD", "")
 if preload and os.environ.get("LD_PRELOAD") != preload:
@@ -173,12 +175,15 @@ class CatalogThroughPyodbc(unittest.TestCase):
         cls.dir = tempfile.TemporaryDirectory()
         with open(os.path.join(cls.dir.name, "odbcinst.ini"), "w") as f:
             f.write("[CV Catalog Driver]\nDriver=%s\n" % os.environ["CV_DRIVER"])
-        with open(os.path.join(cls.dir.name, "odbc.ini"), "w") as f:
-            f.write("")
         os.environ["ODBCSYSINI"] = cls.dir.name
         os.environ["ODBCINI"] = os.path.join(cls.dir.name, "odbc.ini")
         cls.sb = Sandbox(minute_limit=100000).start()
         cls.shared = None
+        # A data source (the driver writes each renewed refresh token back).
+        with open(os.environ["ODBCINI"], "w") as f:
+            f.write("[CatalogViews]\nDriver=CV Catalog Driver\n")
+            for key, value in cls.keys():
+                f.write("%s=%s\n" % (key, value))
 
     @classmethod
     def tearDownClass(cls):
@@ -188,9 +193,9 @@ class CatalogThroughPyodbc(unittest.TestCase):
         cls.dir.cleanup()
 
     @classmethod
-    def open_connection(cls):
+    def keys(cls):
         sb = cls.sb
-        keys = [
+        return [
             ("uri", sb.base_url + "/api.xro/2.0"),
             ("token_uri", sb.base_url + "/connect/token"),
             ("connections_uri", sb.base_url + "/connections"),
@@ -199,7 +204,10 @@ class CatalogThroughPyodbc(unittest.TestCase):
             ("client_secret", sb.client_secret),
             ("refresh_token", sb.new_refresh_token()),
         ]
-        text = "DRIVER={CV Catalog Driver};" + "".join("%s=%s;" % kv for kv in keys)
+
+    @classmethod
+    def open_connection(cls):
+        text = "DRIVER={CV Catalog Driver};" + "".join("%s=%s;" % kv for kv in cls.keys())
         return pyodbc.connect(text, autocommit=True)
 
     def setUp(self):
@@ -348,6 +356,64 @@ class CatalogThroughPyodbc(unittest.TestCase):
         self.assertEqual(cur.tables(table="SERVER_INFO").fetchall(), [])
         with self.assertRaises(pyodbc.Error):
             cur.execute("INSERT INTO INFO_SCHEMA.TABLES (TABLE_NAME) VALUES ('x')")
+
+    def dsn_connection(self):
+        """A connection through the data source CatalogViews (views are kept
+        in its odbc.ini section)."""
+        conn = pyodbc.connect("DSN=CatalogViews", autocommit=True)
+        self.addCleanup(conn.close)
+        return conn
+
+    def test_views_across_connections(self):
+        # The answer by hand: invoice numbers of the raw collection with a
+        # total above 45000.
+        status, _, body = self.sb.api("GET", "Invoices")
+        self.assertEqual(status, 200)
+        want = sorted((i.findtext("InvoiceNumber"), i.findtext("Status"))
+                      for i in ET.fromstring(body).iter("Invoice")
+                      if Decimal(i.findtext("Total")) > 45000)
+        self.assertTrue(want)
+        first, second = self.dsn_connection(), self.dsn_connection()
+        first.cursor().execute("CREATE VIEW BigInvoices AS SELECT InvoiceNumber, Status, Total"
+                               " FROM Invoices WHERE Total > 45000")
+        cur = second.cursor()
+        rows = cur.execute("SELECT InvoiceNumber, Status FROM BigInvoices").fetchall()
+        self.assertEqual(sorted(tuple(r) for r in rows), want)
+        self.assertEqual([d[0] for d in cur.execute("SELECT * FROM bigINVOICES").description],
+                         ["InvoiceNumber", "Status", "Total"])
+        rows = cur.execute("SELECT InvoiceNumber FROM BigInvoices WHERE Status = 'PAID'").fetchall()
+        self.assertEqual(sorted(r[0] for r in rows), [n for n, s in want if s == "PAID"])
+        # Listed as a view, in the catalog and the information schema.
+        views = [(r.table_name, r.table_type) for r in cur.tables(tableType="VIEW").fetchall()
+                 if r.table_cat is None]
+        self.assertEqual(views, [("BIGINVOICES", "VIEW")])
+        self.assertEqual([tuple(r) for r in cur.execute(
+            "SELECT TABLE_NAME, CHECK_OPTION, IS_UPDATABLE FROM INFO_SCHEMA.VIEWS").fetchall()],
+            [("BIGINVOICES", "NONE", "NO")])
+        # A second view of the same name, or one over a missing column, is refused.
+        for sql, state in [("CREATE VIEW BigInvoices AS SELECT Total FROM Invoices", "42S01"),
+                           ("CREATE VIEW Other AS SELECT Nosuch FROM Invoices", "HY000"),
+                           ("CREATE VIEW Invoices AS SELECT Total FROM Invoices", "42S01")]:
+            with self.subTest(sql=sql):
+                with self.assertRaises(pyodbc.Error) as e:
+                    first.cursor().execute(sql)
+                self.assertIn(state, str(e.exception))
+        # Dropped in one connection, gone in the other and in the settings.
+        second.cursor().execute("DROP VIEW BigInvoices")
+        with self.assertRaises(pyodbc.Error) as e:
+            first.cursor().execute("SELECT * FROM BigInvoices")
+        self.assertIn("42S02", str(e.exception))
+        with open(os.environ["ODBCINI"]) as f:
+            self.assertNotIn("BIGINVOICES", f.read().upper())
+        with self.assertRaises(pyodbc.Error) as e:
+            first.cursor().execute("DROP VIEW Invoices")
+        self.assertIn("42S02", str(e.exception))
+
+    def test_views_need_a_data_source(self):
+        with self.assertRaises(pyodbc.Error) as e:
+            self.cur.execute("CREATE VIEW Nowhere AS SELECT Total FROM Invoices")
+        self.assertIn("HY000", str(e.exception))
+        self.assertIn("data source", str(e.exception))
 
     def test_type_info(self):
         rows = self.cur.getTypeInfo().fetchall()
