@@ -225,6 +225,19 @@ class CatalogThroughPyodbc(unittest.TestCase):
         self.assertEqual(got, want)
         self.assertEqual({(r.table_cat, r.table_schem, r.remarks) for r in rows},
                          {("XERO", "DBO", None)})
+        # The enumerations of catalogs, schemas and table types.
+        cases = [(dict(catalog="%", schema="", table=""), [("XERO", None, None, None)]),
+                 (dict(catalog="", schema="%", table=""), [(None, "DBO", None, None)]),
+                 (dict(catalog="", schema="", table="", tableType="%"),
+                  [(None, None, None, "TABLE"), (None, None, None, "VIEW")])]
+        for kwargs, expected in cases:
+            with self.subTest(**kwargs):
+                got = [tuple(r)[:4] for r in self.cur.tables(**kwargs).fetchall()]
+                self.assertEqual(got, expected)
+        # Catalog and schema arguments.
+        self.assertEqual(len(self.cur.tables(catalog="XERO").fetchall()), len(CATALOGUE))
+        self.assertEqual(len(self.cur.tables(schema="d%").fetchall()), len(CATALOGUE))
+        self.assertEqual(self.cur.tables(catalog="NOPE").fetchall(), [])
         # Type lists keep only the named types.
         for types, kinds in [("TABLE", {"TABLE"}), ("'VIEW'", {"VIEW"}),
                              ("TABLE,VIEW", {"TABLE", "VIEW"}), ("SYSTEM TABLE", set())]:
