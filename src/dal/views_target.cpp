@@ -61,6 +61,7 @@ class ViewCursor : public Cursor {
     }
 
     int tables(CatalogArg, CatalogArg, CatalogArg, CatalogArg) override;
+    int columns(CatalogArg, CatalogArg, CatalogArg table, CatalogArg) override;
 
     int create_table(DALTABLEINFO& dti, int, ColumnDefinitions*, int, ColumnDefinitions*,
                      int table_def_count, TableDefinitions* td) override;
@@ -70,8 +71,18 @@ class ViewCursor : public Cursor {
     ViewsSource& source_;
     DiagSink& diag_;
     std::unique_ptr<ViewRows> rows_;
+    // A catalog listing: rows of cells (NULL, text or number).
+    struct Cell {
+        enum Kind { NUL, TEXT, NUMBER } kind = NUL;
+        std::string text;
+        int number = 0;
+    };
+    using ListingRow = std::vector<Cell>;
+    static Cell text_cell(const std::string& t) { return {Cell::TEXT, t, 0}; }
+    static Cell number_cell(int n) { return {Cell::NUMBER, {}, n}; }
+
     bool listing_mode_ = false;
-    std::vector<std::string> listing_;  // view names of a tables listing
+    std::vector<ListingRow> listing_;
     size_t listing_pos_ = 0;
 };
 
@@ -132,6 +143,14 @@ class ViewsSource : public DataSource {
             return true;
         }
         return false;
+    }
+
+    // The result columns of the view called name.
+    int describe_view(DiagSink& diag, const std::string& name,
+                      std::vector<DALCOLUMNINFO>& columns) {
+        std::string stored, query;
+        if (!find(name.c_str(), stored, query)) return DAL_TABLE_NOT_FOUND;
+        return describe(diag, stored, query, columns);
     }
 
     std::vector<std::string> view_names() {
@@ -242,10 +261,13 @@ int ViewCursor::get_data(int col, Value& out) {
     set_value_to_null(&out);
     if (listing_mode_) {
         if (listing_pos_ == 0 || listing_pos_ > listing_.size()) return DAL_SUCCESS;
-        const char* text = col == 3   ? listing_[listing_pos_ - 1].c_str()
-                           : col == 4 ? "VIEW"
-                                      : nullptr;
-        if (text && set_value_to_string(&out, text, SQL_NTS) != 0) throw std::bad_alloc();
+        const ListingRow& row = listing_[listing_pos_ - 1];
+        if (col < 1 || col > static_cast<int>(row.size())) return DAL_SUCCESS;
+        const Cell& c = row[size_t(col - 1)];
+        if (c.kind == Cell::NUMBER) set_value_to_int(&out, c.number);
+        if (c.kind == Cell::TEXT &&
+            set_value_to_string(&out, c.text.c_str(), static_cast<int>(c.text.size())) != 0)
+            throw std::bad_alloc();
         return DAL_SUCCESS;
     }
     if (!rows_) return DAL_ERROR;
@@ -255,7 +277,50 @@ int ViewCursor::get_data(int col, Value& out) {
 int ViewCursor::tables(CatalogArg, CatalogArg, CatalogArg, CatalogArg) {
     reset();
     listing_mode_ = true;
-    listing_ = source_.view_names();
+    for (const std::string& name : source_.view_names())
+        listing_.push_back({Cell{}, Cell{}, text_cell(name), text_cell("VIEW"), Cell{}});
+    return DAL_SUCCESS;
+}
+
+// SQLColumns rows of every view (or of the one named), from the description
+// of its query; a view whose query no longer validates is left out.
+int ViewCursor::columns(CatalogArg, CatalogArg, CatalogArg table, CatalogArg) {
+    reset();
+    listing_mode_ = true;
+    std::string wanted;
+    if (table.text)
+        wanted = table.length == SQL_NTS ? std::string(table.text)
+                                         : std::string(table.text, size_t(table.length));
+    for (const std::string& name : source_.view_names()) {
+        if (!wanted.empty() && strcasecmp(wanted.c_str(), name.c_str()) != 0) continue;
+        NullDiagSink quiet;
+        std::vector<DALCOLUMNINFO> columns;
+        if (source_.describe_view(quiet, name, columns) != DAL_SUCCESS) continue;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const ColumnDataType& t = columns[i].data_type_info;
+            const bool text = t.type == SQL_CHAR || t.type == SQL_VARCHAR ||
+                              t.type == SQL_LONGVARCHAR || t.type == SQL_WCHAR ||
+                              t.type == SQL_WVARCHAR || t.type == SQL_WLONGVARCHAR;
+            const bool exact = t.type == SQL_NUMERIC || t.type == SQL_DECIMAL;
+            ListingRow row(18);
+            row[2] = text_cell(name);
+            row[3] = text_cell(columns[i].column);
+            row[4] = number_cell(t.concise_type);
+            row[5] = text_cell(t.type_name);
+            row[6] = number_cell(exact ? t.precision : t.column_size);
+            row[7] = number_cell(t.octet_length);
+            if (exact) row[8] = number_cell(t.scale);
+            if (t.radix > 0) row[9] = number_cell(t.radix);
+            row[10] = number_cell(t.nullable);
+            row[13] = number_cell(t.type);
+            if (t.type == SQL_DATETIME || t.type == SQL_INTERVAL)
+                row[14] = number_cell(t.interval_code);
+            if (text) row[15] = number_cell(t.octet_length);
+            row[16] = number_cell(static_cast<int>(i) + 1);
+            row[17] = text_cell(t.nullable == SQL_NO_NULLS ? "NO" : "YES");
+            listing_.push_back(std::move(row));
+        }
+    }
     return DAL_SUCCESS;
 }
 

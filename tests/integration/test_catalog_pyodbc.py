@@ -400,6 +400,12 @@ class CatalogThroughPyodbc(unittest.TestCase):
         views = [(r.table_name, r.table_type) for r in cur.tables(tableType="VIEW").fetchall()
                  if r.table_cat is None]
         self.assertEqual(views, [("BIGINVOICES", "VIEW")])
+        cols = cur.columns(table="BigInvoices").fetchall()
+        self.assertEqual([(r.table_name, r.column_name, r.ordinal_position) for r in cols],
+                         [("BIGINVOICES", "InvoiceNumber", 1), ("BIGINVOICES", "Status", 2),
+                          ("BIGINVOICES", "Total", 3)])
+        # Total is an amount: NUMERIC with two decimals.
+        self.assertEqual((cols[2].data_type, cols[2].decimal_digits), (2, 2))
         self.assertEqual([tuple(r) for r in cur.execute(
             "SELECT TABLE_NAME, CHECK_OPTION, IS_UPDATABLE FROM INFO_SCHEMA.VIEWS").fetchall()],
             [("BIGINVOICES", "NONE", "NO")])
