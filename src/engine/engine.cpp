@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/query.h"
+#include "engine/view_service.h"
 
 namespace engine {
 
@@ -66,6 +67,8 @@ int Statement::initialise_exec() {
     const int timeout = host_.query_timeout();
     deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
     Exec_Select* ex = current_query();
+    if (const int tag = current_tag(); tag == T_Exec_CreateView || tag == T_Exec_DropView)
+        return execute_view_definition(*this, ListData(current_));
     if (!ex) {
         // Data-changing and definition statements come with the writes.
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
@@ -79,6 +82,7 @@ int Statement::initialise_exec() {
 }
 
 int Statement::fetch() {
+    if (catalog_) return catalog_->fetch();
     if (!query_) return 100;
     int rc = query_->fetch();
     // A query run for an array of parameter sets delivers the rows of each
@@ -95,20 +99,32 @@ int Statement::fetch() {
 }
 
 Value* Statement::column_value(int i) const {
+    if (catalog_) return catalog_->value(i);
     return query_ ? query_->result(i) : nullptr;
 }
 
 int Statement::result_column_count() const {
+    if (catalog_) return catalog_->column_count();
     const Exec_Select* ex = current_query();
     return ex ? ex->select_list_count : 0;
 }
 
 bool Statement::has_cursor() const {
-    return query_ != nullptr;
+    return query_ != nullptr || catalog_ != nullptr;
 }
 
 void Statement::release_exec() {
     query_.reset();
+    catalog_.reset();
+}
+
+int Statement::query_catalog(const CatalogRequest& request) {
+    release_exec();
+    timestamp_ = time(nullptr);
+    const int timeout = host_.query_timeout();
+    deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
+    return engine::query_catalog(host_.data_access(), host_.diag(), host_.pool(), request,
+                                 catalog_);
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <memory>
 
+#include "engine/catalog.h"
 #include "engine/exec_records.h"
 #include "support/diag_sink.h"
 
@@ -100,6 +101,11 @@ class Statement {
     // Releases what the last execution built.
     void release_exec();
 
+    // Runs a catalog function (engine/catalog.h) in place of an exec node:
+    // its rows are then read with fetch() and column_value() like a
+    // query's. 0, 1 (with a warning), or -1 with the diagnostic posted.
+    int query_catalog(const CatalogRequest& request);
+
     // Execution time stamp (CURRENT_DATE and kin) and deadline (0: none).
     time_t timestamp() const { return timestamp_; }
     time_t deadline() const { return deadline_; }
@@ -110,6 +116,7 @@ class Statement {
     Exec_Header* header_ = nullptr;
     ListCell* current_ = nullptr;  // cell of the current exec node
     std::unique_ptr<Query> query_;
+    std::unique_ptr<CatalogResult> catalog_;
     long row_count_ = 0;
     time_t timestamp_ = 0;
     time_t deadline_ = 0;
