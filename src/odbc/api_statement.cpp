@@ -25,11 +25,7 @@ SQLRETURN on_stmt(SQLHSTMT handle, int function, Body&& body) {
 
 // The worker of an asynchronous execution.
 int run_on_worker(Handle_Stmt* stmt) {
-    engine::Statement& es = odbc::engine_statement(stmt);
-    stmt->param_offset = 0;
-    stmt->row_count = 0;
-    int rc = es.initialise_exec();
-    stmt->timeout_has_been_set = es.deadline();
+    int rc = odbc::run_current(stmt);
     return rc < 0 ? SQL_ERROR : rc;
 }
 
