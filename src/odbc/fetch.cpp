@@ -12,6 +12,7 @@
 #include "odbc/frame.h"
 #include "odbc/statement.h"
 #include "support/connstr.h"
+#include "support/longbuf.h"
 
 namespace odbc {
 namespace {
@@ -102,6 +103,13 @@ SQLRETURN copy_row_to_buffers(Handle_Stmt* stmt, int row) {
         int x = extract_column(stmt, ird->fields, ird->count, c, f.concise_type,
                                f.datetime_interval_code, t.data, f.octet_length, t.indicator,
                                t.octet_length, 1);
+        // SQLGetData on the same column starts again from the beginning.
+        if (c > 0) {
+            if (Value* v = ird->fields[c].value) {
+                v->char_offset = 0;
+                if (v->long_buffer) rewind_long_buffer(v->long_buffer);
+            }
+        }
         if (x == SQL_ERROR) {
             row_rc = SQL_ERROR;
         } else if (x == SQL_SUCCESS_WITH_INFO && row_rc == SQL_SUCCESS) {
