@@ -20,12 +20,35 @@ SQLRETURN on_stmt(SQLHSTMT handle, int function, Body&& body) {
     });
 }
 
+// A fetch: collects a finished asynchronous one (applying its transition),
+// or starts the call.
+template <typename Body>
+SQLRETURN on_fetch(SQLHSTMT handle, int function, Body&& body) {
+    Handle_Stmt* stmt = as_stmt(handle);
+    if (!stmt) return SQL_INVALID_HANDLE;
+    return guarded(stmt->error_header, [&]() -> SQLRETURN {
+        const bool collecting = is_stmt_async(stmt) && stmt->async_function == function;
+        SQLRETURN rc;
+        if (begin_stmt_call(stmt, function, &rc)) {
+            if (!collecting) return rc;
+            return odbc::finish_fetch(stmt, function, rc);
+        }
+        return body(stmt);
+    });
+}
+
 }  // namespace
 
 extern "C" {
 
+SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
+    return on_fetch(handle, SQL_API_SQLFETCH, [&](Handle_Stmt* stmt) {
+        return odbc::fetch_scroll(stmt, SQL_API_SQLFETCH, SQL_FETCH_NEXT, 0);
+    });
+}
+
 SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset) {
-    return on_stmt(handle, SQL_API_SQLFETCHSCROLL, [&](Handle_Stmt* stmt) {
+    return on_fetch(handle, SQL_API_SQLFETCHSCROLL, [&](Handle_Stmt* stmt) {
         return odbc::fetch_scroll(stmt, SQL_API_SQLFETCHSCROLL, orientation, offset);
     });
 }

@@ -17,6 +17,9 @@
 namespace odbc {
 namespace {
 
+SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
+                       SQLUSMALLINT lock_type);
+
 // Bytes one element of a column-wise bound array takes: the buffer length
 // for text and binary, the C structure's size for the fixed-length types
 // (whose buffer length the application may leave 0).
@@ -224,7 +227,7 @@ StartChoice bookmark_start(Handle_Stmt* stmt, CursorState& cs, int64_t bookmark,
 }
 
 // Ends a fetch that delivers no rows.
-SQLRETURN no_rows(Handle_Stmt* stmt, int function, bool before_start) {
+SQLRETURN no_rows(Handle_Stmt* stmt, bool before_start) {
     CursorState& cs = cursor_state(stmt);
     cs.rowset_rows = 0;
     cs.rowset_start = 0;
@@ -232,7 +235,6 @@ SQLRETURN no_rows(Handle_Stmt* stmt, int function, bool before_start) {
     detach_current_row(stmt);
     Handle_Desc* ird = stmt->cur_imp_row;
     if (ird && ird->rows_processed_ptr) *ird->rows_processed_ptr = 0;
-    (void)stmt_state_transition(1, stmt, function);
     return SQL_NO_DATA;
 }
 
@@ -288,8 +290,10 @@ void close_cursor_rowset(Handle_Stmt* stmt) {
     cs = CursorState{};
 }
 
-SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation, SQLLEN offset) {
-    if (stmt_state_transition(0, stmt, function) != 0) return SQL_ERROR;
+namespace {
+
+// The work of a fetch once the state machine allowed it: no transition.
+SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) {
     stmt->row_offset = 0;
     CursorState& cs = cursor_state(stmt);
     if (!cs.rowset) return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
@@ -325,8 +329,7 @@ SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation,
         detach_current_row(stmt);
         return SQL_ERROR;
     }
-    if (start.what != Start::ROWS)
-        return no_rows(stmt, function, start.what == Start::BEFORE_START);
+    if (start.what != Start::ROWS) return no_rows(stmt, start.what == Start::BEFORE_START);
 
     int fetched = 0;
     bool any_info = start.warn_before_start;
@@ -354,7 +357,7 @@ SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation,
     }
     stmt->row_offset = 0;
     if (ird && ird->rows_processed_ptr) *ird->rows_processed_ptr = static_cast<SQLULEN>(fetched);
-    if (fetched == 0) return no_rows(stmt, function, false);
+    if (fetched == 0) return no_rows(stmt, false);
     if (size == 1 && single == SQL_ERROR) {
         detach_current_row(stmt);
         return SQL_ERROR;
@@ -369,10 +372,40 @@ SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation,
         if (rs.position(start.first) >= 0) attach_current_row(stmt);
     }
     if (start.warn_before_start) post_before_start_warning(stmt);
-    if (stmt_state_transition(1, stmt, function) != 0) return SQL_ERROR;
     if (size == 1)
         return start.warn_before_start && single == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : single;
     return any_info || any_error ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+int fetch_worker(Handle_Stmt* stmt) {
+    CursorState& cs = cursor_state(stmt);
+    return fetch_rows(stmt, cs.async_orientation, cs.async_offset);
+}
+
+int set_pos_worker(Handle_Stmt* stmt) {
+    CursorState& cs = cursor_state(stmt);
+    return set_pos_rows(stmt, cs.async_row, cs.async_operation, cs.async_lock_type);
+}
+
+}  // namespace
+
+SQLRETURN finish_fetch(Handle_Stmt* stmt, int function, SQLRETURN rc) {
+    if (rc == SQL_STILL_EXECUTING || rc == SQL_ERROR) return rc;
+    if (stmt_state_transition(1, stmt, function) != 0) return SQL_ERROR;
+    return rc;
+}
+
+SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation, SQLLEN offset) {
+    if (stmt_state_transition(0, stmt, function) != 0) return SQL_ERROR;
+    stmt->row_offset = 0;
+    if (stmt->async_enable && function != SQL_API_SQLEXTENDEDFETCH) {
+        CursorState& cs = cursor_state(stmt);
+        cs.async_orientation = orientation;
+        cs.async_offset = offset;
+        SQLRETURN rc = static_cast<SQLRETURN>(start_async_operation(stmt, function, fetch_worker));
+        return finish_fetch(stmt, function, rc);
+    }
+    return finish_fetch(stmt, function, fetch_rows(stmt, orientation, offset));
 }
 
 SQLRETURN extended_fetch(Handle_Stmt* stmt, SQLUSMALLINT orientation, SQLLEN offset,
@@ -410,6 +443,21 @@ SQLRETURN extended_fetch(Handle_Stmt* stmt, SQLUSMALLINT orientation, SQLLEN off
 SQLRETURN set_pos(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
                   SQLUSMALLINT lock_type) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLSETPOS) != 0) return SQL_ERROR;
+    if (stmt->async_enable) {
+        CursorState& cs = cursor_state(stmt);
+        cs.async_row = row;
+        cs.async_operation = operation;
+        cs.async_lock_type = lock_type;
+        return static_cast<SQLRETURN>(
+            start_async_operation(stmt, SQL_API_SQLSETPOS, set_pos_worker));
+    }
+    return set_pos_rows(stmt, row, operation, lock_type);
+}
+
+namespace {
+
+SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
+                       SQLUSMALLINT lock_type) {
     CursorState& cs = cursor_state(stmt);
     engine::Rowset* rs = cs.rowset.get();
     if (!rs || rs->type() == engine::ROWSET_FWD || stmt->cursor_type == SQL_CURSOR_FORWARD_ONLY)
@@ -459,5 +507,7 @@ SQLRETURN set_pos(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
             return POST_ERROR(stmt->error_header, SQL_ERROR_HY092);
     }
 }
+
+}  // namespace
 
 }  // namespace odbc

@@ -37,6 +37,12 @@ struct CursorState {
     int rowset_rows = 0;       // records in the current rowset
     int last_size = 1;         // rowset size of the last fetch
     bool after_end = false;
+    // The arguments of the call running on the asynchronous worker.
+    SQLSMALLINT async_orientation = SQL_FETCH_NEXT;
+    SQLLEN async_offset = 0;
+    SQLSETPOSIROW async_row = 0;
+    SQLUSMALLINT async_operation = 0;
+    SQLUSMALLINT async_lock_type = 0;
 };
 
 // The cursor state of a statement (statement.cpp).
@@ -48,6 +54,11 @@ CursorState& cursor_state(Handle_Stmt* stmt);
 // Closes it (before the execution is released).
 void close_cursor_rowset(Handle_Stmt* stmt);
 
+// Applies the transition of a fetch whose result is rc (a finished
+// asynchronous fetch collected, or a synchronous one): rc, or SQL_ERROR.
+SQLRETURN finish_fetch(Handle_Stmt* stmt, int function, SQLRETURN rc);
+// With SQL_ATTR_ASYNC_ENABLE on, SQLFetch, SQLFetchScroll and SQLSetPos run
+// on a worker and the first call answers SQL_STILL_EXECUTING.
 // function: SQL_API_SQLFETCH, SQL_API_SQLFETCHSCROLL or
 // SQL_API_SQLEXTENDEDFETCH (its state rows and transition).
 SQLRETURN fetch_scroll(Handle_Stmt* stmt, int function, SQLSMALLINT orientation, SQLLEN offset);

@@ -559,3 +559,45 @@ TEST_F(Cursor, GetDataInTenBytePiecesReturnsALongDescriptionWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls f until it stops answering SQL_STILL_EXECUTING.
+template <typename F>
+SQLRETURN until_done(F&& f) {
+    SQLRETURN rc;
+    int polls = 0;
+    while ((rc = f()) == SQL_STILL_EXECUTING && ++polls < 100000) usleep(1000);
+    return rc;
+}
+
+TEST_F(Cursor, AsynchronousFetchesRunOnAWorkerAndMoveTheCursorAsSynchronousOnes) {
+    ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_ASYNC_ENABLE, as_value(SQL_ASYNC_ENABLE_ON), 0),
+              SQL_SUCCESS);
+    SQLHSTMT async = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &async), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(async, SQL_ATTR_CURSOR_TYPE, as_value(SQL_CURSOR_STATIC), 0),
+              SQL_SUCCESS);
+    SQLRETURN rc = until_done([&] {
+        return SQLExecDirect(async, text_of("SELECT InvoiceNumber FROM Invoices"), SQL_NTS);
+    });
+    ASSERT_EQ(rc, SQL_SUCCESS) << diag(SQL_HANDLE_STMT, async);
+    char buf[64];
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQLBindCol(async, 1, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_SUCCESS);
+    ASSERT_EQ(until_done([&] { return SQLFetchScroll(async, SQL_FETCH_LAST, 0); }), SQL_SUCCESS)
+        << diag(SQL_HANDLE_STMT, async);
+    EXPECT_EQ(std::string(buf), number(invoices->size()));
+    ASSERT_EQ(until_done([&] { return SQLFetch(async); }), SQL_NO_DATA);
+    ASSERT_EQ(until_done([&] { return SQLFetchScroll(async, SQL_FETCH_PRIOR, 0); }), SQL_SUCCESS);
+    EXPECT_EQ(std::string(buf), number(invoices->size()));
+    ASSERT_EQ(until_done([&] { return SQLFetchScroll(async, SQL_FETCH_ABSOLUTE, 3); }),
+              SQL_SUCCESS);
+    EXPECT_EQ(std::string(buf), number(3));
+    ASSERT_EQ(until_done([&] { return SQLSetPos(async, 1, SQL_REFRESH, SQL_LOCK_NO_CHANGE); }),
+              SQL_SUCCESS);
+    EXPECT_EQ(std::string(buf), number(3));
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, async), SQL_SUCCESS);
+}
+
+}  // namespace
