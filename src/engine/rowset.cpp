@@ -178,8 +178,12 @@ int Rowset::append() {
         Value* v = statement_.column_value(static_cast<int>(i + 1));
         if (put_value(static_cast<int>(i), v, record_.data() + offsets_[i]) != 0) return -1;
     }
-    if (file_->write(record_count_, record_.data()) != 0)
-        return file_error("rs_file_write", file_->error());
+    if (file_->write(record_count_, record_.data()) != 0) {
+        // The row read from the execution is lost: no later row could be
+        // numbered right, so the cursor reads no further.
+        write_error_ = file_->error();
+        return file_error("rs_file_write", write_error_);
+    }
     ++record_count_;
     return 0;
 }
@@ -197,6 +201,7 @@ int Rowset::position(int64_t r) {
     if (type_ == ROWSET_FWD || r < 1) return 100;
     if (statement_.host().diag().deadline_passed()) return -1;
     int result = 0;
+    if (record_count_ < r && write_error_) return file_error("rs_file_write", write_error_);
     while (record_count_ < r && !complete_) {
         int rc = statement_.fetch();
         if (rc == 100) {
@@ -215,6 +220,7 @@ int Rowset::position(int64_t r) {
 int Rowset::read_all() {
     if (type_ == ROWSET_FWD) return 0;
     int result = 0;
+    if (!complete_ && write_error_) return file_error("rs_file_write", write_error_);
     while (!complete_) {
         if (statement_.host().diag().deadline_passed()) return -1;
         int rc = statement_.fetch();

@@ -100,6 +100,7 @@ class Rowset {
     int64_t record_count_ = 0;
     int64_t current_ = 0;
     bool complete_ = false;
+    int write_error_ = 0;       // errno of a failed record write: the cursor reads no further
     bool row_is_live_ = false;  // forward-only: the execution holds a current row
 };
 

@@ -79,7 +79,10 @@ void attach_current_row(Handle_Stmt* stmt) {
     if (!ird || !ird->fields) return;
     engine::Rowset* rs = cs.rowset.get();
     for (int i = 1; i <= ird->count; ++i) ird->fields[i].value = rs ? rs->value(i) : nullptr;
-    if (rs && rs->current() > 0) set_value_to_int(&stmt->bookmark, static_cast<int>(rs->current()));
+    if (rs && rs->current() > 0) {
+        set_value_to_int(&stmt->bookmark, static_cast<int>(rs->current()));
+        stmt->row_number = static_cast<int>(rs->current());
+    }
 }
 
 void detach_current_row(Handle_Stmt* stmt) {
@@ -366,7 +369,6 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
     cs.rowset_rows = fetched;
     cs.last_size = size;
     cs.after_end = false;
-    stmt->row_number = static_cast<int>(start.first);
     // The current row is the first of the rowset.
     if (!forward && fetched > 1) {
         if (rs.position(start.first) >= 0) attach_current_row(stmt);

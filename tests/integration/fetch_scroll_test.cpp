@@ -601,3 +601,55 @@ TEST_F(Cursor, AsynchronousFetchesRunOnAWorkerAndMoveTheCursorAsSynchronousOnes)
 }
 
 }  // namespace
+
+namespace {
+
+// A work directory that does not exist: the cursor works until its cache is
+// full, then the rows it cannot keep fail with the file error.
+TEST_F(Cursor, AWorkFileThatCannotBeWrittenFailsTheRowsBeyondTheCache) {
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    stmt = SQL_NULL_HSTMT;
+    SQLDisconnect(dbc);
+    const std::string text = std::string("DRIVER={") + std::getenv("CV_DRIVER") + "};" +
+                             sandbox().connection_text() + "work_dir_path=" + work_dir +
+                             "/missing;work_dir_size=" + std::to_string(kCache) + ";";
+    SQLCHAR out[4096];
+    SQLSMALLINT len = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, text_of(text), SQL_NTS, out,
+                                               sizeof out, &len, SQL_DRIVER_NOPROMPT)))
+        << diag(SQL_HANDLE_DBC, dbc);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+
+    constexpr SQLULEN kRows = kCache + 2;
+    char numbers[kRows][64];
+    SQLLEN ind[kRows];
+    SQLUSMALLINT status[kRows];
+    SQLULEN fetched = 0;
+    use_static_cursor();
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, as_value(kRows), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status, 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_CHAR, numbers, sizeof numbers[0], ind), SQL_SUCCESS);
+    exec("SELECT InvoiceNumber FROM Invoices");
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(fetched, kRows);
+    for (SQLULEN r = 0; r < kRows; ++r) {
+        if (r < static_cast<SQLULEN>(kCache)) {
+            EXPECT_EQ(status[r], SQL_ROW_SUCCESS) << r;
+            EXPECT_EQ(std::string(numbers[r]), number(r + 1));
+        } else {
+            EXPECT_EQ(status[r], SQL_ROW_ERROR) << r;
+        }
+    }
+    const std::string d = diag();
+    EXPECT_EQ(d.substr(0, 5), "HY000") << d;
+    EXPECT_NE(d.find("Error in rs_file_write (2) No such file or directory"), std::string::npos)
+        << d;
+    EXPECT_EQ(SQLFetchScroll(stmt, SQL_FETCH_LAST, 0), SQL_ERROR);
+    EXPECT_EQ(state(), "HY000");
+    // The rows held are still there.
+    ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_FIRST, 0), SQL_SUCCESS_WITH_INFO) << diag();
+    EXPECT_EQ(std::string(numbers[0]), number(1));
+}
+
+}  // namespace
