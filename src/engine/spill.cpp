@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace engine {
@@ -21,7 +23,11 @@ std::atomic<unsigned> work_file_counter{0};
 }  // namespace
 
 WorkFile::WorkFile(std::string dir) : dir_(std::move(dir)) {
-    if (dir_.empty()) dir_ = ".";
+    if (dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        dir_ = ec || tmp.empty() ? std::string("/tmp") : tmp.string();
+    }
 }
 
 WorkFile::~WorkFile() {

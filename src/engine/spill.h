@@ -2,11 +2,10 @@
 // number behind a small record cache, and a byte store for the values too
 // long for their record.
 //
-// WorkFile is one private file in the work directory ("." when none is
-// set): created on the first write as "rs<pid><counter>.tmp" with mode 0600
-// and O_EXCL, and unlinked at once, so it is never seen by another user and
-// disappears when it is closed or when the process dies; nothing is ever
-// left behind to clean up.
+// WorkFile is one private file in the work directory (the system's
+// temporary directory when none is set): created on the first write as "rs<pid><counter>.tmp" with
+// mode 0600 and O_EXCL, and unlinked at once, so it is never seen by another user and disappears
+// when it is closed or when the process dies; nothing is ever left behind to clean up.
 //
 // RecordFile keeps record r (0-based) in cache slot r mod cache_size. A
 // write into a slot that holds another record first writes that record to

@@ -299,6 +299,10 @@ namespace {
 SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) {
     stmt->row_offset = 0;
     CursorState& cs = cursor_state(stmt);
+    // An execution started without open_cursor (an internal or catalog
+    // statement) gets its cursor on the first fetch.
+    if (!cs.rowset && engine_statement(stmt).has_cursor() && open_cursor(stmt) < 0)
+        return SQL_ERROR;
     if (!cs.rowset) return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
     engine::Rowset& rs = *cs.rowset;
     Handle_Desc* ard = stmt->cur_app_row;
