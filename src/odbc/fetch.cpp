@@ -468,7 +468,7 @@ SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operat
     engine::Rowset* rs = cs.rowset.get();
     if (!rs || rs->type() == engine::ROWSET_FWD || stmt->cursor_type == SQL_CURSOR_FORWARD_ONLY)
         return POST_ERROR(stmt->error_header, SQL_ERROR_HY109);
-    if (row > static_cast<SQLSETPOSIROW>(cs.rowset_rows))
+    if (cs.rowset_rows == 0 || row > static_cast<SQLSETPOSIROW>(cs.rowset_rows))
         return POST_ERROR(stmt->error_header, SQL_ERROR_HY109);
     // A static cursor holds no locks.
     if (lock_type != SQL_LOCK_NO_CHANGE) return POST_ERROR(stmt->error_header, SQL_ERROR_HY092);

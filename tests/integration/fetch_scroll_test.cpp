@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -650,6 +651,69 @@ TEST_F(Cursor, AWorkFileThatCannotBeWrittenFailsTheRowsBeyondTheCache) {
     // The rows held are still there.
     ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_FIRST, 0), SQL_SUCCESS_WITH_INFO) << diag();
     EXPECT_EQ(std::string(numbers[0]), number(1));
+}
+
+}  // namespace
+
+namespace {
+
+// Every row read backwards from a static cursor whose rows went through its
+// work file, each value in its own C type, against the raw reply.
+TEST_F(Cursor, StaticCursorGivesBackEveryTypeAsReadFromTheReply) {
+    const auto raw = raw_records(
+        "Invoices", "Invoice",
+        {"InvoiceNumber", "Total", "Date", "UpdatedDateUTC", "Reference", "HasAttachments"});
+    ASSERT_EQ(raw.size(), invoices->size());
+    char number_buf[64], total[64], reference[512];
+    SQL_DATE_STRUCT date{};
+    SQL_TIMESTAMP_STRUCT stamp{};
+    SQLCHAR attachments = 0;
+    SQLLEN ind[6] = {};
+    use_static_cursor();
+    ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_CHAR, number_buf, sizeof number_buf, &ind[0]), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 2, SQL_C_CHAR, total, sizeof total, &ind[1]), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 3, SQL_C_TYPE_DATE, &date, sizeof date, &ind[2]), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 4, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &ind[3]),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 5, SQL_C_CHAR, reference, sizeof reference, &ind[4]), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 6, SQL_C_UTINYINT, &attachments, 1, &ind[5]), SQL_SUCCESS);
+    exec(
+        "SELECT InvoiceNumber, Total, \"Date\", UpdatedDateUTC, Reference, HasAttachments "
+        "FROM Invoices");
+    SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_LAST, 0);
+    for (size_t r = raw.size(); r >= 1; --r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(rc, SQL_SUCCESS) << diag();
+        const auto& want = raw[r - 1];
+        EXPECT_EQ(std::string(number_buf), want[0]);
+        EXPECT_EQ(std::strtod(total, nullptr), std::strtod(want[1].c_str(), nullptr))
+            << total << " " << want[1];
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        ASSERT_GE(std::sscanf(want[2].c_str(), "%d-%d-%d", &y, &mo, &d), 3);
+        EXPECT_EQ(date.year, y);
+        EXPECT_EQ(date.month, mo);
+        EXPECT_EQ(date.day, d);
+        ASSERT_GE(std::sscanf(want[3].c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6);
+        EXPECT_EQ(stamp.year, y);
+        EXPECT_EQ(stamp.hour, h);
+        EXPECT_EQ(stamp.second, s);
+        // The fraction's digits as nanoseconds ("41.19" is 190000000).
+        const size_t dot = want[3].find('.');
+        std::string digits = dot == std::string::npos ? "" : want[3].substr(dot + 1, 9);
+        while (!digits.empty() && !std::isdigit(static_cast<unsigned char>(digits.back())))
+            digits.pop_back();
+        digits.resize(9, '0');
+        EXPECT_EQ(stamp.fraction, static_cast<SQLUINTEGER>(std::stoul(digits))) << want[3];
+        if (ind[4] == SQL_NULL_DATA) {
+            EXPECT_EQ(want[4], "");
+        } else {
+            EXPECT_EQ(std::string(reference), want[4]);
+        }
+        EXPECT_EQ(attachments, want[5] == "true" ? 1 : 0);
+        rc = SQLFetchScroll(stmt, SQL_FETCH_PRIOR, 0);
+    }
+    EXPECT_EQ(rc, SQL_NO_DATA);
+    EXPECT_EQ(open_files_in(work_dir).size(), 1u);
 }
 
 }  // namespace
