@@ -443,6 +443,25 @@ TEST_F(Cursor, BookmarksNameRowsOfAStaticCursor) {
     EXPECT_EQ(get_text(1), number(7));
     ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_BOOKMARK, 2), SQL_SUCCESS) << diag();
     EXPECT_EQ(get_text(1), number(9));
+    // Bound as column 0, the bookmark of every row of a rowset.
+    SQLINTEGER marks[3] = {};
+    SQLLEN mark_ind[3] = {};
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, as_value(3), 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 0, SQL_C_VARBOOKMARK, marks, sizeof marks[0], mark_ind), SQL_SUCCESS)
+        << diag();
+    ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_ABSOLUTE, 11), SQL_SUCCESS) << diag();
+    EXPECT_EQ(fetched, 3u);
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_EQ(mark_ind[r], static_cast<SQLLEN>(sizeof marks[0])) << r;
+        bookmark = marks[r];
+        ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, as_value(1), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_BOOKMARK, 0), SQL_SUCCESS) << diag();
+        EXPECT_EQ(get_text(1), number(11 + r));
+        ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, as_value(3), 0), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_ABSOLUTE, 11), SQL_SUCCESS) << diag();
+    }
     SQLINTEGER bad = static_cast<SQLINTEGER>(invoices->size()) + 5;
     ASSERT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_FETCH_BOOKMARK_PTR, &bad, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLFetchScroll(stmt, SQL_FETCH_BOOKMARK, 0), SQL_ERROR);
@@ -714,6 +733,27 @@ TEST_F(Cursor, StaticCursorGivesBackEveryTypeAsReadFromTheReply) {
     }
     EXPECT_EQ(rc, SQL_NO_DATA);
     EXPECT_EQ(open_files_in(work_dir).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cursor, GetDataWithTheArdTypeConvertsAsTheColumnIsBound) {
+    const auto raw = raw_records("Journals?offset=500", "Journal", {"JournalNumber"});
+    ASSERT_FALSE(raw.empty());
+    SQLINTEGER bound = 0;
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_SLONG, &bound, 0, &ind), SQL_SUCCESS);
+    exec("SELECT JournalNumber, JournalID FROM Journals WHERE Offset = 500");
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS) << diag();
+    SQLINTEGER got = -1;
+    ASSERT_EQ(SQLGetData(stmt, 1, SQL_ARD_TYPE, &got, sizeof got, &ind), SQL_SUCCESS) << diag();
+    EXPECT_EQ(got, std::stoi(raw[0][0]));
+    EXPECT_EQ(ind, static_cast<SQLLEN>(sizeof got));
+    // Column 2 has no ARD record.
+    EXPECT_EQ(SQLGetData(stmt, 2, SQL_ARD_TYPE, &got, sizeof got, &ind), SQL_ERROR);
+    EXPECT_EQ(state(), "07009");
 }
 
 }  // namespace
