@@ -265,7 +265,9 @@ int open_cursor(Handle_Stmt* stmt) {
     }
     std::vector<engine::RowsetColumn> columns;
     const Handle_Desc* ird = stmt->cur_imp_row;
-    const int count = es.result_column_count();
+    // The IRD describes the result (catalog results have no select list).
+    int count = es.result_column_count();
+    if (ird && ird->fields && ird->count > count) count = ird->count;
     for (int i = 1; i <= count; ++i) {
         engine::RowsetColumn c;
         if (ird && ird->fields && i <= ird->count) {
