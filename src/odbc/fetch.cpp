@@ -342,7 +342,7 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
 
     int fetched = 0;
     bool any_info = start.warn_before_start;
-    bool any_error = false;
+    int errors = 0;
     SQLRETURN single = SQL_SUCCESS;
     for (int r = 0; r < size; ++r) {
         stmt->row_offset = r;
@@ -357,7 +357,7 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
             if (rc == 1 && row_rc == SQL_SUCCESS) row_rc = SQL_SUCCESS_WITH_INFO;
         }
         if (ird && ird->array_status_ptr) ird->array_status_ptr[r] = row_status_of(row_rc);
-        if (row_rc == SQL_ERROR) any_error = true;
+        if (row_rc == SQL_ERROR) ++errors;
         if (row_rc == SQL_SUCCESS_WITH_INFO) any_info = true;
         if (r == 0) single = row_rc;
         ++fetched;
@@ -367,7 +367,8 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
     stmt->row_offset = 0;
     if (ird && ird->rows_processed_ptr) *ird->rows_processed_ptr = static_cast<SQLULEN>(fetched);
     if (fetched == 0) return no_rows(stmt, false);
-    if (size == 1 && single == SQL_ERROR) {
+    // Every row failed: the fetch failed.
+    if (errors == fetched) {
         detach_current_row(stmt);
         return SQL_ERROR;
     }
@@ -382,7 +383,7 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
     if (start.warn_before_start) post_before_start_warning(stmt);
     if (size == 1)
         return start.warn_before_start && single == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : single;
-    return any_info || any_error ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    return any_info || errors > 0 ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
 int fetch_worker(Handle_Stmt* stmt) {
