@@ -108,6 +108,11 @@ int Rowset::file_error(const char* what, int error) {
     return -1;
 }
 
+int Rowset::out_of_memory() {
+    statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+    return -1;
+}
+
 int Rowset::put_value(int i, Value* v, unsigned char* slot) {
     const size_t room = rooms_[static_cast<size_t>(i)];
     if (v && v->deferred_read && dal::read_deferred(*v) < 0) return -1;
@@ -157,7 +162,10 @@ int Rowset::put_value(int i, Value* v, unsigned char* slot) {
 
 int Rowset::get_value(int i, const unsigned char* slot) {
     Value* v = values_[static_cast<size_t>(i)];
-    if (slot[0] == SLOT_IMAGE) return dm_to_value(slot + 1, v) == 0 ? 0 : -1;
+    if (slot[0] == SLOT_IMAGE) {
+        // Images are the rowset's own: only a text copy can fail.
+        return dm_to_value(slot + 1, v) == 0 ? 0 : out_of_memory();
+    }
     OverflowRef ref;
     std::memcpy(&ref, slot + 1, sizeof ref);
     std::vector<char> data(static_cast<size_t>(ref.length) + 1, '\0');
@@ -168,8 +176,7 @@ int Rowset::get_value(int i, const unsigned char* slot) {
     }
     int rc = ref.value_type == VALUE_TYPE_BINARY ? set_value_to_binary(v, data.data(), ref.length)
                                                  : set_value_to_string(v, data.data(), ref.length);
-    if (rc != 0) throw std::bad_alloc();
-    return 0;
+    return rc == 0 ? 0 : out_of_memory();
 }
 
 int Rowset::append() {

@@ -84,6 +84,7 @@ class Rowset {
     [[nodiscard]] int put_value(int i, Value* v, unsigned char* slot);
     [[nodiscard]] int get_value(int i, const unsigned char* slot);
     int file_error(const char* what, int error);
+    int out_of_memory();
 
     Statement& statement_;
     int type_;
