@@ -342,6 +342,9 @@ TEST_F(Cursor, RowWiseRowArraysWithStatusArrayOnAStaticCursor) {
     // fills its place in them again.
     ASSERT_EQ(SQLSetPos(stmt, 3, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_SUCCESS) << diag();
     EXPECT_EQ(get_text(1), number(3));
+    SQLULEN row_number = 0;
+    ASSERT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_ROW_NUMBER, &row_number, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(row_number, 3u);
     std::strcpy(rows[1].number, "scribbled");
     ASSERT_EQ(SQLSetPos(stmt, 2, SQL_REFRESH, SQL_LOCK_NO_CHANGE), SQL_SUCCESS) << diag();
     EXPECT_EQ(std::string(rows[1].number), number(2));
