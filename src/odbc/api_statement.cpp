@@ -67,8 +67,11 @@ SQLRETURN exec_direct_entry(Handle_Stmt* stmt, const char* text, SQLINTEGER leng
     SQLRETURN rc = odbc::prepare_for_direct(stmt, text, length);
     if (rc == SQL_ERROR) return rc;
     if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECDIRECT) == 1) return SQL_NEED_DATA;
-    return static_cast<SQLRETURN>(
-        start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
+    SQLRETURN started =
+        static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
+    // A worker that finished before the first poll has been collected already.
+    if (started == SQL_STILL_EXECUTING) return started;
+    return finish_async(stmt, SQL_API_SQLEXECDIRECT, started);
 }
 
 SQLRETURN execute_entry(Handle_Stmt* stmt) {
@@ -76,7 +79,10 @@ SQLRETURN execute_entry(Handle_Stmt* stmt) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLEXECUTE) != 0) return SQL_ERROR;
     odbc::release_exec(stmt);
     if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECUTE) == 1) return SQL_NEED_DATA;
-    return static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECUTE, run_on_worker));
+    SQLRETURN started =
+        static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECUTE, run_on_worker));
+    if (started == SQL_STILL_EXECUTING) return started;
+    return finish_async(stmt, SQL_API_SQLEXECUTE, started);
 }
 
 }  // namespace
@@ -133,10 +139,6 @@ SQLRETURN SQL_API SQLMoreResults(SQLHSTMT handle) {
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle) {
     return on_stmt(handle, SQL_API_SQLCLOSECURSOR,
                    [&](Handle_Stmt* stmt) { return odbc::close_cursor(stmt); });
-}
-
-SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
-    return on_stmt(handle, SQL_API_SQLFETCH, [&](Handle_Stmt* stmt) { return odbc::fetch(stmt); });
 }
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c_type,

@@ -24,7 +24,7 @@ SQLRETURN not_implemented(ErrorHeader* header) {
     return POST_ERROR(header, SQL_ERROR_HYC00);
 }
 
-SQLRETURN pending_stmt(SQLHSTMT handle, int function) {
+[[maybe_unused]] SQLRETURN pending_stmt(SQLHSTMT handle, int function) {
     Handle_Stmt* stmt = as_stmt(handle);
     if (!stmt) return SQL_INVALID_HANDLE;
     return guarded(stmt->error_header, [&] {
@@ -57,9 +57,3 @@ SQLRETURN pending_stmt(SQLHSTMT handle, int function) {
     }
 
 // Statements (prepare, execute, cursors, attributes).
-// Fetching and positioned operations.
-PENDING_STMT(SQLFetchScroll, SQL_API_SQLFETCHSCROLL, SQLSMALLINT, SQLLEN)
-PENDING_STMT(SQLExtendedFetch, SQL_API_SQLEXTENDEDFETCH, SQLUSMALLINT, SQLLEN, SQLULEN*,
-             SQLUSMALLINT*)
-PENDING_STMT(SQLSetPos, SQL_API_SQLSETPOS, SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
-PENDING_STMT(SQLBulkOperations, SQL_API_SQLBULKOPERATIONS, SQLSMALLINT)

@@ -22,6 +22,7 @@
 #include "odbc/dal_calls.h"
 #include "odbc/desc.h"
 #include "odbc/desc_results.h"
+#include "odbc/fetch.h"
 #include "odbc/frame.h"
 #include "odbc/param.h"
 #include "sql/sql92.h"
@@ -69,11 +70,18 @@ struct StatementRuntime {
     explicit StatementRuntime(Handle_Stmt* stmt) : host(stmt), engine(host) {}
     Host host;
     engine::Statement engine;
+    // Declared after the engine: the cursor goes first.
+    CursorState cursor;
 };
 
 engine::Statement& engine_statement(Handle_Stmt* stmt) {
     if (!stmt->runtime) stmt->runtime = std::make_unique<StatementRuntime>(stmt).release();
     return stmt->runtime->engine;
+}
+
+CursorState& cursor_state(Handle_Stmt* stmt) {
+    engine_statement(stmt);
+    return stmt->runtime->cursor;
 }
 
 void destroy_statement_runtime(Handle_Stmt* stmt) {
@@ -89,59 +97,6 @@ void detach_row(Handle_Stmt* stmt) {
     Handle_Desc* ird = stmt->cur_imp_row;
     if (!ird || !ird->fields) return;
     for (int i = 1; i <= ird->count; ++i) ird->fields[i].value = nullptr;
-}
-
-// Points the IRD records at the engine's current row.
-void attach_row(Handle_Stmt* stmt) {
-    Handle_Desc* ird = stmt->cur_imp_row;
-    if (!ird || !ird->fields || !stmt->runtime) return;
-    for (int i = 1; i <= ird->count; ++i)
-        ird->fields[i].value = stmt->runtime->engine.column_value(i);
-}
-
-// Bytes one element of a column-wise bound array takes: the buffer length
-// for text and binary, the C structure's size for the fixed-length types
-// (whose buffer length the application may leave 0).
-SQLLEN element_size(int c_type, SQLLEN buffer_length, int sql_type) {
-    switch (c_type) {
-        case SQL_C_DEFAULT:
-            return element_size(default_c_type(sql_type), buffer_length, sql_type);
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_ULONG:
-        case SQL_C_FLOAT:
-            return 4;
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT:
-            return 2;
-        case SQL_C_TINYINT:
-        case SQL_C_STINYINT:
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT:
-            return 1;
-        case SQL_C_DOUBLE:
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT:
-            return 8;
-        case SQL_C_TYPE_DATE:
-        case SQL_C_DATE:
-            return sizeof(SQL_DATE_STRUCT);
-        case SQL_C_TYPE_TIME:
-        case SQL_C_TIME:
-            return sizeof(SQL_TIME_STRUCT);
-        case SQL_C_TYPE_TIMESTAMP:
-        case SQL_C_TIMESTAMP:
-            return sizeof(SQL_TIMESTAMP_STRUCT);
-        case SQL_C_NUMERIC:
-            return sizeof(SQL_NUMERIC_STRUCT);
-        case SQL_C_GUID:
-            return sizeof(SQLGUID);
-        default:
-            if (c_type >= SQL_C_INTERVAL_YEAR && c_type <= SQL_C_INTERVAL_MINUTE_TO_SECOND)
-                return sizeof(SQL_INTERVAL_STRUCT);
-            return buffer_length;
-    }
 }
 
 SQLRETURN post(Handle_Stmt* stmt, const char* origin, const char* state, const char* fmt,
@@ -230,6 +185,12 @@ int run_current(Handle_Stmt* stmt) {
     if (rc >= 0) {
         stmt->row_count = static_cast<int>(es.row_count());
         SetErrorCount(stmt->error_header, stmt->row_count);
+        int opened = open_cursor(stmt);
+        if (opened < 0) {
+            release_exec(stmt);
+            return -1;
+        }
+        if (opened == 1 && rc == 0) rc = 1;
     }
     finish_parameter_sets(stmt, rc);
     return rc == 0 ? converted : rc;
@@ -237,7 +198,10 @@ int run_current(Handle_Stmt* stmt) {
 
 void release_exec(Handle_Stmt* stmt) {
     detach_row(stmt);
-    if (stmt->runtime) stmt->runtime->engine.release_exec();
+    if (stmt->runtime) {
+        close_cursor_rowset(stmt);
+        stmt->runtime->engine.release_exec();
+    }
     stmt->row_number = 0;
 }
 
@@ -347,76 +311,30 @@ SQLRETURN close_cursor(Handle_Stmt* stmt) {
 }
 
 SQLRETURN fetch(Handle_Stmt* stmt) {
-    if (stmt_state_transition(0, stmt, SQL_API_SQLFETCH) != 0) return SQL_ERROR;
-    engine::Statement& es = engine_statement(stmt);
-    Handle_Desc* ard = stmt->cur_app_row;
-    Handle_Desc* ird = stmt->cur_imp_row;
-    const int rows = ard && ard->array_size > 1 ? ard->array_size : 1;
-    int fetched = 0;
-    SQLRETURN result = SQL_SUCCESS;
-    for (int r = 0; r < rows; ++r) {
-        int rc = es.fetch();
-        if (rc == 100) break;
-        if (rc < 0) {
-            if (ird && ird->array_status_ptr) ird->array_status_ptr[r] = SQL_ROW_ERROR;
-            if (fetched == 0) {
-                detach_row(stmt);
-                return SQL_ERROR;
-            }
-            result = SQL_SUCCESS_WITH_INFO;
-            ++fetched;
-            break;
-        }
-        attach_row(stmt);
-        SQLRETURN row_rc = rc == 1 ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
-        // Bound columns of row r of the application's buffers.
-        for (int c = 1; ard && ard->fields && c <= ard->count && ird && c <= ird->count; ++c) {
-            Desc_Field& f = ard->fields[c];
-            if (!f.data_ptr && !f.indicator_ptr && !f.octet_length_ptr) continue;
-            const SQLLEN step =
-                element_size(f.concise_type, f.octet_length, ird->fields[c].concise_type);
-            BoundTarget t = locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr,
-                                                step, ard->bind_type, r, ard->bind_offset_ptr);
-            int x = extract_column(stmt, ird->fields, ird->count, c, f.concise_type,
-                                   f.datetime_interval_code, t.data, f.octet_length, t.indicator,
-                                   t.octet_length, 1);
-            if (x == SQL_ERROR) {
-                row_rc = SQL_ERROR;
-            } else if (x == SQL_SUCCESS_WITH_INFO && row_rc == SQL_SUCCESS) {
-                row_rc = SQL_SUCCESS_WITH_INFO;
-            }
-        }
-        if (ird && ird->array_status_ptr) {
-            ird->array_status_ptr[r] = row_rc == SQL_SUCCESS ? SQL_ROW_SUCCESS
-                                       : row_rc == SQL_ERROR ? SQL_ROW_ERROR
-                                                             : SQL_ROW_SUCCESS_WITH_INFO;
-        }
-        if (row_rc != SQL_SUCCESS) result = rows == 1 ? row_rc : SQL_SUCCESS_WITH_INFO;
-        ++fetched;
-    }
-    if (ird && ird->array_status_ptr)
-        for (int r = fetched; r < rows; ++r) ird->array_status_ptr[r] = SQL_ROW_NOROW;
-    if (ird && ird->rows_processed_ptr) *ird->rows_processed_ptr = static_cast<SQLULEN>(fetched);
-    if (fetched == 0) {
-        detach_row(stmt);
-        (void)stmt_state_transition(1, stmt, SQL_API_SQLFETCH);
-        return SQL_NO_DATA;
-    }
-    stmt->row_number += fetched;
-    if (stmt_state_transition(1, stmt, SQL_API_SQLFETCH) != 0) return SQL_ERROR;
-    return result;
+    return fetch_scroll(stmt, SQL_API_SQLFETCH, SQL_FETCH_NEXT, 0);
 }
 
 SQLRETURN get_data(Handle_Stmt* stmt, SQLUSMALLINT column, SQLSMALLINT c_type, SQLPOINTER target,
                    SQLLEN buffer_length, SQLLEN* indicator) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLGETDATA) != 0) return SQL_ERROR;
+    if (buffer_length < 0) return POST_ERROR(stmt->error_header, SQL_ERROR_HY090);
     const Handle_Desc* ird = stmt->cur_imp_row;
+    if (column == 0 && stmt->use_bookmarks == SQL_UB_OFF)
+        return POST_ERROR(stmt->error_header, SQL_ERROR_07009);
     if (ird && column > ird->count) return POST_ERROR(stmt->error_header, SQL_ERROR_07009);
-    if (!ird || !ird->fields || !ird->fields[column > 0 ? column : 1].value) {
-        return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
+    int interval_code = 0;
+    if (c_type == SQL_ARD_TYPE) {
+        const Handle_Desc* ard = stmt->cur_app_row;
+        if (!ard || !ard->fields || column > ard->count)
+            return POST_ERROR(stmt->error_header, SQL_ERROR_07009);
+        c_type = ard->fields[column].concise_type;
+        interval_code = ard->fields[column].datetime_interval_code;
     }
-    int rc = extract_column(stmt, ird->fields, ird->count, column, c_type, 0, target, buffer_length,
-                            indicator, indicator, 0);
+    // A current row: the IRD records point at its values.
+    const bool on_row = ird && ird->fields && ird->count >= 1 && ird->fields[1].value;
+    if (!on_row) return POST_ERROR(stmt->error_header, SQL_ERROR_24000);
+    int rc = extract_column(stmt, ird->fields, ird->count, column, c_type, interval_code, target,
+                            buffer_length, indicator, indicator, 0);
     return static_cast<SQLRETURN>(rc);
 }
 

@@ -163,9 +163,20 @@ std::string first_state(const Driver& d, SQLSMALLINT type, SQLHANDLE handle, std
     return reinterpret_cast<char*>(state);
 }
 
+TEST(PendingEntryPoints, EveryEntryPointIsExportedAndRefusesANullHandle) {
+    Driver d;
+    ASSERT_TRUE(d.loaded()) << dlerror();
+    for (const auto& [name, signature] : signatures()) {
+        void* function = d.symbol(name);
+        ASSERT_NE(function, nullptr) << name << " not exported";
+        EXPECT_EQ(signature.call(function, SQL_NULL_HANDLE), SQL_INVALID_HANDLE) << name;
+    }
+}
+
 TEST(PendingEntryPoints, FailWithTheirStateAndNeverReportSuccess) {
     const std::vector<Pending> pending = pending_functions();
-    ASSERT_FALSE(pending.empty()) << "no PENDING_ line read from src/odbc/pending.cpp";
+    ASSERT_NE(std::getenv("CV_SOURCE_DIR"), nullptr);
+    if (pending.empty()) GTEST_SKIP() << "no entry point is pending";
     Driver d;
     ASSERT_TRUE(d.loaded()) << dlerror();
     auto alloc =
