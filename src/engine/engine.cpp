@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/query.h"
+#include "engine/write.h"
 
 namespace engine {
 
@@ -67,7 +68,10 @@ int Statement::initialise_exec() {
     deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
     Exec_Select* ex = current_query();
     if (!ex) {
-        // Data-changing and definition statements come with the writes.
+        // Data-changing and definition statements (write.cpp).
+        row_count_ = 0;
+        const int rc = run_write_statement(*this, ListData(current_));
+        if (rc != WRITE_NOT_HANDLED) return rc;
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
         return -1;
     }

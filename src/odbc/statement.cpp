@@ -215,10 +215,9 @@ int run(Handle_Stmt* stmt) {
     stmt->row_count = 0;
     int rc = es.initialise_exec();
     stmt->timeout_has_been_set = es.deadline();
-    if (rc >= 0) {
-        stmt->row_count = static_cast<int>(es.row_count());
-        SetErrorCount(stmt->error_header, stmt->row_count);
-    }
+    // Rows changed before a failure stay changed: they are counted too.
+    stmt->row_count = static_cast<int>(es.row_count());
+    SetErrorCount(stmt->error_header, stmt->row_count);
     return rc;
 }
 
