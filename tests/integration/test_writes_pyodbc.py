@@ -1,0 +1,311 @@
+"""INSERT, UPDATE and DELETE through pyodbc and the unixODBC driver manager
+against the sandbox.
+
+Expected values come from the sandbox itself, read raw over HTTPS: the
+records a write created are found by listing the collection before and
+after it, and every value read back through the driver is compared with the
+element the sandbox returns for that record. The request log shows what the
+driver sent. One sandbox serves the whole file.
+"""
+import os
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import xml.etree.ElementTree as ET
+from datetime import date, datetime
+from decimal import Decimal
+
+# A driver built with the sanitizers needs their runtime loaded first.
+preload = os.environ.get("CV_PRELOAD", "")
+if preload and os.environ.get("LD_PRELOAD") != preload:
+    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
+    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+
+import pyodbc  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
+from fixture import Sandbox  # noqa: E402
+
+API = "/api.xro/2.0/"
+
+
+def same(value, raw):
+    """A value read through the driver equals the raw element text."""
+    if raw is None:
+        return value is None
+    if isinstance(value, bool) or (isinstance(value, int) and raw in ("true", "false")):
+        return bool(value) == (raw == "true")
+    if isinstance(value, (Decimal, int, float)):
+        return Decimal(str(value)) == Decimal(raw)
+    if isinstance(value, datetime):
+        return value == datetime.fromisoformat(raw.rstrip("Z")[:19])
+    if isinstance(value, date):
+        return value == date.fromisoformat(raw[:10])
+    return value == raw
+
+
+LINE = ("<LineItems><LineItem><Description>Writes test line &amp; more</Description>"
+        "<Quantity>2</Quantity><UnitAmount>10.00</UnitAmount><AccountCode>{code}</AccountCode>"
+        "<TaxType>{tax}</TaxType></LineItem></LineItems>")
+SALES_LINE = LINE.format(code="200", tax="OUTPUT2")
+PURCHASE_LINE = LINE.format(code="400", tax="INPUT2")
+
+
+class WritesThroughPyodbc(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        with open(os.path.join(cls.dir.name, "odbcinst.ini"), "w") as f:
+            f.write("[CV Writes Driver]\nDriver=%s\n" % os.environ["CV_DRIVER"])
+        with open(os.path.join(cls.dir.name, "odbc.ini"), "w") as f:
+            f.write("")
+        os.environ["ODBCSYSINI"] = cls.dir.name
+        os.environ["ODBCINI"] = os.path.join(cls.dir.name, "odbc.ini")
+        cls.sb = Sandbox(minute_limit=100000).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sb.stop()
+        cls.dir.cleanup()
+
+    # Helpers.
+
+    def connect(self):
+        sb = self.sb
+        keys = [
+            ("uri", sb.base_url + "/api.xro/2.0"),
+            ("token_uri", sb.base_url + "/connect/token"),
+            ("connections_uri", sb.base_url + "/connections"),
+            ("cert", sb.ca_file),
+            ("client_id", sb.client_id),
+            ("client_secret", sb.client_secret),
+            ("refresh_token", sb.new_refresh_token()),
+        ]
+        text = "DRIVER={CV Writes Driver};" + "".join("%s=%s;" % kv for kv in keys)
+        conn = pyodbc.connect(text, autocommit=True)
+        self.addCleanup(conn.close)
+        self.sb.reset_requests()
+        return conn
+
+    def api_calls(self):
+        return [r for r in self.sb.requests() if r["path"].startswith(API)]
+
+    def raw(self, path):
+        status, _, body = self.sb.api("GET", path)
+        self.assertEqual(status, 200, body[:500])
+        return ET.fromstring(body)
+
+    def raw_records(self, collection, element):
+        query = "?includeArchived=true" if collection in ("Contacts", "TrackingCategories") else ""
+        return self.raw(collection + query).iter(element)
+
+    def raw_ids(self, collection, element, id_element):
+        return {r.findtext(id_element) for r in self.raw_records(collection, element)}
+
+    def execute(self, conn, sql):
+        cur = conn.cursor()
+        cur.execute(sql)
+        return cur.rowcount
+
+    def check_read_back(self, conn, case, key_value):
+        """Every checked column read through the driver equals the element
+        of the record the sandbox returns."""
+        cols = list(case["check"])
+        row = conn.cursor().execute(
+            "SELECT %s FROM %s WHERE %s = '%s'" % (", ".join('"%s"' % c for c in cols),
+                                                  case["table"], case["key"], key_value)
+        ).fetchall()
+        self.assertEqual(len(row), 1, case["table"])
+        record = next(r for r in self.raw_records(case["collection"], case["element"])
+                      if r.findtext(case["key_element"]) == key_value)
+        # The single record in full where the collection serves one by id.
+        status, _, body = self.sb.api("GET", case["collection"] + "/" + urllib.parse.quote(
+            record.findtext(case["id_element"])))
+        if status == 200:
+            record = ET.fromstring(body).find(case["collection_element"] + "/" + case["element"])
+        for col, value in zip(cols, row[0]):
+            raw = record.findtext(case["check"][col])
+            self.assertTrue(same(value, raw), "%s.%s: %r read, %r in the sandbox"
+                            % (case["table"], col, value, raw))
+
+    # 1. Each writable table round-trips.
+
+    def cases(self):
+        contact = next(self.raw_records("Contacts", "Contact")).findtext("ContactID")
+        banks = [a.findtext("Code") for a in self.raw_records("Accounts", "Account")
+                 if a.findtext("Type") == "BANK" and a.findtext("Status") == "ACTIVE"]
+        invoice = next(i for i in self.raw_records("Invoices", "Invoice")
+                       if i.findtext("Status") == "AUTHORISED" and i.findtext("Type") == "ACCREC"
+                       and Decimal(i.findtext("AmountDue")) > 20)
+        bank_id = next(a.findtext("AccountID") for a in self.raw_records("Accounts", "Account")
+                       if a.findtext("Code") == banks[0])
+        user = next(self.raw_records("Users", "User")).findtext("UserID")
+        d = "{d '2025-06-02'}"
+        return [
+            dict(table="Accounts", element="Account", id_element="AccountID",
+                 insert="INSERT INTO Accounts (Code, Name, Type, Description) VALUES "
+                        "('9921', 'Writes test account', 'EXPENSE', 'Made <here> & now')",
+                 check={"Code": "Code", "Name": "Name", "Type": "Type",
+                        "Description": "Description", "Status": "Status"},
+                 update="Name = 'Writes account renamed', Description = 'Changed'",
+                 delete=True),
+            dict(table="Contacts", element="Contact", id_element="ContactID",
+                 insert="INSERT INTO Contacts (Name, FirstName, EmailAddress, IsSupplier) VALUES "
+                        "('Writes Test Contact \u014c', 'Wren', 'wren@example.com', 1)",
+                 check={"Name": "Name", "FirstName": "FirstName", "EmailAddress": "EmailAddress",
+                        "IsSupplier": "IsSupplier"},
+                 update="EmailAddress = 'wren.writer@example.com'"),
+            dict(table="ContactGroups", element="ContactGroup", id_element="ContactGroupID",
+                 insert="INSERT INTO ContactGroups (Name) VALUES ('Writes test group')",
+                 check={"Name": "Name", "Status": "Status"},
+                 update="Name = 'Writes group renamed'"),
+            dict(table="Currencies", element="Currency", id_element="Code",
+                 insert="INSERT INTO Currencies (Code, Description) VALUES ('JPY', 'Japanese Yen')",
+                 check={"Code": "Code", "Description": "Description"}),
+            dict(table="Employees", element="Employee", id_element="EmployeeID",
+                 insert="INSERT INTO Employees (FirstName, LastName) VALUES ('Wendell', 'Writer')",
+                 check={"FirstName": "FirstName", "LastName": "LastName", "Status": "Status"}),
+            dict(table="Invoices", element="Invoice", id_element="InvoiceID",
+                 insert="INSERT INTO Invoices (Type, ContactID, \"Date\", DateDue, Reference, "
+                        "LineItems) VALUES ('ACCREC', '%s', %s, {d '2025-06-30'}, 'writes-inv', "
+                        "'%s')" % (contact, d, SALES_LINE),
+                 check={"Type": "Type", "ContactID": "Contact/ContactID", "Date": "Date",
+                        "DateDue": "DueDate", "Reference": "Reference", "Total": "Total",
+                        "Status": "Status"},
+                 update="Reference = 'writes-inv-2', DateDue = {d '2025-07-15'}"),
+            dict(table="CreditNotes", element="CreditNote", id_element="CreditNoteID",
+                 insert="INSERT INTO CreditNotes (Type, ContactID, \"Date\", Reference, LineItems) "
+                        "VALUES ('ACCRECCREDIT', '%s', %s, 'writes-cn', '%s')"
+                        % (contact, d, SALES_LINE),
+                 check={"Type": "Type", "ContactID": "Contact/ContactID", "Date": "Date",
+                        "Reference": "Reference", "Total": "Total"},
+                 update="Reference = 'writes-cn-2'"),
+            dict(table="BankTransactions", element="BankTransaction",
+                 id_element="BankTransactionID",
+                 insert="INSERT INTO BankTransactions (Type, BankAccount_Code, Contact_ContactID, "
+                        "\"Date\", Status, LineItems) VALUES ('SPEND', '%s', '%s', %s, "
+                        "'AUTHORISED', '%s')" % (banks[0], contact, d, PURCHASE_LINE),
+                 check={"Type": "Type", "BankAccount_Code": "BankAccount/Code",
+                        "Contact_ContactID": "Contact/ContactID", "Date": "Date",
+                        "Total": "Total"},
+                 update="\"Date\" = {d '2025-06-03'}"),
+            dict(table="BankTransfers", element="BankTransfer", id_element="BankTransferID",
+                 insert="INSERT INTO BankTransfers (FromBankAccountCode, ToBankAccountCode, "
+                        "Amount, \"Date\") VALUES ('%s', '%s', 25.5, %s)" % (banks[0], banks[1], d),
+                 check={"FromBankAccountCode": "FromBankAccount/Code",
+                        "ToBankAccountCode": "ToBankAccount/Code", "Amount": "Amount",
+                        "Date": "Date"}),
+            dict(table="ManualJournals", element="ManualJournal", id_element="ManualJournalID",
+                 insert="INSERT INTO ManualJournals (Narration, \"Date\", JournalLines) VALUES "
+                        "('writes-mj', %s, '<JournalLines><JournalLine><LineAmount>10.00"
+                        "</LineAmount><AccountCode>400</AccountCode></JournalLine><JournalLine>"
+                        "<LineAmount>-10.00</LineAmount><AccountCode>200</AccountCode>"
+                        "</JournalLine></JournalLines>')" % d,
+                 check={"Narration": "Narration", "Date": "Date", "Status": "Status"},
+                 update="Narration = 'writes-mj-2'"),
+            dict(table="Payments", element="Payment", id_element="PaymentID",
+                 insert="INSERT INTO Payments (InvoiceID, AccountID, Amount, \"Date\", Reference) "
+                        "VALUES ('%s', '%s', 12.34, %s, 'writes-pay')"
+                        % (invoice.findtext("InvoiceID"), bank_id, d),
+                 check={"InvoiceID": "Invoice/InvoiceID", "AccountID": "Account/AccountID",
+                        "Amount": "Amount", "Date": "Date", "Reference": "Reference",
+                        "Status": "Status"}),
+            dict(table="PurchaseOrders", element="PurchaseOrder", id_element="PurchaseOrderID",
+                 insert="INSERT INTO PurchaseOrders (ContactID, \"Date\", Reference, LineItems) "
+                        "VALUES ('%s', %s, 'writes-po', '%s')" % (contact, d, PURCHASE_LINE),
+                 check={"ContactID": "Contact/ContactID", "Date": "Date",
+                        "Reference": "Reference", "Total": "Total"},
+                 update="Reference = 'writes-po-2'"),
+            dict(table="Quotes", element="Quote", id_element="QuoteID",
+                 insert="INSERT INTO Quotes (ContactID, \"Date\", Title, Reference, LineItems) "
+                        "VALUES ('%s', %s, 'Writes quote', 'writes-q', '%s')"
+                        % (contact, d, SALES_LINE),
+                 check={"ContactID": "Contact/ContactID", "Date": "Date", "Title": "Title",
+                        "Reference": "Reference", "Total": "Total"},
+                 update="Title = 'Writes quote, revised'"),
+            dict(table="Receipts", element="Receipt", id_element="ReceiptID",
+                 insert="INSERT INTO Receipts (\"Date\", ContactID, UserID, Reference, LineItems) "
+                        "VALUES (%s, '%s', '%s', 'writes-rc', '%s')"
+                        % (d, contact, user, PURCHASE_LINE),
+                 check={"Date": "Date", "ContactID": "Contact/ContactID", "UserID": "User/UserID",
+                        "Reference": "Reference", "Total": "Total"},
+                 update="Reference = 'writes-rc-2'"),
+            # No column carries a repeating invoice's Type, which Xero
+            # requires of a new one: an existing one is changed.
+            dict(table="RepeatingInvoices", element="RepeatingInvoice",
+                 id_element="RepeatingInvoiceID",
+                 check={"ContactID": "Contact/ContactID", "SchedulePeriod": "Schedule/Period",
+                        "ScheduleUnit": "Schedule/Unit", "Reference": "Reference",
+                        "Total": "Total"},
+                 update="Reference = 'writes-ri-2'"),
+            dict(table="TaxRates", element="TaxRate", id_element="TaxType", key="Name",
+                 key_element="Name",
+                 insert="INSERT INTO TaxRates (Name, TaxComponents) VALUES ('Writes tax', "
+                        "'<TaxComponents><TaxComponent><Name>Writes</Name><Rate>5.0</Rate>"
+                        "<IsCompound>false</IsCompound></TaxComponent></TaxComponents>')",
+                 check={"Name": "Name", "TaxType": "TaxType", "EffectiveRate": "EffectiveRate",
+                        "Status": "Status"},
+                 update="ReportTaxType = 'INPUT'"),
+            dict(table="Items", element="Item", id_element="ItemID",
+                 insert="INSERT INTO Items (Code, Name, IsSold, SalesUnitPrice, Description) "
+                        "VALUES ('WR-ITEM', 'Writes item', 1, 12.5, 'Sold by \"writes\"')",
+                 check={"Code": "Code", "Name": "Name", "IsSold": "IsSold",
+                        "SalesUnitPrice": "SalesDetails/UnitPrice", "Description": "Description"},
+                 update="Name = 'Writes item renamed', SalesUnitPrice = 13.75",
+                 delete=True),
+        ]
+
+    def test_each_writable_table_round_trips(self):
+        conn = self.connect()
+        collections = {"Currencies": "Currencies", "TaxRates": "TaxRates"}
+        for case in self.cases():
+            table = case["table"]
+            case.setdefault("collection", collections.get(table, table))
+            case.setdefault("collection_element", case["collection"])
+            case.setdefault("key", case["id_element"])
+            case.setdefault("key_element", case["id_element"])
+            with self.subTest(table=table):
+                before = self.raw_ids(case["collection"], case["element"], case["id_element"])
+                if "insert" in case:
+                    self.sb.reset_requests()
+                    self.assertEqual(self.execute(conn, case["insert"]), 1)
+                    puts = [r for r in self.api_calls() if r["method"] == "PUT"]
+                    self.assertEqual([r["path"] for r in puts], [API + case["collection"]])
+                    self.assertTrue(puts[0]["headers"].get("Idempotency-Key"))
+                    after = self.raw_ids(case["collection"], case["element"], case["id_element"])
+                    new = after - before
+                    self.assertEqual(len(new), 1, "exactly one new %s record" % table)
+                    new_id = new.pop()
+                else:
+                    new_id = sorted(before)[0]
+                record = next(r for r in self.raw_records(case["collection"], case["element"])
+                              if r.findtext(case["id_element"]) == new_id)
+                key_value = record.findtext(case["key_element"])
+                self.check_read_back(conn, case, key_value)
+                if "update" not in case:
+                    continue
+                self.sb.reset_requests()
+                sql = "UPDATE %s SET %s WHERE %s = '%s'" % (table, case["update"], case["key"],
+                                                           key_value)
+                self.assertEqual(self.execute(conn, sql), 1)
+                calls = [(r["method"], r["path"]) for r in self.api_calls()
+                         if r["method"] != "GET" or r["path"] != API + case["collection"]]
+                self.assertEqual(calls[-1][0], "POST")
+                if case["key"] == case["id_element"]:
+                    path = API + case["collection"] + "/" + key_value
+                    self.assertEqual(calls, [("GET", path), ("POST", path)])
+                self.check_read_back(conn, case, key_value)
+                if not case.get("delete"):
+                    continue
+                self.sb.reset_requests()
+                sql = "DELETE FROM %s WHERE %s = '%s'" % (table, case["key"], key_value)
+                self.assertEqual(self.execute(conn, sql), 1)
+                deletes = [r["path"] for r in self.api_calls() if r["method"] == "DELETE"]
+                self.assertEqual(deletes, [API + case["collection"] + "/" + key_value])
+                status, _, body = self.sb.api("GET", case["collection"] + "/" + key_value)
+                self.assertTrue(status == 404 or b"<Status>DELETED</Status>" in body, body[:300])
+
+
+if __name__ == "__main__":
+    unittest.main()
