@@ -7,6 +7,7 @@ after it, and every value read back through the driver is compared with the
 element the sandbox returns for that record. The request log shows what the
 driver sent. One sandbox serves the whole file.
 """
+import ctypes
 import os
 import sys
 import tempfile
@@ -45,6 +46,46 @@ def same(value, raw):
     return value == raw
 
 
+def prepared_run(conn_text, sql):
+    """Prepares and executes sql through the driver manager's C interface:
+    (return code of SQLExecute, its diagnostic records as (SQLSTATE, text,
+    SQL_DIAG_ROW_NUMBER), SQL_DIAG_ROW_COUNT). pyodbc shows only the first record."""
+    dm = ctypes.CDLL("libodbc.so.2")
+    h = ctypes.c_void_p
+    env, dbc, stmt = h(), h(), h()
+    assert dm.SQLAllocHandle(1, None, ctypes.byref(env)) == 0
+    dm.SQLSetEnvAttr(env, 200, ctypes.c_void_p(3), 0)
+    assert dm.SQLAllocHandle(2, env, ctypes.byref(dbc)) == 0
+    rc = dm.SQLDriverConnect(dbc, None, conn_text.encode(), -3, None, 0, None, 0)
+    assert rc in (0, 1), rc
+    try:
+        assert dm.SQLAllocHandle(3, dbc, ctypes.byref(stmt)) == 0
+        assert dm.SQLPrepare(stmt, sql.encode(), -3) == 0
+        rc = dm.SQLExecute(stmt)
+        records = []
+        for i in range(1, 100):
+            state = ctypes.create_string_buffer(6)
+            native = ctypes.c_int()
+            text = ctypes.create_string_buffer(2048)
+            length = ctypes.c_short()
+            if dm.SQLGetDiagRec(3, stmt, i, state, ctypes.byref(native), text, 2048,
+                                ctypes.byref(length)) != 0:
+                break
+            row = ctypes.c_int64()
+            dm.SQLGetDiagField(3, stmt, i, -1248, ctypes.byref(row), 0, None)
+            records.append((state.value.decode(), text.value.decode(), row.value))
+        # SQL_DIAG_ROW_COUNT: SQLRowCount is refused after a failed execution.
+        count = ctypes.c_int64(-7)
+        dm.SQLGetDiagField(3, stmt, 0, 3, ctypes.byref(count), 0, None)
+        return rc, records, count.value
+    finally:
+        if stmt:
+            dm.SQLFreeHandle(3, stmt)
+        dm.SQLDisconnect(dbc)
+        dm.SQLFreeHandle(2, dbc)
+        dm.SQLFreeHandle(1, env)
+
+
 LINE = ("<LineItems><LineItem><Description>Writes test line &amp; more</Description>"
         "<Quantity>2</Quantity><UnitAmount>10.00</UnitAmount><AccountCode>{code}</AccountCode>"
         "<TaxType>{tax}</TaxType></LineItem></LineItems>")
@@ -71,7 +112,7 @@ class WritesThroughPyodbc(unittest.TestCase):
 
     # Helpers.
 
-    def connect(self):
+    def connection_text(self):
         sb = self.sb
         keys = [
             ("uri", sb.base_url + "/api.xro/2.0"),
@@ -82,8 +123,10 @@ class WritesThroughPyodbc(unittest.TestCase):
             ("client_secret", sb.client_secret),
             ("refresh_token", sb.new_refresh_token()),
         ]
-        text = "DRIVER={CV Writes Driver};" + "".join("%s=%s;" % kv for kv in keys)
-        conn = pyodbc.connect(text, autocommit=True)
+        return "DRIVER={CV Writes Driver};" + "".join("%s=%s;" % kv for kv in keys)
+
+    def connect(self):
+        conn = pyodbc.connect(self.connection_text(), autocommit=True)
         self.addCleanup(conn.close)
         self.sb.reset_requests()
         return conn
@@ -305,6 +348,202 @@ class WritesThroughPyodbc(unittest.TestCase):
                 self.assertEqual(deletes, [API + case["collection"] + "/" + key_value])
                 status, _, body = self.sb.api("GET", case["collection"] + "/" + key_value)
                 self.assertTrue(status == 404 or b"<Status>DELETED</Status>" in body, body[:300])
+
+    # 2. Xero's refusals.
+
+    def writes_sent(self):
+        return [(r["method"], r["path"]) for r in self.api_calls() if r["method"] != "GET"]
+
+    def test_rejected_insert_returns_each_validation_message_and_leaves_nothing(self):
+        conn = self.connect()
+        before = self.raw_ids("Invoices", "Invoice", "InvoiceID")
+        bad_lines = ("<LineItems><LineItem><Description>No account</Description><Quantity>1"
+                     "</Quantity><UnitAmount>5</UnitAmount><AccountCode>9999</AccountCode>"
+                     "</LineItem></LineItems>")
+        sql = ("INSERT INTO Invoices (Type, \"Date\", Reference, LineItems) VALUES "
+               "('ACCREC', {d '2025-06-02'}, 'writes-rejected', '%s')" % bad_lines)
+        self.sb.reset_requests()
+        rc, records, _ = prepared_run(self.connection_text(), sql)
+        self.assertEqual(rc, -1)
+        puts = [r for r in self.api_calls() if r["method"] == "PUT"]
+        self.assertEqual(len(puts), 1, "a refused write is not sent again")
+        # The independent answer: the sandbox's own reply to the same document.
+        status, _, body = self.sb.api("PUT", "Invoices", puts[0]["body"])
+        self.assertEqual(status, 400)
+        messages = [m.text for m in ET.fromstring(body).iter("Message")
+                    if m.text and m.text != "A validation exception occurred"]
+        self.assertGreaterEqual(len(messages), 2, body[:500])
+        # One diagnostic record per message, in Xero's order.
+        self.assertEqual([(state, text.rsplit("]", 1)[-1]) for state, text, _ in records],
+                         [("HY000", "ValidationException: A validation exception occurred <%s>" % m)
+                          for m in messages])
+        self.assertEqual(self.raw_ids("Invoices", "Invoice", "InvoiceID"), before)
+
+    def test_refusals_send_nothing(self):
+        conn = self.connect()
+        some = next(self.raw_records("Invoices", "Invoice")).findtext("InvoiceID")
+        cases = [
+            ("INSERT INTO InvoiceLineItems (InvoiceID) VALUES ('%s')" % some,
+             "Driver only has read only access on VIEWS, insert via parent table"),
+            ("DELETE FROM Invoices WHERE InvoiceID = '%s'" % some,
+             "Delete not available with this table"),
+            ("INSERT INTO TrialBalance (Title) VALUES ('x')",
+             "Insert not available with this table"),
+            ("INSERT INTO Invoices (Type, LineItems) VALUES ('ACCREC', '<LineItems><Oops')",
+             "Invalid XML detected"),
+            ("UPDATE Invoices SET LineItems = '<LineItems' WHERE InvoiceID = '%s'" % some,
+             "Invalid XML detected"),
+            ("CREATE TABLE WritesTable (a INTEGER)", "Driver does not support DDL (CREATE TABLE)"),
+            ("DROP TABLE Invoices", "Driver does not support DDL (DROP TABLE)"),
+            ("CREATE INDEX WritesIndex ON Invoices (Reference)",
+             "Driver does not support DDL (CREATE INDEX)"),
+            ("INSERT INTO API (URL, Method, RAWRequestBody) VALUES ('Invoices/%s/Attachments/a.txt',"
+             " 'GET', X'4869')" % some, "Invalid Method, can be either PUT or POST"),
+            ("INSERT INTO API (URL, Method, RAWRequestBody) VALUES ('Invoices/%s/Attachments/a.txt',"
+             " 'PUT', 'Hi')" % some, "Only BINARY/LONGVARBINARY Attachment may be inserted"),
+        ]
+        for sql, message in cases:
+            with self.subTest(sql=sql):
+                self.sb.reset_requests()
+                with self.assertRaises(pyodbc.Error) as caught:
+                    conn.cursor().execute(sql)
+                self.assertIn(message, str(caught.exception))
+                self.assertEqual(self.writes_sent(), [])
+
+    # 3. Exactly once.
+
+    def resend_case(self, fault, name):
+        conn = self.connect()
+        self.sb.fault(fault)
+        cur = conn.cursor()
+        cur.execute("INSERT INTO Contacts (Name) VALUES ('%s')" % name)
+        self.assertEqual(cur.rowcount, 1)
+        puts = [r for r in self.api_calls() if r["method"] == "PUT"]
+        self.assertEqual(len(puts), 2, "the write was sent again")
+        keys = {r["headers"].get("Idempotency-Key") for r in puts}
+        self.assertEqual(len(keys), 1, "both sends carry one Idempotency-Key")
+        self.assertTrue(keys.pop())
+        found = self.raw("Contacts?where=" + urllib.parse.quote('Name=="%s"' % name))
+        self.assertEqual(len(found.findall("Contacts/Contact")), 1)
+
+    def test_resend_after_a_cut_reply_creates_one_record(self):
+        self.resend_case("close_mid_body", "Writes Cut Reply Ltd")
+
+    def test_resend_after_a_server_error_creates_one_record(self):
+        self.resend_case("500", "Writes Server Error Ltd")
+
+    # 4. Many rows.
+
+    def test_update_of_150_rows_reads_each_and_posts_each(self):
+        body = "<Contacts>%s</Contacts>" % "".join(
+            "<Contact><Name>Writes Bulk %03d</Name><TaxNumber>WR-150</TaxNumber></Contact>" % i
+            for i in range(150))
+        status, _, reply = self.sb.api("PUT", "Contacts", body)
+        self.assertEqual(status, 200, reply[:300])
+        ids = {c.findtext("ContactID") for c in ET.fromstring(reply).iter("Contact")}
+        self.assertEqual(len(ids), 150)
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.execute("UPDATE Contacts SET TaxNumber = 'WR-150-DONE' WHERE TaxNumber = 'WR-150'")
+        self.assertEqual(cur.rowcount, 150)
+        calls = self.api_calls()
+        lists = [r for r in calls if r["path"] == API + "Contacts"]
+        self.assertEqual([(r["method"], r["params"].get("where"), r["params"].get("page"))
+                          for r in lists],
+                         [("GET", '(TaxNumber=="WR-150")', "1"),
+                          ("GET", '(TaxNumber=="WR-150")', "2")])
+        reads = [r["path"][len(API + "Contacts/"):] for r in calls
+                 if r["method"] == "GET" and r["path"] != API + "Contacts"]
+        posts = [r for r in calls if r["method"] == "POST"]
+        self.assertEqual(sorted(reads), sorted(ids))
+        self.assertEqual(sorted(r["path"][len(API + "Contacts/"):] for r in posts), sorted(ids))
+        self.assertEqual(len({r["headers"]["Idempotency-Key"] for r in posts}), 150)
+        self.assertEqual(len(calls), 2 + 300)
+        done = self.raw("Contacts?where=" + urllib.parse.quote('TaxNumber=="WR-150-DONE"'))
+        self.assertEqual({c.findtext("ContactID") for c in done.iter("Contact")}, ids)
+
+    def test_refused_row_stops_the_statement_and_says_which(self):
+        invoices = list(self.raw_records("Invoices", "Invoice"))
+        drafts = [i for i in invoices if i.findtext("Status") == "DRAFT"]
+        first = drafts[0]
+        order = [i.findtext("InvoiceID") for i in invoices]
+        paid = next(i for i in invoices[order.index(first.findtext("InvoiceID")) + 1:]
+                    if i.findtext("Status") == "PAID")
+        last = next(i for i in invoices[order.index(paid.findtext("InvoiceID")) + 1:]
+                    if i.findtext("Status") == "DRAFT")
+        chosen = [first, paid, last]
+        sql = "UPDATE Invoices SET DateDue = {d '2025-09-30'} WHERE InvoiceID IN (%s)" % ", ".join(
+            "'%s'" % i.findtext("InvoiceID") for i in chosen)
+        self.sb.reset_requests()
+        rc, records, count = prepared_run(self.connection_text(), sql)
+        self.assertEqual(rc, -1, "a refused row is never reported as success")
+        self.assertEqual(count, 1, "the row count is the rows written")
+        refused = [r for r in records if "has a status of PAID" in r[1]]
+        self.assertEqual(len(refused), 1, records)
+        self.assertEqual(refused[0][2], 2, "the refused row's number")
+        self.assertIn("Row 2 of 3 was not written; 1 row(s) before it were written and no later "
+                      "row was sent", records[-1][1])
+        posts = [r["path"] for r in self.api_calls() if r["method"] == "POST"]
+        self.assertEqual(posts, [API + "Invoices/" + i.findtext("InvoiceID") for i in chosen[:2]])
+        due = {i.findtext("InvoiceID"): i.findtext("DueDate")
+               for i in self.raw_records("Invoices", "Invoice")}
+        self.assertEqual(due[first.findtext("InvoiceID")][:10], "2025-09-30")
+        self.assertEqual(due[paid.findtext("InvoiceID")], paid.findtext("DueDate"))
+        self.assertEqual(due[last.findtext("InvoiceID")], last.findtext("DueDate"))
+
+    def test_changes_of_no_row(self):
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.execute("UPDATE Items SET Name = 'x' WHERE Code = 'writes-no-such-item'")
+        self.assertEqual(cur.rowcount, 0)
+        cur.execute("DELETE FROM Items WHERE Code = 'writes-no-such-item'")
+        self.assertIn(cur.rowcount, (0, -1))
+        self.assertEqual(self.writes_sent(), [])
+
+    # 5. Columns changed apart from the rest.
+
+    def test_account_status_is_posted_alone(self):
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.execute("INSERT INTO Accounts (Code, Name, Type) VALUES ('9931', 'Writes status', "
+                    "'EXPENSE')")
+        account = next(a for a in self.raw_records("Accounts", "Account")
+                       if a.findtext("Code") == "9931")
+        aid = account.findtext("AccountID")
+        cases = [
+            ("Status = 'ARCHIVED'", ["Status"], ["Name", "Code"], "ARCHIVED"),
+            ("Name = 'Writes status renamed'", ["Name", "Code"], ["Status"], "ARCHIVED"),
+            ("Name = 'Writes status both', Status = 'ACTIVE'", ["Name", "Status"], [], "ACTIVE"),
+        ]
+        for assignment, present, absent, status in cases:
+            with self.subTest(assignment=assignment):
+                self.sb.reset_requests()
+                cur.execute("UPDATE Accounts SET %s WHERE AccountID = '%s'" % (assignment, aid))
+                self.assertEqual(cur.rowcount, 1)
+                post = [r for r in self.api_calls() if r["method"] == "POST"]
+                self.assertEqual([r["path"] for r in post], [API + "Accounts/" + aid])
+                sent = ET.fromstring(post[0]["body"])
+                for name in present:
+                    self.assertIsNotNone(sent.find(name), name)
+                for name in absent:
+                    self.assertIsNone(sent.find(name), name)
+                self.assertEqual(self.raw("Accounts/" + aid).findtext("Accounts/Account/Status"),
+                                 status)
+
+    # 6. Raw inserts through the API table.
+
+    def test_api_insert_sends_the_bytes(self):
+        conn = self.connect()
+        some = next(self.raw_records("Invoices", "Invoice")).findtext("InvoiceID")
+        cur = conn.cursor()
+        cur.execute("INSERT INTO API (URL, Method, RAWRequestBody) VALUES "
+                    "('Invoices/%s/Attachments/writes.txt', 'PUT', X'48656C6C6F0A')" % some)
+        self.assertEqual(cur.rowcount, 1)
+        puts = [r for r in self.api_calls() if r["method"] == "PUT"]
+        self.assertEqual([r["path"] for r in puts],
+                         [API + "Invoices/%s/Attachments/writes.txt" % some])
+        status, _, body = self.sb.api("GET", "Invoices/%s/Attachments/writes.txt" % some)
+        self.assertEqual((status, body), (200, b"Hello\n"))
 
 
 if __name__ == "__main__":
