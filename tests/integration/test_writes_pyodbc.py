@@ -338,6 +338,10 @@ class WritesThroughPyodbc(unittest.TestCase):
                 if case["key"] == case["id_element"]:
                     path = API + case["collection"] + "/" + key_value
                     self.assertEqual(calls, [("GET", path), ("POST", path)])
+                else:  # found by Xero's filter on the key column, posted to the collection
+                    where = '%s=="%s"' % (case["key_element"], key_value)
+                    self.assertIn(where, [r["params"].get("where") for r in self.api_calls()])
+                    self.assertEqual(calls, [("POST", API + case["collection"])])
                 self.check_read_back(conn, case, key_value)
                 if not case.get("delete"):
                     continue
@@ -529,6 +533,56 @@ class WritesThroughPyodbc(unittest.TestCase):
                     self.assertIsNone(sent.find(name), name)
                 self.assertEqual(self.raw("Accounts/" + aid).findtext("Accounts/Account/Status"),
                                  status)
+
+    def test_insert_from_a_query_inserts_each_row_once(self):
+        conn = self.connect()
+        cur = conn.cursor()
+        # Three items to copy, made raw.
+        body = "<Items>%s</Items>" % "".join(
+            "<Item><Code>WR-SRC-%d</Code><Name>Writes source %d</Name>"
+            "<PurchaseDescription>writes-src</PurchaseDescription></Item>" % (i, i)
+            for i in range(3))
+        self.assertEqual(self.sb.api("PUT", "Items", body)[0], 200)
+        before = self.raw_ids("ContactGroups", "ContactGroup", "ContactGroupID")
+        self.sb.reset_requests()
+        cur.execute("INSERT INTO ContactGroups (Name) SELECT Name FROM Items "
+                    "WHERE Code IN ('WR-SRC-0', 'WR-SRC-1', 'WR-SRC-2')")
+        self.assertEqual(cur.rowcount, 3)
+        puts = [r for r in self.api_calls() if r["method"] == "PUT"]
+        self.assertEqual(len(puts), 3)
+        self.assertEqual(len({r["headers"]["Idempotency-Key"] for r in puts}), 3)
+        groups = {g.findtext("ContactGroupID"): g.findtext("Name")
+                  for g in self.raw_records("ContactGroups", "ContactGroup")}
+        self.assertEqual(sorted(groups[i] for i in set(groups) - before),
+                         ["Writes source 0", "Writes source 1", "Writes source 2"])
+        # A query without rows inserts nothing.
+        self.sb.reset_requests()
+        cur.execute("INSERT INTO ContactGroups (Name) SELECT Name FROM Items "
+                    "WHERE Code = 'writes-no-such-item'")
+        self.assertIn(cur.rowcount, (0, -1))
+        self.assertEqual(self.writes_sent(), [])
+
+    def test_insert_document_shares_parent_elements_and_leaves_out_nulls(self):
+        conn = self.connect()
+        contact = next(self.raw_records("Contacts", "Contact"))
+        cur = conn.cursor()
+        cur.execute("INSERT INTO Invoices (Type, ContactID, ContactName, \"Date\", Reference, "
+                    "LineItems) VALUES ('ACCPAY', '%s', '%s', {d '2025-06-04'}, NULL, '%s')"
+                    % (contact.findtext("ContactID"), contact.findtext("Name").replace("'", "''"),
+                       PURCHASE_LINE))
+        put = [r for r in self.api_calls() if r["method"] == "PUT"][0]
+        self.assertEqual(put["path"], API + "Invoices")
+        self.assertTrue(put["body"].startswith("<?xml"))
+        sent = ET.fromstring(put["body"])
+        self.assertEqual(sent.tag, "Invoice")
+        self.assertEqual(len(sent.findall("Contact")), 1)
+        self.assertEqual(sent.findtext("Contact/ContactID"), contact.findtext("ContactID"))
+        self.assertEqual(sent.findtext("Contact/Name"), contact.findtext("Name"))
+        self.assertEqual(sent.findtext("Type"), "ACCPAY")
+        self.assertEqual(sent.findtext("Date"), "2025-06-04")
+        self.assertIsNone(sent.find("Reference"))
+        self.assertEqual(sent.findtext("LineItems/LineItem/Description"),
+                         "Writes test line & more")
 
     # 6. Raw inserts through the API table.
 
