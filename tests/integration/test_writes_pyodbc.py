@@ -184,6 +184,16 @@ class WritesThroughPyodbc(unittest.TestCase):
         bank_id = next(a.findtext("AccountID") for a in self.raw_records("Accounts", "Account")
                        if a.findtext("Code") == banks[0])
         user = next(self.raw_records("Users", "User")).findtext("UserID")
+        contacts = [c.findtext("ContactID") for c in self.raw_records("Contacts", "Contact")]
+        bill = next(i for i in self.raw_records("Invoices", "Invoice")
+                    if i.findtext("Type") == "ACCPAY" and i.findtext("Status") == "AUTHORISED")
+        bill_id = bill.findtext("InvoiceID")
+        bill_line = self.raw("Invoices/" + bill_id).findtext(
+            "Invoices/Invoice/LineItems/LineItem/LineItemID")
+        receipt = next(self.raw_records("Receipts", "Receipt")).findtext("ReceiptID")
+        # Xero keeps two active tracking categories at most: one makes room.
+        department = next(t for t in self.raw_records("TrackingCategories", "TrackingCategory")
+                          if t.findtext("Status") == "ACTIVE").findtext("TrackingCategoryID")
         d = "{d '2025-06-02'}"
         return [
             dict(table="Accounts", element="Account", id_element="AccountID",
@@ -290,6 +300,26 @@ class WritesThroughPyodbc(unittest.TestCase):
                  check={"Name": "Name", "TaxType": "TaxType", "EffectiveRate": "EffectiveRate",
                         "Status": "Status"},
                  update="ReportTaxType = 'INPUT'"),
+            dict(table="TrackingCategories", element="TrackingCategory",
+                 id_element="TrackingCategoryID",
+                 prepare="DELETE FROM TrackingCategories WHERE TrackingCategoryID = '%s'"
+                         % department,
+                 insert="INSERT INTO TrackingCategories (Name) VALUES ('Writes region')",
+                 check={"Name": "Name", "Status": "Status"},
+                 update="Name = 'Writes area'", delete=True),
+            dict(table="LinkedTransactions", element="LinkedTransaction",
+                 id_element="LinkedTransactionID",
+                 insert="INSERT INTO LinkedTransactions (SourceTransactionID, SourceLineItemID, "
+                        "ContactID) VALUES ('%s', '%s', '%s')" % (bill_id, bill_line, contacts[0]),
+                 check={"SourceTransactionID": "SourceTransactionID",
+                        "SourceLineItemID": "SourceLineItemID", "ContactID": "ContactID",
+                        "Status": "Status"},
+                 update="ContactID = '%s'" % contacts[1], delete=True),
+            dict(table="ExpenseClaims", element="ExpenseClaim", id_element="ExpenseClaimID",
+                 insert="INSERT INTO ExpenseClaims (UserID, Receipts) VALUES ('%s', "
+                        "'<Receipts><Receipt><ReceiptID>%s</ReceiptID></Receipt></Receipts>')"
+                        % (user, receipt),
+                 check={"UserID": "User/UserID", "Status": "Status", "Total": "Total"}),
             dict(table="Items", element="Item", id_element="ItemID",
                  insert="INSERT INTO Items (Code, Name, IsSold, SalesUnitPrice, Description) "
                         "VALUES ('WR-ITEM', 'Writes item', 1, 12.5, 'Sold by \"writes\"')",
@@ -309,6 +339,8 @@ class WritesThroughPyodbc(unittest.TestCase):
             case.setdefault("key", case["id_element"])
             case.setdefault("key_element", case["id_element"])
             with self.subTest(table=table):
+                if "prepare" in case:
+                    self.assertEqual(self.execute(conn, case["prepare"]), 1)
                 before = self.raw_ids(case["collection"], case["element"], case["id_element"])
                 if "insert" in case:
                     self.sb.reset_requests()
