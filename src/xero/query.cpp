@@ -22,6 +22,7 @@
 #include "xero/catalogue.h"
 #include "xero/query_cache.h"
 #include "xero/session.h"
+#include "xero/write.h"
 
 namespace {
 
@@ -821,6 +822,16 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     if (!t) {
         post(q, std::string("Table not found: ") + dti.name);
         return DAL_ERROR;
+    }
+    if (strcmp(t->table_name, "LastId") == 0) {  // the outcome of the last write (write.h)
+        q->table = t;
+        QueryReplyPtr reply;
+        if (xero_response_decode_text_reply(xero::last_write_document(*s).c_str(), reply) != 0)
+            return DAL_ERROR;
+        take_reply(q, std::move(reply));
+        q->eof = 0;
+        q->type = BKE_ITER_TYPE_QUERY;
+        return DAL_SUCCESS;
     }
     if (t->flags & TableFlag::FLG_REPORT) {
         post(q, std::string("Table ") + t->table_name + " cannot be queried yet");

@@ -391,6 +391,17 @@ xmlNode* xml_value_copy(DiagSink& diag, xmlDoc* doc, const Value* v) {
 
 }  // namespace
 
+std::string last_write_document(const bke_info& s) {
+    const auto& w = s.last_write;
+    std::string doc = "<Response><Reports><Report>";
+    doc += "<Code>" + std::to_string(w.code) + "</Code>";
+    doc += "<LastId>" + (w.id ? process_xml_string(*w.id) : std::string()) + "</LastId>";
+    if (w.status) doc += "<Status>" + process_xml_string(*w.status) + "</Status>";
+    if (w.message) doc += "<LastMessage>" + process_xml_string(*w.message) + "</LastMessage>";
+    doc += "</Report></Reports></Response>";
+    return doc;
+}
+
 std::string new_idempotency_key() {
     unsigned char b[16];
     if (RAND_bytes(b, sizeof b) != 1) {

@@ -57,6 +57,12 @@ int write_delete(bke_info& session, DiagSink& diag, const BKETABLEINFO& dti, int
 int write_api_insert(bke_info& session, DiagSink& diag, int qualifier_count,
                      const QueryQualifier* qualifiers, int* change_count);
 
+// The LastId table's one record, a reply document with the record at
+// "/Response/Reports/Report": Code (the last write's reply status, 0 before
+// any write), LastId (empty when none), and Status and LastMessage when
+// known, texts escaped.
+std::string last_write_document(const bke_info& session);
+
 // A new Idempotency-Key: 32 random hexadecimal digits in the 8-4-4-4-12
 // form of a GUID.
 std::string new_idempotency_key();

@@ -616,6 +616,30 @@ class WritesThroughPyodbc(unittest.TestCase):
         self.assertEqual(sent.findtext("LineItems/LineItem/Description"),
                          "Writes test line & more")
 
+    def test_last_id_shows_the_outcome_of_the_last_write(self):
+        conn = self.connect()
+        cur = conn.cursor()
+        last = "SELECT LastID, Status, LastHTTPCode, LastHTTPMessage FROM LastId"
+        row = cur.execute(last).fetchall()
+        self.assertEqual(len(row), 1)
+        self.assertIn(row[0][0], (None, ""))
+        self.assertEqual((row[0][1], row[0][2], row[0][3]), (None, 0, None))
+        self.assertEqual(self.api_calls(), [], "LastId is answered without calling Xero")
+        before = self.raw_ids("Invoices", "Invoice", "InvoiceID")
+        cur.execute("INSERT INTO Invoices (Type, ContactID, LineItems) VALUES ('ACCREC', '%s', "
+                    "'%s')" % (next(self.raw_records("Contacts", "Contact")).findtext("ContactID"),
+                               SALES_LINE))
+        (new_id,) = self.raw_ids("Invoices", "Invoice", "InvoiceID") - before
+        status = self.raw("Invoices/" + new_id).findtext("Invoices/Invoice/Status")
+        self.assertEqual(tuple(cur.execute(last).fetchone()), (new_id, status, 200, "OK"))
+        # An update that assigns only NULL reads the record and sends nothing.
+        self.sb.reset_requests()
+        cur.execute("UPDATE Invoices SET Reference = NULL WHERE InvoiceID = '%s'" % new_id)
+        self.assertEqual(self.writes_sent(), [])
+        row = cur.execute(last).fetchone()
+        self.assertIn(row[0], (None, ""))
+        self.assertEqual(row[2], 0)
+
     # 6. Raw inserts through the API table.
 
     def test_api_insert_sends_the_bytes(self):
