@@ -243,6 +243,8 @@ int Run::insert(Exec_Insert& ei) {
         for (Row& row : rows) {
             ++n;
             const int before = record_count(host_);
+            if (n > 1 && host_.diag().deadline_passed())  // posts HYT00
+                return row_failed(n, static_cast<long>(rows.size()), before);
             auto q = fresh_qualifiers();
             size_t k = 0;
             for (ListCell* l = ListFirst(ei.value_list); l; l = ListNext(l), ++k) {
@@ -302,6 +304,8 @@ int Run::update(Exec_UpdateSer& eu) {
     for (Row& row : rows) {
         ++n;
         const int before = record_count(host_);
+        if (n > 1 && host_.diag().deadline_passed())  // posts HYT00
+            return row_failed(n, static_cast<long>(rows.size()), before);
         if (static_cast<int>(row.size()) < columns) return -1;
         ev_.set_row(&row);
         std::vector<QueryQualifier> mods(static_cast<size_t>(columns));
@@ -389,6 +393,8 @@ int Run::remove(Exec_DeleteSer& ed) {
     for (Row& row : rows) {
         ++n;
         const int before = record_count(host_);
+        if (n > 1 && host_.diag().deadline_passed())  // posts HYT00
+            return row_failed(n, static_cast<long>(rows.size()), before);
         std::vector<QueryQualifier> key(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
             if (static_cast<size_t>(keys[k]) >= row.size()) return -1;

@@ -15,7 +15,8 @@
 // changed before it stay changed and are counted in the row count, the data
 // source's diagnostics carry the refused row's number (SQL_DIAG_ROW_NUMBER,
 // counted from 1 in the order the rows were read), and a last record says
-// how many rows were written and that no later row was sent.
+// how many rows were written and that no later row was sent. A query
+// timeout that passes between rows stops the statement the same way (HYT00).
 //
 // Definition statements are handed to the data source, which refuses them
 // in this system; the engine posts nothing of its own for a refusal.
