@@ -225,8 +225,10 @@ struct WriteRequest {
 
 // Sends the request and returns the complete reply, whatever its status;
 // null (diagnostic posted) when none came after WRITE_ATTEMPTS sends.
-ResponsePtr send_write(bke_info& s, DiagSink& diag, const WriteRequest& w) {
+// *sends (may be null) receives the number of sends made.
+ResponsePtr send_write(bke_info& s, DiagSink& diag, const WriteRequest& w, int* sends = nullptr) {
     for (int attempt = 1;; ++attempt) {
+        if (sends) *sends = attempt;
         HeldDiagnostics held;
         XeroCall call;
         call.diag = &held;
@@ -615,7 +617,8 @@ int write_delete(bke_info& s, DiagSink& diag, const BKETABLEINFO& dti, int key_c
     if (!record_key(diag, t, key_count, keys, &w, &id)) return DAL_ERROR;
     w.method = "DELETE";
     in_cache_query_update(&s);
-    ResponsePtr resp = send_write(s, diag, w);
+    int sends = 0;
+    ResponsePtr resp = send_write(s, diag, w, &sends);
     set_outcome(s, resp.get());
     if (!resp) return DAL_ERROR;
     switch (resp->reply_code) {
@@ -629,7 +632,10 @@ int write_delete(bke_info& s, DiagSink& diag, const BKETABLEINFO& dti, int key_c
         case 204:
             if (change_count) ++*change_count;
             return DAL_SUCCESS;
-        case 404:  // already gone
+        case 404:
+            // Already gone; after a resend, most likely deleted by the send
+            // whose reply was lost.
+            if (sends > 1 && change_count) ++*change_count;
             return DAL_SUCCESS;
         default:
             post_reply_error(diag, *resp, true);

@@ -22,7 +22,9 @@
 // timeout) or Xero answers with a server error (5xx), the same request, key
 // included, is sent again, up to WRITE_ATTEMPTS times in all; Xero answers a
 // repeated key with the first request's reply and does not write twice.
-// Reads and deletes are resent the same way (they change nothing twice).
+// Reads and deletes are resent the same way (they change nothing twice); a
+// delete answered 404 ("already gone") counts as the row deleted only when it
+// was a resend.
 //
 // Diagnostics (SQLSTATE HY000, the driver's name) go to the sink of the
 // calling cursor; a Xero validation failure gives one record per message.

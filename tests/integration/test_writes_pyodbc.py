@@ -468,6 +468,24 @@ class WritesThroughPyodbc(unittest.TestCase):
     def test_resend_after_a_server_error_creates_one_record(self):
         self.resend_case("500", "Writes Server Error Ltd")
 
+    def test_delete_is_sent_again_after_a_server_error(self):
+        self.assertEqual(self.sb.api("PUT", "Items",
+                                     "<Item><Code>WR-DEL</Code><Name>Writes delete</Name></Item>")[0],
+                         200)
+        conn = self.connect()
+        cur = conn.cursor()
+        # The same query read first is answered from the cache, so the fault
+        # meets the DELETE itself.
+        self.assertEqual(len(cur.execute("SELECT * FROM Items WHERE Code = 'WR-DEL'").fetchall()), 1)
+        self.sb.reset_requests()
+        self.sb.fault("500")
+        cur.execute("DELETE FROM Items WHERE Code = 'WR-DEL'")
+        self.assertEqual(cur.rowcount, 1)
+        self.assertEqual([(r["method"], r["status"]) for r in self.api_calls()],
+                         [("DELETE", 500), ("DELETE", 204)])
+        self.assertEqual(len(self.raw("Items?where=" + urllib.parse.quote('Code=="WR-DEL"'))
+                             .findall("Items/Item")), 0)
+
     # 4. Many rows.
 
     def test_update_of_150_rows_reads_each_and_posts_each(self):
