@@ -58,7 +58,8 @@ struct bke_info {
     QueryCachePtr cache;   // the query cache, made on first use (query_cache.h)
     RateLimiter rate;
     int filter_local = 0;
-    int last_code = 0;  // status of the last reply
+    int page_size = 1000;  // records a page where Xero takes pageSize
+    int last_code = 0;     // status of the last reply
     // Outcome of the last insert, update or delete (the LastId table): the
     // status of its last reply (0 before any write), the record's id and
     // status from that reply, and the reply's reason phrase; absent texts

@@ -21,6 +21,7 @@
 #include "xero/catalogue.h"
 #include "xero/query.h"
 #include "xero/query_cache.h"
+#include "xero/report.h"
 #include "xero/session.h"
 
 namespace xero {
@@ -699,14 +700,17 @@ int write_api_insert(bke_info& s, DiagSink& diag, int qualifier_count,
         post(diag, "Invalid Method, can be either PUT or POST");
         return DAL_ERROR;
     }
+    // Never another host or a path outside the API: the request carries
+    // the organisation's access token.
+    std::string why;
+    if (!report::safe_api_path(*url, &why)) {
+        post(diag, why);
+        return DAL_ERROR;
+    }
     SessionDiagScope scope(s, &diag);
     WriteRequest w;
     w.method = m == "PUT" ? "PUT" : "POST";
-    // A leading "/" would make the target absolute: the URL is relative to
-    // the API's base address.
-    size_t start = 0;
-    while (start < url->size() && (*url)[start] == '/') ++start;
-    w.target = url->substr(start);
+    w.target = *url;
     w.raw = true;
     w.raw_body = *body;
     w.idempotency_key = new_idempotency_key();

@@ -54,7 +54,8 @@ int write_delete(bke_info& session, DiagSink& diag, const BKETABLEINFO& dti, int
                  const QueryQualifier* keys, int* change_count);
 
 // An INSERT into the API table: the bytes of RAWRequestBody sent with PUT
-// or POST (Method) to URL, relative to the API's base address. Neither the
+// or POST (Method) to URL, a path under the API's base address (checked as
+// for API queries: report::safe_api_path). Neither the
 // query cache nor the last write's outcome is touched.
 int write_api_insert(bke_info& session, DiagSink& diag, int qualifier_count,
                      const QueryQualifier* qualifiers, int* change_count);

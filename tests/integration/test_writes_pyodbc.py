@@ -502,17 +502,19 @@ class WritesThroughPyodbc(unittest.TestCase):
         self.assertEqual(cur.rowcount, 150)
         calls = self.api_calls()
         lists = [r for r in calls if r["path"] == API + "Contacts"]
+        # The query's pages: 150 records, a page after every full one.
+        size = int(lists[0]["params"].get("pageSize", "100"))
+        pages = 150 // size + 1
         self.assertEqual([(r["method"], r["params"].get("where"), r["params"].get("page"))
                           for r in lists],
-                         [("GET", '(TaxNumber=="WR-150")', "1"),
-                          ("GET", '(TaxNumber=="WR-150")', "2")])
+                         [("GET", '(TaxNumber=="WR-150")', str(p)) for p in range(1, pages + 1)])
         reads = [r["path"][len(API + "Contacts/"):] for r in calls
                  if r["method"] == "GET" and r["path"] != API + "Contacts"]
         posts = [r for r in calls if r["method"] == "POST"]
         self.assertEqual(sorted(reads), sorted(ids))
         self.assertEqual(sorted(r["path"][len(API + "Contacts/"):] for r in posts), sorted(ids))
         self.assertEqual(len({r["headers"]["Idempotency-Key"] for r in posts}), 150)
-        self.assertEqual(len(calls), 2 + 300)
+        self.assertEqual(len(calls), pages + 300)
         done = self.raw("Contacts?where=" + urllib.parse.quote('TaxNumber=="WR-150-DONE"'))
         self.assertEqual({c.findtext("ContactID") for c in done.iter("Contact")}, ids)
 

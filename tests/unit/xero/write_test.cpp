@@ -135,6 +135,12 @@ TEST(XeroWrite, ApiInsertChecks) {
         {"Invoices", "PUT", pool.text("Hi"), false,
          "Only BINARY/LONGVARBINARY Attachment may be inserted"},
         {"Invoices", "PUT", bytes, true, "Only RAWRequestBody Attachment may be inserted"},
+        {"https://elsewhere.example/upload", "PUT", bytes, false,
+         "URL must be a path relative to the API base, without a scheme or host"},
+        {"/connections", "POST", bytes, false,
+         "URL must be a path relative to the API base, without a scheme or host"},
+        {"Invoices/../../connect/token", "POST", bytes, false,
+         "URL must not leave the API base (\".\" or \"..\" segments)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
