@@ -556,6 +556,19 @@ class WritesThroughPyodbc(unittest.TestCase):
         self.assertIn(cur.rowcount, (0, -1))
         self.assertEqual(self.writes_sent(), [])
 
+    def test_values_are_expressions_over_the_row(self):
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.execute("INSERT INTO Items (Code, Name, SalesUnitPrice) VALUES "
+                    "(UCASE('wr-expr'), 'Writes expr', 2.5 * 4)")
+        cur.execute("UPDATE Items SET Name = UCASE(Name) || '!', SalesUnitPrice = "
+                    "SalesUnitPrice + 0.25 WHERE Code = 'WR-EXPR'")
+        self.assertEqual(cur.rowcount, 1)
+        item = self.raw("Items?where=" + urllib.parse.quote('Code=="WR-EXPR"')).find("Items/Item")
+        self.assertEqual(item.findtext("Name"), "Writes expr".upper() + "!")
+        self.assertEqual(Decimal(item.findtext("SalesDetails/UnitPrice")),
+                         Decimal("2.5") * 4 + Decimal("0.25"))
+
     # 5. Columns changed apart from the rest.
 
     def test_account_status_is_posted_alone(self):
