@@ -4,6 +4,7 @@ import os
 import sqlite3
 import sys
 import unittest
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -375,6 +376,47 @@ class Writes(unittest.TestCase):
         doc = self.call("PUT", "Contacts", body)
         self.assertEqual(doc.findtext("Contacts/Contact/Name"), "Json \u00e9 Ltd")
         self.assertEqual(doc.findtext("Contacts/Contact/IsCustomer"), "true")
+
+    def test_idempotency_key_replays_the_first_reply(self):
+        body = "<Contact><Name>Once Only Ltd</Name></Contact>"
+        key = {"Idempotency-Key": "contact-once-only-1"}
+        s1, _, r1 = self.sb.api("PUT", "Contacts", body, headers=key)
+        s2, _, r2 = self.sb.api("PUT", "Contacts", body, headers=key)
+        self.assertEqual((s1, s2), (200, 200))
+        id1 = ET.fromstring(r1).findtext("Contacts/Contact/ContactID")
+        id2 = ET.fromstring(r2).findtext("Contacts/Contact/ContactID")
+        self.assertEqual(id1, id2)
+        listed = self.call("GET", "Contacts?where=" + urllib.parse.quote('Name=="Once Only Ltd"'))
+        self.assertEqual(len(listed.findall("Contacts/Contact")), 1)
+        # Another key is another request (Xero refuses a second contact of
+        # the same name, so this one names another).
+        s3, _, r3 = self.sb.api("PUT", "Contacts", "<Contact><Name>Twice Ltd</Name></Contact>",
+                                headers={"Idempotency-Key": "other"})
+        self.assertEqual(s3, 200)
+        self.assertNotEqual(ET.fromstring(r3).findtext("Contacts/Contact/ContactID"), id1)
+
+    def test_idempotent_resend_after_a_cut_reply_writes_once(self):
+        body = "<Contact><Name>Cut Reply Ltd</Name></Contact>"
+        key = {"Idempotency-Key": "cut-reply-1"}
+        self.sb.fault("close_mid_body")
+        try:
+            self.sb.api("PUT", "Contacts", body, headers=key)
+        except Exception:
+            pass   # the reply was cut off: the client cannot know what happened
+        status, _, data = self.sb.api("PUT", "Contacts", body, headers=key)
+        self.assertEqual(status, 200)
+        listed = self.call("GET", "Contacts?where=" + urllib.parse.quote('Name=="Cut Reply Ltd"'))
+        self.assertEqual([c.findtext("ContactID") for c in listed.findall("Contacts/Contact")],
+                         [ET.fromstring(data).findtext("Contacts/Contact/ContactID")])
+
+    def test_failed_request_is_run_again_with_its_key(self):
+        body = "<Contact><Name>After Outage Ltd</Name></Contact>"
+        key = {"Idempotency-Key": "after-outage-1"}
+        self.sb.fault("500")
+        self.assertEqual(self.sb.api("PUT", "Contacts", body, headers=key)[0], 500)
+        self.assertEqual(self.sb.api("PUT", "Contacts", body, headers=key)[0], 200)
+        listed = self.call("GET", "Contacts?where=" + urllib.parse.quote('Name=="After Outage Ltd"'))
+        self.assertEqual(len(listed.findall("Contacts/Contact")), 1)
 
 
 class Durability(unittest.TestCase):

@@ -422,7 +422,15 @@ def route(app, method, path, query, headers, body, delay=0.0):
         try:
             if delay:
                 time.sleep(delay)
-            reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query, headers, body)
+            key = (headers.get("Idempotency-Key") or "").strip()
+            if key and method in ("PUT", "POST"):
+                reply = app.idempotency.run(
+                    tenant, key,
+                    lambda: api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query,
+                                       headers, body))
+            else:
+                reply = api.handle(app, tenant, method, path[len("/api.xro/2.0/"):], query,
+                                   headers, body)
         finally:
             app.sandbox.call_done()
         if app.sandbox.config["allocation_amount"] != "Amount" and reply.body.startswith(b"<"):
@@ -659,10 +667,35 @@ class TLSServer(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+class IdempotentWrites:
+    """Xero's Idempotency-Key on PUT and POST: the first request with a key
+    runs and its reply is kept; a later request with the same key (per
+    organisation) gets that reply again and changes nothing, so a client may
+    resend a write whose reply it never saw. A reply of 500 or above is not
+    kept (the write did not happen; the resend runs). Requests with one key
+    run one at a time."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.replies = {}   # (tenant, key) -> (status, body, headers)
+
+    def run(self, tenant, key, handle):
+        with self.lock:
+            kept = self.replies.get((tenant, key))
+            if kept is not None:
+                status, body, headers = kept
+                return Reply(status, body, None, list(headers))
+            reply = handle()
+            if reply.status < 500:
+                self.replies[(tenant, key)] = (reply.status, reply.body, list(reply.headers))
+            return reply
+
+
 class App:
     """The running sandbox: store, identity, tenants and the servers."""
 
     def __init__(self, args):
+        self.idempotency = IdempotentWrites()
         self.state_dir = os.path.abspath(args.state_dir)
         # The directory holds the client secret and the CA key: owner only.
         os.makedirs(self.state_dir, mode=0o700, exist_ok=True)

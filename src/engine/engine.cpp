@@ -4,6 +4,7 @@
 
 #include "engine/query.h"
 #include "engine/view_service.h"
+#include "engine/write.h"
 
 namespace engine {
 
@@ -70,7 +71,10 @@ int Statement::initialise_exec() {
     if (const int tag = current_tag(); tag == T_Exec_CreateView || tag == T_Exec_DropView)
         return execute_view_definition(*this, ListData(current_));
     if (!ex) {
-        // Data-changing and definition statements come with the writes.
+        // Data-changing and definition statements (write.cpp).
+        row_count_ = 0;
+        const int rc = run_write_statement(*this, ListData(current_));
+        if (rc != WRITE_NOT_HANDLED) return rc;
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
         return -1;
     }

@@ -98,6 +98,8 @@ class Statement {
     bool has_cursor() const;
     // Rows changed by the last data-changing statement.
     long row_count() const { return row_count_; }
+    // Adds rows changed by the running statement (write.h).
+    void add_row_count(long rows) { row_count_ += rows; }
     // Releases what the last execution built.
     void release_exec();
 

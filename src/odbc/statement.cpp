@@ -182,9 +182,10 @@ int run_current(Handle_Stmt* stmt) {
     if (converted < 0 || converted == 100) return converted;
     int rc = es.initialise_exec();
     stmt->timeout_has_been_set = es.deadline();
+    // Rows changed before a failure stay changed: they are counted too.
+    stmt->row_count = static_cast<int>(es.row_count());
+    SetErrorCount(stmt->error_header, stmt->row_count);
     if (rc >= 0) {
-        stmt->row_count = static_cast<int>(es.row_count());
-        SetErrorCount(stmt->error_header, stmt->row_count);
         int opened = open_cursor(stmt);
         if (opened < 0) {
             release_exec(stmt);

@@ -882,6 +882,18 @@ class Validator {
     static bool storable(int c, int v) {
         if (v == TYPE_NONE || v == TYPE_NULL) return true;
         if (c == v) return true;
+        // Long columns take any value of their family (long types do not
+        // compare, so the comparison rule below cannot say).
+        auto binary = [](int t) {
+            return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
+        };
+        auto text = [](int t) {
+            return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_LONGVARCHAR || t == SQL_WCHAR ||
+                   t == SQL_WVARCHAR || t == SQL_WLONGVARCHAR;
+        };
+        if ((c == SQL_LONGVARBINARY && binary(v)) || (c == SQL_LONGVARCHAR && text(v)) ||
+            (c == SQL_WLONGVARCHAR && text(v)))
+            return true;
         return promote_operation_type(c, v, OPERATOR_EQ) == TYPE_CONDITION;
     }
 

@@ -89,6 +89,15 @@ class BackendCursor final : public dal::Cursor {
     int table_privileges(dal::CatalogArg, dal::CatalogArg, dal::CatalogArg) override;
     int get_type_info(int data_type) override;
 
+    // Changing rows (write.cpp).
+    int insert(DALTABLEINFO& dti, int qualifier_count, QueryQualifier* qualifiers,
+               int* change_count, int* identity) override;
+    int update_row(DALTABLEINFO& dti, int qualifier_count, QueryQualifier* qualifiers,
+                   int modifier_count, QueryQualifier* modifiers, int* change_count,
+                   int* identity) override;
+    int delete_row(DALTABLEINFO& dti, int qualifier_count, QueryQualifier* qualifiers,
+                   int* change_count) override;
+
     int create_table(DALTABLEINFO&, int, ColumnDefinitions*, int, ColumnDefinitions*, int,
                      TableDefinitions*) override;
     int create_index(DALTABLEINFO&, DALTABLEINFO&, int, int, IndexDefinitions*) override;

@@ -24,6 +24,7 @@
 #include "xero/report.h"
 #include "xero/session.h"
 #include "xero/session_settings.h"
+#include "xero/write.h"
 
 namespace {
 
@@ -902,10 +903,9 @@ int start_api(QueryScan* q, int count, QueryQualifier** qualifiers) {
 int start_report(QueryScan* q, int count, QueryQualifier** qualifiers) {
     const table_info* t = q->table;
     if (strcmp(t->table_name, "API") == 0) return start_api(q, count, qualifiers);
-    if (strcmp(t->table_name, "LastId") == 0) {
-        post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
-        return DAL_ERROR;
-    }
+    // The outcome of the last write (write.h), answered without calling Xero.
+    if (strcmp(t->table_name, "LastId") == 0)
+        return start_built(q, xero::last_write_document(*q->session));
     xero::report::Request rq;
     std::string error;
     if (!xero::report::build_request(*t, count, qualifiers, &rq, &error)) {

@@ -355,8 +355,6 @@ bool build_request(const table_info& t, int count, QueryQualifier** qualifiers, 
     return true;
 }
 
-namespace {
-
 // A URL the API table may request: a path (with an optional query) under
 // the API base, never another host, the base's parent or a second line.
 bool safe_api_path(const std::string& url, std::string* error) {
@@ -392,8 +390,6 @@ bool safe_api_path(const std::string& url, std::string* error) {
     }
     return true;
 }
-
-}  // namespace
 
 bool build_api_request(const table_info& t, int count, QueryQualifier** qualifiers, ApiRequest* out,
                        std::string* error) {

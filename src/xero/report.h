@@ -82,6 +82,12 @@ struct ApiRequest {
 bool build_api_request(const table_info& table, int count, QueryQualifier** qualifiers,
                        ApiRequest* out, std::string* error);
 
+// A URL the API table may request (queries and inserts): a path under the
+// API base, without a scheme or host, a leading "/", "." or ".." segments
+// (plain or percent-encoded), controls, spaces or backslashes. False with
+// *error set otherwise.
+bool safe_api_path(const std::string& url, std::string* error);
+
 // The API table's document for a reply: status, reason phrase, body as text
 // (text and XML replies) or base64 (anything else).
 std::string api_document(const ApiRequest& request, int status, const std::string& reason,

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/http.h"
@@ -57,8 +58,18 @@ struct bke_info {
     QueryCachePtr cache;   // the query cache, made on first use (query_cache.h)
     RateLimiter rate;
     int filter_local = 0;
-    int page_size = 1000;    // records a page where Xero takes pageSize
-    int last_code = 0;       // status of the last reply
+    int page_size = 1000;  // records a page where Xero takes pageSize
+    int last_code = 0;     // status of the last reply
+    // Outcome of the last insert, update or delete (the LastId table): the
+    // status of its last reply (0 before any write), the record's id and
+    // status from that reply, and the reply's reason phrase; absent texts
+    // are empty optionals.
+    struct WriteOutcome {
+        int code = 0;
+        std::optional<std::string> id;
+        std::optional<std::string> status;
+        std::optional<std::string> message;
+    } last_write;
     std::string auth_error;  // why the last token renewal failed
     // The sink of the call in progress: the transport's error texts go
     // there. Null between calls (texts are then dropped).
