@@ -556,6 +556,29 @@ class WritesThroughPyodbc(unittest.TestCase):
         self.assertIn(cur.rowcount, (0, -1))
         self.assertEqual(self.writes_sent(), [])
 
+    def test_a_write_empties_the_query_cache(self):
+        # A repeated read is answered from the cache; after a change on the
+        # same connection the next read goes to Xero and sees the change.
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.execute("INSERT INTO Items (Code, Name) VALUES ('wr-cache', 'Before')")
+        read = "SELECT Name FROM Items WHERE Code = 'wr-cache'"
+
+        def item_gets():
+            return [c for c in self.api_calls()
+                    if c["method"] == "GET" and c["path"] == API + "Items"]
+
+        self.sb.reset_requests()
+        self.assertEqual(cur.execute(read).fetchall()[0][0], "Before")
+        self.assertEqual(cur.execute(read).fetchall()[0][0], "Before")
+        self.assertEqual(len(item_gets()), 1)
+        cur.execute("UPDATE Items SET Name = 'After' WHERE Code = 'wr-cache'")
+        self.sb.reset_requests()
+        self.assertEqual(cur.execute(read).fetchall()[0][0], "After")
+        self.assertEqual(len(item_gets()), 1)
+        item = self.raw("Items?where=" + urllib.parse.quote('Code=="wr-cache"')).find("Items/Item")
+        self.assertEqual(item.findtext("Name"), "After")
+
     def test_values_are_expressions_over_the_row(self):
         conn = self.connect()
         cur = conn.cursor()
