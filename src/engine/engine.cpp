@@ -73,10 +73,23 @@ int Statement::initialise_exec() {
     if (!ex) {
         // Data-changing and definition statements (write.cpp).
         row_count_ = 0;
-        const int rc = run_write_statement(*this, ListData(current_));
-        if (rc != WRITE_NOT_HANDLED) return rc;
-        host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
-        return -1;
+        int rc = run_write_statement(*this, ListData(current_));
+        if (rc == WRITE_NOT_HANDLED) {
+            host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
+            return -1;
+        }
+        // An array of parameter sets: the statement runs once per set and
+        // the row counts add up; the first set that fails ends it (its
+        // status says so, and the sets after it stay unused).
+        while (rc >= 0 && host_.next_parameter_set()) {
+            const int next = run_write_statement(*this, ListData(current_));
+            if (next < 0) return next;
+            if (next == 1 || rc == 1)
+                rc = 1;
+            else if (!(next == 100 && rc == 100))
+                rc = 0;
+        }
+        return rc;
     }
     auto q = std::make_unique<Query>(*this, ex);
     int rc = q->setup();

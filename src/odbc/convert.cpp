@@ -175,7 +175,7 @@ int warn(Handle_Stmt* stmt, const char* origin, const char* state, const char* t
 #define WARN(c, CODE) warn((c).stmt, SQL_ERROR_##CODE)
 
 void set_length(Conversion& c, SQLLEN n) {
-    if (c.len_ptr) *c.len_ptr = n;
+    if (c.len_ptr) store_length(c.len_ptr, n);
 }
 
 int store_bytes(Conversion& c, const void* data, int size) {
@@ -1394,10 +1394,10 @@ int extract_value(Handle_Stmt* stmt, const ConvertColumn& column, int target_typ
     }
     if (v->isnull || v->data_type == VALUE_TYPE_NULL) {
         if (!indicator_ptr) return post_error(stmt, SQL_ERROR_22002);
-        *indicator_ptr = SQL_NULL_DATA;
+        store_length(indicator_ptr, SQL_NULL_DATA);
         return SQL_SUCCESS;
     }
-    if (indicator_ptr && indicator_ptr != octet_length_ptr) *indicator_ptr = 0;
+    if (indicator_ptr && indicator_ptr != octet_length_ptr) store_length(indicator_ptr, 0);
     int c_type = concise_c_type(target_type, datetime_interval_code);
     if (c_type == SQL_C_DEFAULT) c_type = default_c_type(column.sql_type);
     return run_conversion(stmt, v, column.precision, column.scale, c_type, target_ptr,

@@ -33,6 +33,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstring>
+
 #include "dal/dal.h"
 #include "odbc/handles.h"
 #include "support/value.h"
@@ -79,6 +81,17 @@ struct ConvertColumn {
 // by buffer_length bytes and the length and indicator arrays by one SQLLEN.
 // A bind offset (SQL_ATTR_ROW_BIND_OFFSET_PTR, may be null) is added to every
 // pointer. A null pointer stays null (nothing bound there).
+// A length or indicator the application keeps at any byte of its buffer
+// (row-wise arrays are not always aligned), read without assuming alignment.
+inline SQLLEN load_length(const SQLLEN* p) {
+    SQLLEN n;
+    std::memcpy(&n, p, sizeof n);
+    return n;
+}
+inline void store_length(SQLLEN* p, SQLLEN n) {
+    std::memcpy(p, &n, sizeof n);
+}
+
 struct BoundTarget {
     void* data;
     SQLLEN* indicator;

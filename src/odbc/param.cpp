@@ -127,8 +127,9 @@ BoundTarget locate(const Handle_Desc* apd, const Desc_Field& f, int offset) {
 }
 
 bool asks_for_data(const SQLLEN* indicator) {
-    return indicator &&
-           (*indicator == SQL_DATA_AT_EXEC || *indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET);
+    if (!indicator) return false;
+    const SQLLEN n = load_length(indicator);
+    return n == SQL_DATA_AT_EXEC || n <= SQL_LEN_DATA_AT_EXEC_OFFSET;
 }
 
 void release_param_value(Desc_Field& f) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "odbc/convert.h"
 #include "odbc/param.h"
@@ -541,15 +542,24 @@ bool read_source(Handle_Stmt* stmt, const void* data, SQLLEN length, int c_type,
             return true;
         }
         case SQL_C_WCHAR: {
-            const auto* p = static_cast<const SQLWCHAR*>(data);
+            // Row-wise arrays may place the text at any byte: copied into
+            // aligned units before it is read.
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            auto unit = [&](size_t i) {
+                SQLWCHAR u;
+                memcpy(&u, bytes + i * sizeof u, sizeof u);
+                return u;
+            };
             size_t n = 0;
             if (length == SQL_NTS) {
-                while (p[n]) ++n;
+                while (unit(n)) ++n;
             } else {
                 n = static_cast<size_t>(length) / sizeof(SQLWCHAR);
             }
+            std::vector<SQLWCHAR> units(n);
+            if (n) memcpy(units.data(), bytes, n * sizeof(SQLWCHAR));
             s->kind = Source::Text;
-            s->text = utf16_to_utf8(p, n);
+            s->text = utf16_to_utf8(units.data(), n);
             s->units = n;
             return true;
         }
@@ -1021,8 +1031,9 @@ Value* extract_value_from_param(Handle_Stmt* stmt, const void* data, const SQLLE
         return nullptr;
     };
     if (c_type == SQL_C_DEFAULT) c_type = default_c_type(sql_type);
-    const SQLLEN indicator = indicator_ptr ? *indicator_ptr : 0;
-    SQLLEN length = length_ptr ? *length_ptr : SQL_NTS;
+    // Row-wise arrays may place the lengths at any byte (pyodbc does).
+    const SQLLEN indicator = indicator_ptr ? load_length(indicator_ptr) : 0;
+    SQLLEN length = length_ptr ? load_length(length_ptr) : SQL_NTS;
     // SQL NULL: a null indicator, or a negative length other than SQL_NTS
     // (the data-at-execution lengths only reach here through SQLPutData,
     // which passes the piece's own length).

@@ -579,6 +579,31 @@ class WritesThroughPyodbc(unittest.TestCase):
         item = self.raw("Items?where=" + urllib.parse.quote('Code=="wr-cache"')).find("Items/Item")
         self.assertEqual(item.findtext("Name"), "After")
 
+    def test_parameter_arrays_write_every_set_and_stop_at_a_refused_one(self):
+        # pyodbc's fast_executemany binds one array of parameter sets (its
+        # buffers are not aligned, which the driver must read as they are).
+        conn = self.connect()
+        cur = conn.cursor()
+        cur.fast_executemany = True
+        sql = "INSERT INTO Items (Code, Name) VALUES (?, ?)"
+        cur.executemany(sql, [("wr-arr-1", "One"), ("wr-arr-2", "Two ā😀"),
+                              ("wr-arr-3", "Three")])
+        codes = {i.findtext("Code"): i.findtext("Name") for i in self.raw_records("Items", "Item")}
+        self.assertEqual([codes.get("wr-arr-%d" % n) for n in (1, 2, 3)],
+                         ["One", "Two ā😀", "Three"])
+        # The second set is refused (the code exists): the first is written,
+        # the third never sent, and the statement fails.
+        self.sb.reset_requests()
+        with self.assertRaises(pyodbc.Error) as caught:
+            cur.executemany(sql, [("wr-arr-4", "Four"), ("wr-arr-1", "again"),
+                                  ("wr-arr-5", "Five")])
+        self.assertIn("already exists", str(caught.exception))
+        codes = {i.findtext("Code") for i in self.raw_records("Items", "Item")}
+        self.assertIn("wr-arr-4", codes)
+        self.assertNotIn("wr-arr-5", codes)
+        puts = [c for c in self.api_calls() if c["method"] in ("PUT", "POST")]
+        self.assertEqual(len(puts), 2)
+
     def test_values_are_expressions_over_the_row(self):
         conn = self.connect()
         cur = conn.cursor()
