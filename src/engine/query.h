@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/exec_records.h"
+#include "engine/join_plan.h"
 
 class DiagSink;
 
@@ -60,11 +61,23 @@ class Query {
 
   private:
     struct Scan;
+    struct Filter {
+        const void* expr;
+        int context;  // group whose condition it is, -1 at the top
+        int depth;    // that group's depth, 0 at the top
+    };
 
     int start_table(size_t t);
     int fetch_table_row(size_t t);
     int next_combination();
     int read_row(Scan& scan);
+    // Joins: the loop's levels (see join_plan.h).
+    void plan_order();
+    void read_indexes();
+    int start_level(size_t level);
+    int advance_level(size_t level);
+    bool in_null(int group) const;
+    int pass_filters(size_t level);
     int compute_result();
     void plan_conditions();
     bool qualifies(int* rc);
@@ -73,7 +86,15 @@ class Query {
     Statement& statement_;
     Exec_Select* ex_;
     MemHandle pool_ = nullptr;
-    std::vector<std::unique_ptr<Scan>> scans_;
+    std::vector<std::unique_ptr<Scan>> scans_;  // one per table, in FROM order
+    FromShape shape_;
+    std::vector<TableIndexes> indexes_;  // per table
+    std::vector<int> order_;             // table per loop level, outermost first
+    std::vector<std::vector<Filter>> level_filters_;
+    std::vector<int> group_at_start_;              // per level: the group starting there, or -1
+    std::vector<std::vector<int>> groups_ending_;  // per level, innermost first
+    std::vector<char> group_found_, group_null_;
+    size_t level_ = 0;
     std::vector<Value*> results_;
     std::unique_ptr<Evaluator> evaluator_;
     bool positioned_ = false;
