@@ -45,9 +45,12 @@ struct Query::Scan {
     // The NULL row of an outer join's inner side: given once, then the end.
     bool null_active = false;
     bool null_pending = false;
-    // A scan by key keeps what each key returned for the rest of the
-    // statement, so a key met again is not fetched again.
+    // An inner scan keeps what each set of condition values returned for
+    // the rest of the statement, so a key met again is not fetched again;
+    // a scan by key always, any other until it has kept too many rows.
     bool keyed = false;
+    bool cache_rows = false;
+    size_t cached_count = 0;
     std::map<std::string, CachedRows> cache;
     CachedRows* filling = nullptr;       // the entry the current scan fills
     const CachedRows* replay = nullptr;  // the entry the current scan reads
@@ -55,6 +58,9 @@ struct Query::Scan {
 };
 
 namespace {
+
+// Rows an inner scan that is not by key may keep in memory.
+constexpr size_t CACHED_ROWS_LIMIT = 20000;
 
 CompareOp mirrored(CompareOp op) {
     switch (op) {
@@ -414,6 +420,7 @@ void Query::plan_order() {
         const auto pushes = usable_pushes(shape_, t, before);
         for (const PushCandidate* p : pushes) s.conditions.push_back({p->column, p->op, p->other});
         s.keyed = l > 0 && keyed_lookup(indexes_[static_cast<size_t>(t)], pushes);
+        s.cache_rows = l > 0;
         before[static_cast<size_t>(t)] = 1;
     }
 
@@ -446,7 +453,24 @@ void Query::plan_order() {
     // side of another outer join nested there is complete.
     level_filters_.assign(n, {});
     for (const JoinTerm& term : shape_.terms) {
-        if (term.from_where) continue;
+        if (term.from_where) {
+            // A WHERE term on tables outside every outer join's inner side
+            // is also checked as soon as they are current, so that rows it
+            // rejects start no inner scan. Only terms that cannot fail to
+            // evaluate where the whole clause would not: comparisons of a
+            // column with a plain expression, LIKE and NULL tests.
+            if (n < 2 || term.reads.empty()) continue;
+            const int tag = nodeTag(term.expr);
+            if (term.pushes.empty() && tag != T_LikePredicate && tag != T_NullPredicate) continue;
+            bool top = true;
+            size_t level = 0;
+            for (int t : term.reads) {
+                if (shape_.context[static_cast<size_t>(t)] >= 0) top = false;
+                level = std::max(level, level_of[static_cast<size_t>(t)]);
+            }
+            if (top && level + 1 < n) level_filters_[level].push_back(Filter{term.expr, -1, 0});
+            continue;
+        }
         size_t level =
             term.context >= 0
                 ? static_cast<size_t>(shape_.groups[static_cast<size_t>(term.context)].start)
@@ -555,11 +579,6 @@ int Query::start_table(size_t t) {
         (void)s.cursor->set_timeout(left > 0 ? static_cast<int>(left) : 1);
     }
     DALTABLEINFO& dti = s.ref->dal_tableinfo;
-    if (s.conditions.empty()) {
-        if (s.started) (void)s.cursor->reset();
-        s.started = true;
-        return s.cursor->start_query(dti, s.ref->dal_columninfo, s.ref->pk_columns, 0, nullptr);
-    }
     std::vector<QueryQualifier> quals;
     std::vector<Value*> values;
     quals.reserve(s.conditions.size());
@@ -595,7 +614,7 @@ int Query::start_table(size_t t) {
     }
     s.filling = nullptr;
     s.replay = nullptr;
-    if (rc == DAL_SUCCESS && s.keyed) {
+    if (rc == DAL_SUCCESS && s.cache_rows) {
         // The key: every condition's column, comparison and value.
         std::string key;
         for (const QueryQualifier& q : quals) {
@@ -696,6 +715,16 @@ int Query::fetch_table_row(size_t t) {
             }
         }
         s.filling->rows.push_back(std::move(copy));
+        if (!s.keyed && ++s.cached_count > CACHED_ROWS_LIMIT) {
+            // Too much to keep: this scan reads the source every time.
+            for (auto& [key, entry] : s.cache)
+                for (auto& r : entry.rows)
+                    for (Value* v : r)
+                        if (v) release_value(v);
+            s.cache.clear();
+            s.filling = nullptr;
+            s.cache_rows = false;
+        }
     }
     return r == 1 ? DAL_SUCCESS_WITH_INFO : rc;
 }
