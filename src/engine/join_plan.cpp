@@ -309,8 +309,8 @@ bool build_from_shape(const Exec_Select& ex, FromShape& out) {
         }
         if (out.unsupported) return false;
         if (!b.ok || b.next_table != n) {
-            out = FromShape{};
-            out.context.assign(static_cast<size_t>(n), -1);
+            // The parse tree and the query's tables disagree.
+            out.unsupported = "Internal Error";
             return false;
         }
     } else {

@@ -77,16 +77,15 @@ struct FromShape {
     const char* unsupported = nullptr;  // a join form row production does not run
 };
 
-// The shape of ex's FROM clause and its WHERE terms. False when the parse
-// tree does not match the query's tables (the caller runs FROM order).
+// The shape of ex's FROM clause and its WHERE terms. False, with
+// `unsupported` set, for a join form row production does not run.
 bool build_from_shape(const Exec_Select& ex, FromShape& out);
 
 // True when group g is group `outer` or nested inside it.
 bool group_within(const FromShape& shape, int g, int outer);
 
-// Loop order (table per level, outermost first) chosen by cost; `pushable`
-// answers whether a candidate may be handed to its table's scan when the
-// tables at levels before it are `before` (a membership array).
+// Loop order (table per level, outermost first) chosen by cost from the
+// tables' index information.
 std::vector<int> choose_order(const FromShape& shape, std::vector<TableIndexes>& indexes);
 
 // The candidates of the terms usable by `table` when the tables marked in

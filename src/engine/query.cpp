@@ -59,6 +59,14 @@ struct Query::Scan {
 
 namespace {
 
+// Index information is optional: a source that cannot give it leaves the
+// defaults, and its diagnostics are not the statement's.
+class QuietSink : public DiagSink {
+  public:
+    void post(const char*, int, const char*, const char*) override {}
+    void post_origin(const char*, const char*, int, const char*) override {}
+};
+
 // Rows an inner scan that is not by key may keep in memory.
 constexpr size_t CACHED_ROWS_LIMIT = 20000;
 
@@ -344,7 +352,8 @@ void Query::read_indexes() {
             idx.weight = info.weighting;
             idx.exclude_partial = info.exclude_partial_key;
         }
-        auto it = access->open_iterator(statement_.host().diag());
+        QuietSink quiet;
+        auto it = access->open_iterator(quiet);
         if (!it) continue;
         const int rc = it->statistics(dal::CatalogArg{dti.catalog, SQL_NTS},
                                       dal::CatalogArg{dti.schema, SQL_NTS},

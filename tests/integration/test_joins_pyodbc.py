@@ -187,6 +187,34 @@ class JoinsThroughPyodbc(unittest.TestCase):
                     self.assertEqual(str(got), str(want))
         self.assertEqual(self.api_calls(), [])
 
+    def test_join_validation_errors(self):
+        # (SQL, SQLSTATE, message text)
+        cases = [
+            ("SELECT * FROM Invoices i JOIN Contacts c ON c.ContactID = x.ContactID", "HY000",
+             "column 'X.CONTACTID' not found in either join sources"),
+            # An ON condition sees its own join's tables only.
+            ("SELECT i.InvoiceID FROM Items t, Invoices i JOIN Contacts c "
+             "ON c.ContactID = t.ItemID", "HY000",
+             "column 'T.ITEMID' not found in either join sources"),
+            ("SELECT i.InvoiceID FROM Invoices i JOIN Contacts c ON ContactID = i.ContactID",
+             "HY000", "column 'CONTACTID' not unique in either join sources"),
+            ("SELECT i.InvoiceID FROM Invoices i JOIN Contacts c "
+             "ON EXISTS (SELECT ItemID FROM Items)", "HY000",
+             "EXISTS predicate not allowed in joining expr"),
+            ("SELECT i.InvoiceID FROM Invoices i JOIN Contacts c ON COUNT(*) > 1", "HY000",
+             "SET predicate not allowed in joining expr"),
+            ("SELECT i.InvoiceID FROM Invoices i FULL OUTER JOIN Contacts c "
+             "ON c.ContactID = i.ContactID", "HYC00", "FULL OUTER JOIN"),
+        ]
+        conn = self.connect()
+        for sql, state, message in cases:
+            with self.subTest(sql=sql):
+                with self.assertRaises(pyodbc.Error) as ctx:
+                    conn.cursor().execute(sql).fetchall()
+                self.assertEqual(ctx.exception.args[0], state)
+                self.assertIn(message, ctx.exception.args[1])
+        self.assertEqual(self.api_calls(), [])
+
     def test_three_table_join_plan(self):
         # Invoices over 40000 read once; each contact and each invoice's
         # lines fetched by key, once per key however often it recurs.
