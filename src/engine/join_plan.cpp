@@ -167,11 +167,6 @@ struct Builder {
             return order;
         }
         const auto* j = static_cast<const QualifiedJoin*>(r->joined_table);
-        if (j->natural || j->column_list) {
-            shape.unsupported = "NATURAL joins and joins with USING are not supported yet";
-            ok = false;
-            return order;
-        }
         const bool outer = j->inner != SQL_JOIN_INNER;
         if (outer && j->join_type == SQL_JOIN_FULL) {
             shape.unsupported = "FULL OUTER JOIN is not supported yet";
