@@ -169,9 +169,15 @@ struct Builder {
         const auto* j = static_cast<const QualifiedJoin*>(r->joined_table);
         const bool outer = j->inner != SQL_JOIN_INNER;
         if (outer && j->join_type == SQL_JOIN_FULL) {
-            shape.unsupported = "FULL OUTER JOIN is not supported yet";
-            ok = false;
-            return order;
+            // Run as a LEFT join followed by the right side's rows that
+            // matched nothing: only between two tables that are the whole
+            // FROM clause.
+            if (context >= 0 || j->table_reference->joined_table ||
+                j->joined_table_reference->joined_table || shape.full_group >= 0) {
+                shape.unsupported = "FULL OUTER JOIN is supported only between two tables";
+                ok = false;
+                return order;
+            }
         }
         if (!outer) {
             order = reference(j->table_reference, context);
@@ -181,6 +187,7 @@ struct Builder {
             return order;
         }
         const int g = new_group(context);
+        if (j->join_type == SQL_JOIN_FULL) shape.full_group = g;
         if (j->join_type == SQL_JOIN_RIGHT) {
             std::vector<int> inner = reference(j->table_reference, g);
             order = reference(j->joined_table_reference, context);
@@ -303,6 +310,10 @@ bool build_from_shape(const Exec_Select& ex, FromShape& out) {
             linear.insert(linear.end(), part.begin(), part.end());
         }
         if (out.unsupported) return false;
+        if (out.full_group >= 0 && n != 2) {
+            out.unsupported = "FULL OUTER JOIN is supported only between two tables";
+            return false;
+        }
         if (!b.ok || b.next_table != n) {
             // The parse tree and the query's tables disagree.
             out.unsupported = "Internal Error";
@@ -338,6 +349,13 @@ bool build_from_shape(const Exec_Select& ex, FromShape& out) {
                         after.push_back(t);
             }
         }
+        // A FULL join's sides keep their order: the matches are counted
+        // per row of the right side while the left one drives.
+        if (g >= 0 && g == out.full_group)
+            for (int t = 0; t < n; ++t)
+                if (out.context[static_cast<size_t>(t)] < 0 &&
+                    std::find(after.begin(), after.end(), t) == after.end())
+                    after.push_back(t);
         out.unit_after.push_back(std::move(after));
     }
     return true;
@@ -349,6 +367,9 @@ std::vector<const PushCandidate*> usable_pushes(const FromShape& shape, int tabl
     const int context = shape.context[static_cast<size_t>(table)];
     for (const JoinTerm& term : shape.terms) {
         if (term.context != context) continue;
+        // Both sides of a FULL join are extended with NULLs: WHERE restricts
+        // neither scan.
+        if (term.from_where && shape.full_group >= 0) continue;
         for (const PushCandidate& p : term.pushes) {
             if (p.table != table) continue;
             const bool usable = std::all_of(p.reads.begin(), p.reads.end(),

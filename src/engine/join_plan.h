@@ -75,6 +75,7 @@ struct FromShape {
     std::vector<std::vector<int>> units;
     std::vector<std::vector<int>> unit_after;
     const char* unsupported = nullptr;  // a join form row production does not run
+    int full_group = -1;                // the right side of a FULL join (the whole FROM clause)
 };
 
 // The shape of ex's FROM clause and its WHERE terms. False, with

@@ -468,7 +468,7 @@ void Query::plan_order() {
             // rejects start no inner scan. Only terms that cannot fail to
             // evaluate where the whole clause would not: comparisons of a
             // column with a plain expression, LIKE and NULL tests.
-            if (n < 2 || term.reads.empty()) continue;
+            if (n < 2 || term.reads.empty() || shape_.full_group >= 0) continue;
             const int tag = nodeTag(term.expr);
             if (term.pushes.empty() && tag != T_LikePredicate && tag != T_NullPredicate) continue;
             bool top = true;
@@ -769,6 +769,50 @@ int Query::start_level(size_t level) {
     return rc;
 }
 
+// The values of a table's current row as one text, for telling its rows
+// apart (rows with the same values match the same rows).
+std::string Query::row_identity(size_t t) {
+    std::string id;
+    for (Value* v : scans_[t]->row) {
+        if (!v) continue;
+        if (v->isnull) {
+            id += "N;";
+            continue;
+        }
+        char* text = value_as_text(v, pool_);
+        const std::string part = text ? text : "";
+        if (text) cv_mem_free(text);
+        id += std::to_string(part.size()) + ':' + part + ';';
+    }
+    return id;
+}
+
+// After the last combination of a FULL join: the right side's rows that
+// matched no row of the left one, with NULLs for the left side. 0, 100, -1.
+int Query::next_unmatched() {
+    const size_t left = static_cast<size_t>(order_[0]);
+    const size_t right = static_cast<size_t>(order_[1]);
+    Scan& s = *scans_[right];
+    if (!full_pass_) {
+        full_pass_ = true;
+        for (Value* v : scans_[left]->row)
+            if (v) set_value_to_null(v);
+        // Every row of the right side: its ON conditions do not apply here.
+        std::vector<Condition> saved;
+        saved.swap(s.conditions);
+        s.null_active = false;
+        const int rc = start_table(right);
+        saved.swap(s.conditions);
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
+    }
+    for (;;) {
+        const int rc = fetch_table_row(right);
+        if (rc == DAL_ERROR) return -1;
+        if (rc == DAL_NO_DATA) return 100;
+        if (!full_matched_.count(row_identity(right))) return rc == DAL_SUCCESS_WITH_INFO ? 1 : 0;
+    }
+}
+
 // The ON conditions checked at a level, innermost side first; an inner side
 // that ends here has found a row once its own conditions hold. 1 when all
 // hold, 0 when one does not, -1 after an error.
@@ -778,7 +822,10 @@ int Query::pass_filters(size_t level) {
     auto mark_found_down_to = [&](int depth) {
         while (next_group < ending.size() &&
                shape_.groups[static_cast<size_t>(ending[next_group])].depth > depth) {
-            group_found_[static_cast<size_t>(ending[next_group])] = 1;
+            const int g = ending[next_group];
+            group_found_[static_cast<size_t>(g)] = 1;
+            if (g == shape_.full_group && !group_null_[static_cast<size_t>(g)])
+                full_matched_.insert(row_identity(static_cast<size_t>(order_[level])));
             ++next_group;
         }
     };
@@ -823,6 +870,7 @@ int Query::next_combination() {
         return 0;
     }
     int info = 0;
+    if (full_pass_) return next_unmatched();
     if (!positioned_) {
         positioned_ = true;
         level_ = 0;
@@ -850,7 +898,7 @@ int Query::next_combination() {
             }
             group_null_[gi] = 0;
         }
-        if (level_ == 0) return 100;
+        if (level_ == 0) return shape_.full_group >= 0 ? next_unmatched() : 100;
         --level_;
     }
 }

@@ -25,6 +25,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/exec_records.h"
@@ -78,6 +80,8 @@ class Query {
     int advance_level(size_t level);
     bool in_null(int group) const;
     int pass_filters(size_t level);
+    std::string row_identity(size_t table);
+    int next_unmatched();
     int compute_result();
     void plan_conditions();
     bool qualifies(int* rc);
@@ -95,6 +99,8 @@ class Query {
     std::vector<std::vector<int>> groups_ending_;  // per level, innermost first
     std::vector<char> group_found_, group_null_;
     size_t level_ = 0;
+    std::set<std::string> full_matched_;  // FULL join: right-side rows that matched
+    bool full_pass_ = false;
     std::vector<Value*> results_;
     std::unique_ptr<Evaluator> evaluator_;
     bool positioned_ = false;

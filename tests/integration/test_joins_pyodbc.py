@@ -204,7 +204,8 @@ class JoinsThroughPyodbc(unittest.TestCase):
             ("SELECT i.InvoiceID FROM Invoices i JOIN Contacts c ON COUNT(*) > 1", "HY000",
              "SET predicate not allowed in joining expr"),
             ("SELECT i.InvoiceID FROM Invoices i FULL OUTER JOIN Contacts c "
-             "ON c.ContactID = i.ContactID", "HYC00", "FULL OUTER JOIN"),
+             "ON c.ContactID = i.ContactID JOIN Items t ON t.Code = c.Name", "HYC00",
+             "FULL OUTER JOIN is supported only between two tables"),
         ]
         conn = self.connect()
         for sql, state, message in cases:
