@@ -366,6 +366,23 @@ ValuePtr Evaluator::cast(const CastExpression& ce, const Value& operand) {
                     bytes.assign(operand.x.sval ? operand.x.sval : "",
                                  static_cast<size_t>(operand.binary_length));
                     break;
+                // The structures a binary operand is read back from.
+                case VALUE_TYPE_NUMERIC:
+                    bytes.assign(reinterpret_cast<const char*>(&operand.x.numeric),
+                                 sizeof operand.x.numeric);
+                    break;
+                case VALUE_TYPE_DATE:
+                    bytes.assign(reinterpret_cast<const char*>(&operand.x.date),
+                                 sizeof operand.x.date);
+                    break;
+                case VALUE_TYPE_TIME:
+                    bytes.assign(reinterpret_cast<const char*>(&operand.x.time),
+                                 sizeof operand.x.time);
+                    break;
+                case VALUE_TYPE_TIMESTAMP:
+                    bytes.assign(reinterpret_cast<const char*>(&operand.x.timestamp),
+                                 sizeof operand.x.timestamp);
+                    break;
                 default:
                     if (!is_text_type(src)) raise("HY000", "Unexpected type in eval expr");
                     bytes = text();
@@ -408,7 +425,7 @@ ValuePtr Evaluator::cast(const CastExpression& ce, const Value& operand) {
             } else if (is_text_type(src)) {
                 // The first 256 characters, in the form of the target type.
                 if (!parse_interval_text(text().substr(0, 256), code, leading, seconds, &iv))
-                    bad_datetime();
+                    raise("22015", "Interval field overflow");
                 rc = 0;
             } else if (src == VALUE_TYPE_BINARY) {
                 std::memcpy(&iv, binary_bytes(operand, sizeof iv), sizeof iv);

@@ -1,9 +1,12 @@
 // Row production of one query specification (see query.h).
 #include "engine/query.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <new>
+#include <string>
 
 #include "dal/dal.h"
 #include "engine/engine.h"
@@ -13,6 +16,7 @@
 #include "sql/parsenodes.h"
 #include "support/datetime.h"
 #include "support/numeric.h"
+#include "support/strbuf.h"
 #include "support/threads.h"
 
 namespace engine {
@@ -51,6 +55,12 @@ namespace {
 constexpr size_t MEMO_ROW_LIMIT = 200000;
 }  // namespace
 
+// The rows a keyed scan returned for one set of condition values.
+struct CachedRows {
+    std::vector<std::vector<Value*>> rows;  // copies of the needed columns
+    bool complete = false;                  // read to the end
+};
+
 // One table of the loop.
 struct Query::Scan {
     Exec_TableRef* ref = nullptr;
@@ -66,6 +76,19 @@ struct Query::Scan {
     ScanMemo* memo = nullptr;
     size_t memo_at = 0;
     int timeout = 0;  // seconds left to the deadline when started (0: none)
+    // The NULL row of an outer join's inner side: given once, then the end.
+    bool null_active = false;
+    bool null_pending = false;
+    // An inner scan keeps what each set of condition values returned for
+    // the rest of the statement, so a key met again is not fetched again;
+    // a scan by key always, any other until it has kept too many rows.
+    bool keyed = false;
+    bool cache_rows = false;
+    size_t cached_count = 0;
+    std::map<std::string, CachedRows> cache;
+    CachedRows* filling = nullptr;       // the entry the current scan fills
+    const CachedRows* replay = nullptr;  // the entry the current scan reads
+    size_t replay_pos = 0;
 };
 
 // One subquery of the query: its running execution and the first result
@@ -108,6 +131,17 @@ class Query::SubqueryCursor : public SubqueryRows {
 };
 
 namespace {
+
+// Index information is optional: a source that cannot give it leaves the
+// defaults, and its diagnostics are not the statement's.
+class QuietSink : public DiagSink {
+  public:
+    void post(const char*, int, const char*, const char*) override {}
+    void post_origin(const char*, const char*, int, const char*) override {}
+};
+
+// Rows an inner scan that is not by key may keep in memory.
+constexpr size_t CACHED_ROWS_LIMIT = 20000;
 
 CompareOp mirrored(CompareOp op) {
     switch (op) {
@@ -298,6 +332,11 @@ void Query::close_scans() {
     for (auto& s : scans_) {
         s->cursor.reset();
         s->row.clear();
+        for (auto& [key, entry] : s->cache)
+            for (auto& r : entry.rows)
+                for (Value* v : r)
+                    if (v) release_value(v);
+        s->cache.clear();
         for (Value*& v : s->owned) {
             if (v) release_value(v);
             v = nullptr;
@@ -333,16 +372,16 @@ void Query::plan_conditions() {
     const int n = ex_->table_count;
     const SelectProlog* prolog = ex_->query_spec;
     const void* where = prolog ? prolog->where : nullptr;
-    if (!where || n == 0) return;
+    if (n == 0) return;
+    plan_order();
+    if (!where) return;
 
     // A comparison of a column of table t with an expression that reads
-    // only tables outside t in the loop (they come first in FROM order).
+    // only tables outside t in the loop (for the alternatives of an OR).
     auto as_condition = [&](const void* term, int* table, Condition* out) {
         if (nodeTag(term) != T_Expression) return false;
         const auto* e = static_cast<const Expression*>(term);
         if (e->oper != EXPR_OP || !is_comparison(e->oper_type)) return false;
-        // The column side is the table inner in the loop; the other side
-        // reads only tables outside it (they come first in FROM order).
         auto reads_outside = [&](const void* other, int t) {
             return walk_columns(other, [&](const ColumnName& c) {
                 if (c.correlation_ex || c.correlation_target) return false;
@@ -386,11 +425,6 @@ void Query::plan_conditions() {
         if (r == 0) dead_end_ = true;
         if (r < 0) dead_end_error_ = true;
     }
-    for (const void* term : terms) {
-        int t = 0;
-        Condition c;
-        if (as_condition(term, &t, &c)) scans_[static_cast<size_t>(t)]->conditions.push_back(c);
-    }
 
     // A one-table query whose WHERE is an OR of conditions: alternatives,
     // when the source takes them.
@@ -416,6 +450,171 @@ void Query::plan_conditions() {
     }
 }
 
+// Index information of every table, from the data source's statistics; a
+// table whose statistics cannot be read keeps the defaults.
+void Query::read_indexes() {
+    const size_t n = scans_.size();
+    indexes_.assign(n, TableIndexes{});
+    dal::DataAccess* access = statement_.host().data_access();
+    if (!access) return;
+    for (size_t t = 0; t < n; ++t) {
+        TableIndexes& idx = indexes_[t];
+        const Exec_TableRef& ref = *scans_[t]->ref;
+        const DALTABLEINFO& dti = ref.dal_tableinfo;
+        idx.read = true;
+        dal::SourceInfo info;
+        if (scans_[t]->cursor && scans_[t]->cursor->get_info(dti, info) == DAL_SUCCESS) {
+            idx.weight = info.weighting;
+            idx.exclude_partial = info.exclude_partial_key;
+        }
+        QuietSink quiet;
+        auto it = access->open_iterator(quiet);
+        if (!it) continue;
+        const int rc = it->statistics(dal::CatalogArg{dti.catalog, SQL_NTS},
+                                      dal::CatalogArg{dti.schema, SQL_NTS},
+                                      dal::CatalogArg{dti.name, SQL_NTS}, 99, 0, dti.lower_mux);
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) continue;
+        std::vector<std::string> names;
+        Value* v = NewValue(pool_);
+        if (!v) continue;
+        auto read_int = [&](int col, int* out) {
+            if (it->get_data(col, *v) != DAL_SUCCESS || v->isnull) return false;
+            *out = get_int_from_value(v);
+            return true;
+        };
+        auto read_text = [&](int col, std::string* out) {
+            if (it->get_data(col, *v) != DAL_SUCCESS || v->isnull) return false;
+            char* text = value_as_text(v, pool_);
+            if (!text) return false;
+            *out = text;
+            cv_mem_free(text);
+            return true;
+        };
+        while (it->fetch() == DAL_SUCCESS) {
+            int type = 0;
+            if (!read_int(7, &type)) continue;
+            int card = 0;
+            const bool has_card = read_int(11, &card);
+            if (type == SQL_TABLE_STAT) {
+                idx.row_count = has_card && card > 0 ? card : 10000;
+                continue;
+            }
+            std::string index_name, column_name;
+            int non_unique = 1;
+            read_int(4, &non_unique);
+            read_text(6, &index_name);
+            if (!read_text(9, &column_name)) continue;
+            int column = -1;
+            for (int c = 0; c < dti.column_count; ++c)
+                if (string_compare(ref.dal_columninfo[c].column, column_name.c_str()) == 0)
+                    column = c;
+            if (column < 0) continue;
+            auto pos = std::find(names.begin(), names.end(), index_name);
+            if (pos == names.end()) {
+                names.push_back(index_name);
+                idx.indexes.emplace_back();
+                pos = names.end() - 1;
+            }
+            IndexElement e;
+            e.column = column;
+            e.unique = non_unique == 0;
+            e.cardinality = has_card ? card : idx.row_count / 10;
+            idx.indexes[static_cast<size_t>(pos - names.begin())].push_back(e);
+        }
+        release_value(v);
+    }
+}
+
+// The loop order, the conditions handed to each scan, where each ON
+// condition is checked and the levels of the outer joins' inner sides.
+void Query::plan_order() {
+    const size_t n = scans_.size();
+    if (n >= 2) read_indexes();
+    if (indexes_.size() != n) indexes_.assign(n, TableIndexes{});
+    order_ = choose_order(shape_, indexes_);
+    std::vector<size_t> level_of(n, 0);
+    for (size_t l = 0; l < order_.size(); ++l) level_of[static_cast<size_t>(order_[l])] = l;
+
+    // Conditions for each scan: from its own context, reading only tables
+    // outside it in the loop.
+    std::vector<char> before(n, 0);
+    for (size_t l = 0; l < order_.size(); ++l) {
+        const int t = order_[l];
+        Scan& s = *scans_[static_cast<size_t>(t)];
+        const auto pushes = usable_pushes(shape_, t, before);
+        for (const PushCandidate* p : pushes) s.conditions.push_back({p->column, p->op, p->other});
+        s.keyed = l > 0 && keyed_lookup(indexes_[static_cast<size_t>(t)], pushes);
+        s.cache_rows = l > 0;
+        before[static_cast<size_t>(t)] = 1;
+    }
+
+    // Levels of the groups.
+    const size_t g_count = shape_.groups.size();
+    group_found_.assign(g_count, 0);
+    group_null_.assign(g_count, 0);
+    group_at_start_.assign(n, -1);
+    groups_ending_.assign(n, {});
+    for (size_t g = 0; g < g_count; ++g) {
+        JoinGroup& grp = shape_.groups[g];
+        size_t lo = n, hi = 0;
+        for (int t : grp.tables) {
+            lo = std::min(lo, level_of[static_cast<size_t>(t)]);
+            hi = std::max(hi, level_of[static_cast<size_t>(t)]);
+        }
+        grp.start = static_cast<int>(lo);
+        grp.end = static_cast<int>(hi);
+        group_at_start_[lo] = static_cast<int>(g);
+        groups_ending_[hi].push_back(static_cast<int>(g));
+    }
+    for (auto& ending : groups_ending_)
+        std::sort(ending.begin(), ending.end(), [&](int a, int b) {
+            return shape_.groups[static_cast<size_t>(a)].depth >
+                   shape_.groups[static_cast<size_t>(b)].depth;
+        });
+
+    // ON conditions are checked at the level where the last table they read
+    // is current (not before their own side starts), and after any inner
+    // side of another outer join nested there is complete.
+    level_filters_.assign(n, {});
+    for (const JoinTerm& term : shape_.terms) {
+        if (term.from_where) {
+            // A WHERE term on tables outside every outer join's inner side
+            // is also checked as soon as they are current, so that rows it
+            // rejects start no inner scan. Only terms that cannot fail to
+            // evaluate where the whole clause would not: comparisons of a
+            // column with a plain expression, LIKE and NULL tests.
+            if (n < 2 || term.reads.empty() || shape_.full_group >= 0) continue;
+            const int tag = nodeTag(term.expr);
+            if (term.pushes.empty() && tag != T_LikePredicate && tag != T_NullPredicate) continue;
+            bool top = true;
+            size_t level = 0;
+            for (int t : term.reads) {
+                if (shape_.context[static_cast<size_t>(t)] >= 0) top = false;
+                level = std::max(level, level_of[static_cast<size_t>(t)]);
+            }
+            if (top && level + 1 < n) level_filters_[level].push_back(Filter{term.expr, -1, 0});
+            continue;
+        }
+        size_t level =
+            term.context >= 0
+                ? static_cast<size_t>(shape_.groups[static_cast<size_t>(term.context)].start)
+                : 0;
+        for (int t : term.reads) level = std::max(level, level_of[static_cast<size_t>(t)]);
+        int outermost = -1;
+        for (int g = shape_.context[static_cast<size_t>(order_[level])]; g >= 0;
+             g = shape_.groups[static_cast<size_t>(g)].parent)
+            if (!group_within(shape_, term.context, g)) outermost = g;
+        if (outermost >= 0)
+            level = static_cast<size_t>(shape_.groups[static_cast<size_t>(outermost)].end);
+        const int depth =
+            term.context >= 0 ? shape_.groups[static_cast<size_t>(term.context)].depth : 0;
+        level_filters_[level].push_back(Filter{term.expr, term.context, depth});
+    }
+    for (auto& filters : level_filters_)
+        std::stable_sort(filters.begin(), filters.end(),
+                         [](const Filter& a, const Filter& b) { return a.depth > b.depth; });
+}
+
 int Query::setup() {
     pool_ = cv_mem_alloc_handle(statement_.host().pool());
     if (!pool_) {
@@ -435,8 +634,8 @@ int Query::setup() {
         return unsupported("ORDER BY is not supported yet");
     }
     if (ex_->next_union) return unsupported("UNION is not supported yet");
-    if (ex_->select_has_join)
-        return unsupported("JOIN ... ON is not supported yet; list the tables in FROM");
+    if (!build_from_shape(*ex_, shape_) && shape_.unsupported)
+        return unsupported(shape_.unsupported);
     for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c)) {
         auto* sv = static_cast<SetValue*>(ListData(c));
         if (init_set_value(*sv, pool_) != 0) {
@@ -495,8 +694,8 @@ int Query::setup() {
 int Query::start_table(size_t t) {
     Scan& s = *scans_[t];
     s.eod = false;
-    if (s.started) (void)s.cursor->reset();
-    s.started = true;
+    s.filling = nullptr;
+    s.replay = nullptr;
     const time_t deadline = statement_.deadline();
     if (deadline) {
         const time_t left = deadline - time(nullptr);
@@ -504,7 +703,6 @@ int Query::start_table(size_t t) {
         (void)s.cursor->set_timeout(s.timeout);
     }
     std::vector<QueryQualifier> quals;
-    if (s.conditions.empty()) return start_source(s, quals);
     std::vector<Value*> values;
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
@@ -546,6 +744,33 @@ int Query::start_table(size_t t) {
         q.value = v;
         quals.push_back(q);
     }
+    if (rc == DAL_SUCCESS && s.cache_rows) {
+        // The key: every condition's column, comparison and value.
+        std::string key;
+        for (const QueryQualifier& q : quals) {
+            char* text = value_as_text(q.value, pool_);
+            key += std::to_string(q.column_id) + ' ' +
+                   std::to_string(static_cast<int>(q.operation)) + ' ' +
+                   std::to_string(text ? strlen(text) : 0) + ':' + (text ? text : "") + ';';
+            if (text) cv_mem_free(text);
+        }
+        CachedRows& entry = s.cache[key];
+        if (entry.complete) {
+            for (Value* v : values) release_value(v);
+            s.memo = nullptr;
+            s.row = s.owned;
+            s.replay = &entry;
+            s.replay_pos = 0;
+            return DAL_SUCCESS;
+        }
+        for (auto& r : entry.rows)
+            for (Value* v : r)
+                if (v) release_value(v);
+        entry.rows.clear();
+        s.filling = &entry;
+    }
+    if (s.started) (void)s.cursor->reset();
+    s.started = true;
     if (rc == DAL_SUCCESS) rc = start_source(s, quals);
     for (Value* v : values) release_value(v);
     return rc;
@@ -670,21 +895,194 @@ int Query::read_row(Scan& s) {
 int Query::fetch_table_row(size_t t) {
     Scan& s = *scans_[t];
     if (s.eod) return DAL_NO_DATA;
+    if (s.null_active) {
+        if (!s.null_pending) {
+            s.eod = true;
+            return DAL_NO_DATA;
+        }
+        s.null_pending = false;
+        s.row = s.owned;  // never the kept values of a shared scan
+        for (Value* v : s.row)
+            if (v) set_value_to_null(v);
+        return DAL_SUCCESS;
+    }
     if (s.memo) return fetch_memo_row(s);
+    if (s.replay) {
+        if (s.replay_pos >= s.replay->rows.size()) {
+            s.eod = true;
+            return DAL_NO_DATA;
+        }
+        const auto& cached = s.replay->rows[s.replay_pos++];
+        for (size_t c = 0; c < s.row.size(); ++c)
+            if (s.row[c] && cached[c] && copy_value(s.row[c], cached[c]) != 0) {
+                statement_.host().diag().post_origin("ISO 9075", "HY001", 0,
+                                                     "Memory allocation error");
+                return DAL_ERROR;
+            }
+        return DAL_SUCCESS;
+    }
     int rc = s.cursor->fetch();
     if (rc == DAL_NO_DATA) {
         s.eod = true;
+        if (s.filling) s.filling->complete = true;
+        s.filling = nullptr;
         return DAL_NO_DATA;
     }
     if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return DAL_ERROR;
     int r = read_row(s);
     if (r < 0) return DAL_ERROR;
+    if (s.filling) {
+        std::vector<Value*> copy(s.row.size(), nullptr);
+        for (size_t c = 0; c < s.row.size(); ++c) {
+            if (!s.row[c]) continue;
+            copy[c] = duplicate_value(s.row[c], pool_);
+            if (!copy[c]) {
+                for (Value* v : copy)
+                    if (v) release_value(v);
+                statement_.host().diag().post_origin("ISO 9075", "HY001", 0,
+                                                     "Memory allocation error");
+                return DAL_ERROR;
+            }
+        }
+        s.filling->rows.push_back(std::move(copy));
+        if (!s.keyed && ++s.cached_count > CACHED_ROWS_LIMIT) {
+            // Too much to keep: this scan reads the source every time.
+            for (auto& [key, entry] : s.cache)
+                for (auto& r : entry.rows)
+                    for (Value* v : r)
+                        if (v) release_value(v);
+            s.cache.clear();
+            s.filling = nullptr;
+            s.cache_rows = false;
+        }
+    }
     return r == 1 ? DAL_SUCCESS_WITH_INFO : rc;
 }
 
-// The next combination of rows in the loop: 0 or 1, 100, -1.
+bool Query::in_null(int group) const {
+    for (int g = group; g >= 0; g = shape_.groups[static_cast<size_t>(g)].parent)
+        if (group_null_[static_cast<size_t>(g)]) return true;
+    return false;
+}
+
+// Starts the scan at a loop level: a new set of rows for the tables outside
+// it. In an inner side being extended with NULLs it gives the NULL row.
+int Query::start_level(size_t level) {
+    const int t = order_[level];
+    Scan& s = *scans_[static_cast<size_t>(t)];
+    const int g = group_at_start_[level];
+    if (g >= 0 && !group_null_[static_cast<size_t>(g)]) group_found_[static_cast<size_t>(g)] = 0;
+    if (in_null(shape_.context[static_cast<size_t>(t)])) {
+        s.eod = false;
+        s.null_active = true;
+        s.null_pending = true;
+        return DAL_SUCCESS;
+    }
+    s.null_active = false;
+    const int rc = start_table(static_cast<size_t>(t));
+    if (rc == DAL_TABLE_NOT_FOUND) {
+        statement_.host().diag().post_origin(
+            "ISO 9075", "HY000", 10006,
+            "Base table or view not found (may be part of nested view)");
+        return DAL_ERROR;
+    }
+    if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return DAL_ERROR;
+    return rc;
+}
+
+// The values of a table's current row as one text, for telling its rows
+// apart (rows with the same values match the same rows).
+std::string Query::row_identity(size_t t) {
+    std::string id;
+    for (Value* v : scans_[t]->row) {
+        if (!v) continue;
+        if (v->isnull) {
+            id += "N;";
+            continue;
+        }
+        char* text = value_as_text(v, pool_);
+        const std::string part = text ? text : "";
+        if (text) cv_mem_free(text);
+        id += std::to_string(part.size()) + ':' + part + ';';
+    }
+    return id;
+}
+
+// After the last combination of a FULL join: the right side's rows that
+// matched no row of the left one, with NULLs for the left side. 0, 100, -1.
+int Query::next_unmatched() {
+    const size_t left = static_cast<size_t>(order_[0]);
+    const size_t right = static_cast<size_t>(order_[1]);
+    Scan& s = *scans_[right];
+    if (!full_pass_) {
+        full_pass_ = true;
+        for (Value* v : scans_[left]->row)
+            if (v) set_value_to_null(v);
+        // Every row of the right side: its ON conditions do not apply here.
+        std::vector<Condition> saved;
+        saved.swap(s.conditions);
+        s.null_active = false;
+        const int rc = start_table(right);
+        saved.swap(s.conditions);
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
+    }
+    for (;;) {
+        const int rc = fetch_table_row(right);
+        if (rc == DAL_ERROR) return -1;
+        if (rc == DAL_NO_DATA) return 100;
+        if (!full_matched_.count(row_identity(right))) return rc == DAL_SUCCESS_WITH_INFO ? 1 : 0;
+    }
+}
+
+// The ON conditions checked at a level, innermost side first; an inner side
+// that ends here has found a row once its own conditions hold. 1 when all
+// hold, 0 when one does not, -1 after an error.
+int Query::pass_filters(size_t level) {
+    const auto& ending = groups_ending_[level];
+    size_t next_group = 0;
+    auto mark_found_down_to = [&](int depth) {
+        while (next_group < ending.size() &&
+               shape_.groups[static_cast<size_t>(ending[next_group])].depth > depth) {
+            const int g = ending[next_group];
+            group_found_[static_cast<size_t>(g)] = 1;
+            if (g == shape_.full_group && !group_null_[static_cast<size_t>(g)])
+                full_matched_.insert(row_identity(static_cast<size_t>(order_[level])));
+            ++next_group;
+        }
+    };
+    for (const Filter& f : level_filters_[level]) {
+        mark_found_down_to(f.depth);
+        if (in_null(f.context)) continue;
+        const int r = evaluator_->check(f.expr);
+        if (r < 0) return -1;
+        if (r != 1) return 0;
+    }
+    mark_found_down_to(-1);
+    return 1;
+}
+
+// The next row at a level that passes the conditions checked there: DAL
+// codes.
+int Query::advance_level(size_t level) {
+    const size_t t = static_cast<size_t>(order_[level]);
+    int info = 0;
+    for (;;) {
+        const int rc = fetch_table_row(t);
+        if (rc == DAL_ERROR || rc == DAL_NO_DATA) return rc;
+        if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
+        const int pass = pass_filters(level);
+        if (pass < 0) return DAL_ERROR;
+        if (pass == 1) return info ? DAL_SUCCESS_WITH_INFO : DAL_SUCCESS;
+    }
+}
+
+// The next combination of rows in the loop: 0 or 1, 100, -1. The outermost
+// level is 0; each level's scan starts again for every new row of the
+// levels outside it. When the first level of an outer join's inner side runs
+// out without one row passing its ON condition, the side gives one row of
+// NULLs instead.
 int Query::next_combination() {
-    const size_t n = scans_.size();
+    const size_t n = order_.size();
     if (dead_end_error_) return -1;
     if (dead_end_) return 100;
     if (n == 0) {
@@ -693,42 +1091,36 @@ int Query::next_combination() {
         return 0;
     }
     int info = 0;
+    if (full_pass_) return next_unmatched();
     if (!positioned_) {
         positioned_ = true;
-        // From the outermost table inwards: start each scan and read its
-        // first row; the innermost is read below.
-        for (size_t t = 0; t < n; ++t) {
-            int rc = start_table(t);
-            if (rc == DAL_TABLE_NOT_FOUND) {
-                statement_.host().diag().post_origin(
-                    "ISO 9075", "HY000", 10006,
-                    "Base table or view not found (may be part of nested view)");
-                return -1;
-            }
-            if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
-            if (t + 1 == n) break;
-            rc = fetch_table_row(t);
-            if (rc == DAL_ERROR) return -1;
-            if (rc == DAL_NO_DATA) return 100;  // an empty outer table: nothing inside is read
-        }
+        level_ = 0;
+        if (start_level(0) == DAL_ERROR) return -1;
+    } else {
+        level_ = n - 1;
     }
-    // Advance the innermost table; when it is exhausted move the next outer
-    // table on and start the inner scans again with the new outer values.
-    size_t t = n - 1;
     for (;;) {
-        int rc = fetch_table_row(t);
+        const int rc = advance_level(level_);
         if (rc == DAL_ERROR) return -1;
-        if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
         if (rc != DAL_NO_DATA) {
-            if (t + 1 == n) return info;
-            // An outer table moved: restart every table inside it.
-            ++t;
-            int st = start_table(t);
-            if (st != DAL_SUCCESS && st != DAL_SUCCESS_WITH_INFO) return -1;
+            if (rc == DAL_SUCCESS_WITH_INFO) info = 1;
+            if (level_ + 1 == n) return info;
+            ++level_;
+            if (start_level(level_) == DAL_ERROR) return -1;
             continue;
         }
-        if (t == 0) return 100;
-        --t;
+        const int g = group_at_start_[level_];
+        if (g >= 0) {
+            const auto gi = static_cast<size_t>(g);
+            if (!group_null_[gi] && !group_found_[gi]) {
+                group_null_[gi] = 1;
+                if (start_level(level_) == DAL_ERROR) return -1;
+                continue;
+            }
+            group_null_[gi] = 0;
+        }
+        if (level_ == 0) return shape_.full_group >= 0 ? next_unmatched() : 100;
+        --level_;
     }
 }
 

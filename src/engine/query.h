@@ -32,10 +32,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/exec_records.h"
+#include "engine/join_plan.h"
 
 class DiagSink;
 class SubqueryRows;
@@ -92,12 +94,26 @@ class Query {
     bool outer_values_changed(Subquery& sub);
     int run_subquery(Subquery& sub);
     int read_subquery_row(Subquery& sub);
+    struct Filter {
+        const void* expr;
+        int context;  // group whose condition it is, -1 at the top
+        int depth;    // that group's depth, 0 at the top
+    };
 
     int start_table(size_t t);
     int start_source(Scan& scan, std::vector<QueryQualifier>& quals);
     int fetch_table_row(size_t t);
     int next_combination();
     int read_row(Scan& scan);
+    // Joins: the loop's levels (see join_plan.h).
+    void plan_order();
+    void read_indexes();
+    int start_level(size_t level);
+    int advance_level(size_t level);
+    bool in_null(int group) const;
+    int pass_filters(size_t level);
+    std::string row_identity(size_t table);
+    int next_unmatched();
     int compute_result();
     void plan_conditions();
     bool qualifies(int* rc);
@@ -107,7 +123,17 @@ class Query {
     Exec_Select* ex_;
     Query* parent_ = nullptr;
     MemHandle pool_ = nullptr;
-    std::vector<std::unique_ptr<Scan>> scans_;
+    std::vector<std::unique_ptr<Scan>> scans_;  // one per table, in FROM order
+    FromShape shape_;
+    std::vector<TableIndexes> indexes_;  // per table
+    std::vector<int> order_;             // table per loop level, outermost first
+    std::vector<std::vector<Filter>> level_filters_;
+    std::vector<int> group_at_start_;              // per level: the group starting there, or -1
+    std::vector<std::vector<int>> groups_ending_;  // per level, innermost first
+    std::vector<char> group_found_, group_null_;
+    size_t level_ = 0;
+    std::set<std::string> full_matched_;  // FULL join: right-side rows that matched
+    bool full_pass_ = false;
     std::vector<Value*> results_;
     std::unique_ptr<Evaluator> evaluator_;
     std::vector<std::unique_ptr<Subquery>> subqueries_;

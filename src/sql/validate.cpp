@@ -584,6 +584,55 @@ class Validator {
         scope->sources.push_back(s);
     }
 
+    // The ON condition of a USING or NATURAL join: the named columns (for
+    // NATURAL, every column name both sides have) equal on both sides, joined
+    // by AND; null when a NATURAL join's sides share no name.
+    Expression* using_condition(const QualifiedJoin* j, Scope* scope, size_t left, size_t right) {
+        std::vector<std::string> names;
+        if (j->column_list) {
+            for (ListCell* l = ListFirst(j->column_list->list); l; l = ListNext(l))
+                names.emplace_back(static_cast<const Identifier*>(ListData(l))->value);
+        } else {
+            const ValidatedTable* t = scope->sources[left].table;
+            for (int i = 0; i < t->info.column_count; i++)
+                if (find_column(scope->sources[right].table, t->columns[i].column) >= 0)
+                    names.emplace_back(t->columns[i].column);
+        }
+        Expression* all = nullptr;
+        for (const std::string& name : names) {
+            ColumnName* sides[2];
+            const size_t at[2] = {left, right};
+            for (int k = 0; k < 2; k++) {
+                Source& s = scope->sources[at[k]];
+                const int col = find_column(s.table, name.c_str());
+                if (col < 0) general("column '%s' not found in either join sources", name.c_str());
+                auto* id = make<Identifier>(T_Identifier);
+                id->value = copy_text(s.table->columns[col].column);
+                id->quoted = 1;
+                auto* c = make<ColumnName>(T_ColumnName);
+                c->column_name = id;
+                bind(c, s, static_cast<int>(at[k]), col, 0);
+                note_column(c, scope, scope);
+                sides[k] = c;
+            }
+            auto* eq = make<Expression>(T_Expression);
+            eq->oper = EXPR_OP;
+            eq->oper_type = OPERATOR_EQ;
+            eq->lexpr = reinterpret_cast<Expression*>(sides[0]);
+            eq->rexpr = reinterpret_cast<Expression*>(sides[1]);
+            if (!all) {
+                all = eq;
+                continue;
+            }
+            auto* both = make<Expression>(T_Expression);
+            both->oper = BOOL_AND;
+            both->lexpr = all;
+            both->rexpr = eq;
+            all = both;
+        }
+        return all;
+    }
+
     void joined_table(const QualifiedJoin* j, Scope* scope, int group) {
         size_t first = scope->sources.size();
         table_reference(j->table_reference, scope, group);
@@ -595,6 +644,12 @@ class Validator {
                     general("Unnamed SubQuery not allowed with USING join");
                 if (side->joined_table) general("Unnamed SubJoin not allowed with USING join");
             }
+        }
+        // Its columns are bound as they are made.
+        Expression* built = nullptr;
+        if ((j->natural || j->column_list) && !j->search_condition) {
+            built = using_condition(j, scope, first, middle);
+            const_cast<QualifiedJoin*>(j)->search_condition = built;
         }
         auto* ej = make<Exec_Joined>(T_Exec_Joined);
         ej->exec_select = scope->ex;
@@ -618,7 +673,7 @@ class Validator {
             bool saved_aggregates = scope->aggregates_allowed;
             scope->aggregates_allowed = false;
             scope->join_sources = &sides;
-            resolve(j->search_condition, scope);
+            if (j->search_condition != built) resolve(j->search_condition, scope);
             scope->join_sources = nullptr;
             scope->aggregates_allowed = saved_aggregates;
             type_of(j->search_condition);

@@ -1041,12 +1041,12 @@ TEST(EvalCast, TargetsAndFailures) {
         {"CAST('ab' AS VARBINARY(10))", "BINARY 6162"},
         {"CAST(5 AS INTERVAL DAY)", "INTERVAL_DAY 5"},
         {"CAST('-1-02' AS INTERVAL YEAR TO MONTH)", "INTERVAL_YEAR -1-02"},
-        {"CAST('1-12' AS INTERVAL YEAR TO MONTH)", "ERROR 22007 Invalid datetime format"},
+        {"CAST('1-12' AS INTERVAL YEAR TO MONTH)", "ERROR 22015 Interval field overflow"},
         {"CAST('3 04:05:06.5' AS INTERVAL DAY TO SECOND)", "INTERVAL_DAY 3 04:05:06.500000"},
         {"CAST('90' AS INTERVAL MINUTE(3))", "INTERVAL_DAY 90"},
-        {"CAST('123' AS INTERVAL MINUTE)", "ERROR 22007 Invalid datetime format"},
+        {"CAST('123' AS INTERVAL MINUTE)", "ERROR 22015 Interval field overflow"},
         {"CAST('12:30' AS INTERVAL HOUR TO MINUTE)", "INTERVAL_DAY 12:30"},
-        {"CAST('x' AS INTERVAL DAY)", "ERROR 22007 Invalid datetime format"},
+        {"CAST('x' AS INTERVAL DAY)", "ERROR 22015 Interval field overflow"},
         {"CAST(INTERVAL '26' HOUR AS INTERVAL DAY TO HOUR)", "INTERVAL_DAY 1 02"},
     });
     FakeContext ctx;
