@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/query.h"
+#include "engine/sort_stage.h"
 
 namespace engine {
 
@@ -71,6 +72,7 @@ int Statement::initialise_exec() {
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
         return -1;
     }
+    if (needs_sort_stage(ex)) return open_sorted_query(*this, ex, &sorted_);
     auto q = std::make_unique<Query>(*this, ex);
     int rc = q->setup();
     if (rc < 0) return -1;
@@ -79,11 +81,13 @@ int Statement::initialise_exec() {
 }
 
 int Statement::fetch() {
+    if (sorted_) return sorted_->fetch();
     if (!query_) return 100;
     return query_->fetch();
 }
 
 Value* Statement::column_value(int i) const {
+    if (sorted_) return sorted_->result(i);
     return query_ ? query_->result(i) : nullptr;
 }
 
@@ -93,10 +97,11 @@ int Statement::result_column_count() const {
 }
 
 bool Statement::has_cursor() const {
-    return query_ != nullptr;
+    return query_ != nullptr || sorted_ != nullptr;
 }
 
 void Statement::release_exec() {
+    sorted_.reset();
     query_.reset();
 }
 

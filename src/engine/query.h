@@ -54,6 +54,20 @@ class Query {
     // reference is not to one of its tables).
     Value* column_value(const ColumnName& column);
 
+    // For the sorting stages built on a query (sort_stage.h): the next
+    // qualifying row with nothing computed (0 or 1, 100, -1); the result
+    // columns of the current row (0 or -1); an expression or condition in
+    // the query's context; the current values of table t's columns (null
+    // for a column the query does not read); no row limit (the stage on top
+    // applies it).
+    int next_row();
+    int compute_row() { return compute_result(); }
+    Value* evaluate(const void* expr);
+    int check(const void* condition);
+    void set_feeding(bool feeding);
+    std::vector<Value*>* table_values(int t);
+    void drop_row_limit() { row_limit_ = 0; }
+
     Exec_Select* exec() const { return ex_; }
     MemHandle pool() const { return pool_; }
     Statement& statement() { return statement_; }
