@@ -216,7 +216,7 @@ int Sort::merge() {
         };
         std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
         for (size_t r = 0; r < nruns; ++r) {
-            readers.push_back(std::make_unique<WorkFileReader>(run_file_, runs_[r].start * len,
+            readers.push_back(std::make_unique<WorkFileReader>(run_file_, runs_[r].start,
                                                                runs_[r].count * len, per_run));
             if (readers[r]->next(heads.data() + r * len, len))
                 heap.push(r);

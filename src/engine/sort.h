@@ -80,7 +80,7 @@ class Sort {
 
   private:
     struct Run {
-        uint64_t start;
+        uint64_t start;  // byte offset in the run file
         uint64_t count;
     };
     Sort(int reclen, int options, std::span<const SORTkey> keys, const WorkSettings& settings,
