@@ -29,6 +29,68 @@ std::string rs_error(int err, int where) {
     return text;
 }
 
+// Orders two images of the same type without building values (the common
+// key types); false when compare_dm must decide (NULLs, mixed types, other
+// types).
+bool quick_compare(const char* a, const char* b, int* result) {
+    int32_t ha[3], hb[3];
+    std::memcpy(ha, a, sizeof ha);
+    std::memcpy(hb, b, sizeof hb);
+    if (ha[2] != hb[2] || ha[0] < 0 || hb[0] < 0 || ha[2] == 0) return false;
+    const char* x = a + DM_HEADER_SIZE;
+    const char* y = b + DM_HEADER_SIZE;
+    auto order = [](auto p, auto q) { return p < q ? -1 : (p > q ? 1 : 0); };
+    switch (ha[2]) {
+        case VALUE_TYPE_INTEGER:
+        case VALUE_TYPE_BIT: {
+            int32_t p, q;
+            std::memcpy(&p, x, 4);
+            std::memcpy(&q, y, 4);
+            *result = order(p, q);
+            return true;
+        }
+        case VALUE_TYPE_BIGINT: {
+            int64_t p, q;
+            std::memcpy(&p, x, 8);
+            std::memcpy(&q, y, 8);
+            *result = order(p, q);
+            return true;
+        }
+        case VALUE_TYPE_STRING: {
+            const size_t n = static_cast<size_t>(ha[0] < hb[0] ? ha[0] : hb[0]);
+            const int c = std::memcmp(x, y, n);
+            *result = c != 0 ? (c < 0 ? -1 : 1) : order(ha[0], hb[0]);
+            return true;
+        }
+        case VALUE_TYPE_DATE: {
+            SQL_DATE_STRUCT p, q;
+            std::memcpy(&p, x, sizeof p);
+            std::memcpy(&q, y, sizeof q);
+            int c = order(p.year, q.year);
+            if (!c) c = order(p.month, q.month);
+            if (!c) c = order(p.day, q.day);
+            *result = c;
+            return true;
+        }
+        case VALUE_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT p, q;
+            std::memcpy(&p, x, sizeof p);
+            std::memcpy(&q, y, sizeof q);
+            int c = order(p.year, q.year);
+            if (!c) c = order(p.month, q.month);
+            if (!c) c = order(p.day, q.day);
+            if (!c) c = order(p.hour, q.hour);
+            if (!c) c = order(p.minute, q.minute);
+            if (!c) c = order(p.second, q.second);
+            if (!c) c = order(p.fraction, q.fraction);
+            *result = c;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 int Sort::begin(int reclen, int options, std::span<const SORTkey> keys,
@@ -72,15 +134,21 @@ Sort::~Sort() = default;
 
 int Sort::compare(const char* a, const char* b) const {
     for (const SORTkey& k : keys_) {
-        int c = compare_dm(k.Type, a + k.Offset, b + k.Offset);
+        int c = 0;
+        if (!quick_compare(a + k.Offset, b + k.Offset, &c))
+            c = compare_dm(k.Type, a + k.Offset, b + k.Offset);
         if (c != 0) return (k.Order & 1) ? -c : c;
     }
     return 0;
 }
 
 bool Sort::same_keys(const char* a, const char* b) const {
-    for (const SORTkey& k : keys_)
-        if (compare_dm(k.Type, a + k.Offset, b + k.Offset) != 0) return false;
+    for (const SORTkey& k : keys_) {
+        int c = 0;
+        if (!quick_compare(a + k.Offset, b + k.Offset, &c))
+            c = compare_dm(k.Type, a + k.Offset, b + k.Offset);
+        if (c != 0) return false;
+    }
     return true;
 }
 
