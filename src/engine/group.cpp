@@ -50,6 +50,7 @@ class GroupedRows : public RowStream {
     std::vector<int> group_slots_;
     std::vector<Stored> stored_;
     std::unique_ptr<Sort> sort_;
+    std::unique_ptr<LongStore> longs_;
     std::vector<char> record_, first_;
     bool done_ = false;
 };
@@ -75,6 +76,7 @@ int GroupedRows::open() {
                 {t, static_cast<int>(c), layout_.add(d.concise_type, d.octet_length)});
         }
     }
+    longs_ = std::make_unique<LongStore>(work_settings(statement_), query_->pool());
     int rc = Sort::begin(layout_.length(), 0, keys, work_settings(statement_),
                          deadline_check(statement_), &sort_);
     if (rc != SORT_NOERROR) {
@@ -93,12 +95,20 @@ int GroupedRows::open() {
         for (int k = 0; k < ex_->groupbycount; ++k) {
             Value* v = query_->evaluate(ex_->groupby_info[k].expr);
             if (!v) return -1;
-            write_image(record_.data(), layout_[static_cast<size_t>(group_slots_[k])], v);
+            const bool ok = write_image(record_.data(),
+                                        layout_[static_cast<size_t>(group_slots_[k])], v, *longs_);
             release_value(v);
+            if (!ok) {
+                post_image_error(statement_, *longs_);
+                return -1;
+            }
         }
         for (const Stored& s : stored_) {
             const Value* v = (*query_->table_values(s.table))[static_cast<size_t>(s.column)];
-            write_image(record_.data(), layout_[static_cast<size_t>(s.slot)], v);
+            if (!write_image(record_.data(), layout_[static_cast<size_t>(s.slot)], v, *longs_)) {
+                post_image_error(statement_, *longs_);
+                return -1;
+            }
         }
         rc = sort_->put(record_.data());
         if (rc != SORT_NOERROR) {
@@ -150,8 +160,8 @@ int GroupedRows::feed() {
 int GroupedRows::restore(const char* record) {
     for (const Stored& s : stored_) {
         Value* v = (*query_->table_values(s.table))[static_cast<size_t>(s.column)];
-        if (dm_to_value(record + layout_[static_cast<size_t>(s.slot)].offset, v) != 0) {
-            statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        if (!read_image(record, layout_[static_cast<size_t>(s.slot)], v, *longs_)) {
+            post_image_error(statement_, *longs_);
             return -1;
         }
     }

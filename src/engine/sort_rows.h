@@ -19,6 +19,7 @@ struct ImageSlot {
     int offset = 0;
     int room = 0;  // header included
     int value_type = 0;
+    bool long_value = false;  // the image refers to the data in a LongStore
 };
 
 // Value images one after another at fixed offsets.
@@ -40,14 +41,42 @@ class RecordLayout {
 
 // Room for an image of a value of the SQL type (header included).
 int image_room(int sql_type, int octet_length);
-// Writes the image of v (null: NULL) into the slot of record.
-void write_image(char* record, const ImageSlot& slot, const Value* v);
+
+// The data of long values (LONGVARCHAR, LONGVARBINARY) of sorted records:
+// appended to a work file of their own ("rs...lng", made on first need and
+// unlinked at once); the record's image holds the position and length.
+class LongStore {
+  public:
+    LongStore(const WorkSettings& settings, MemHandle pool) : settings_(settings), pool_(pool) {}
+    // False on a file error (error() tells it).
+    [[nodiscard]] bool write(char* image, const Value* v);
+    [[nodiscard]] bool read(const char* image, Value* v);
+    const std::string& error() const { return error_; }
+    void clear_error() { error_.clear(); }
+
+  private:
+    WorkSettings settings_;
+    MemHandle pool_;
+    WorkFile file_;
+    std::string error_;
+};
+
+// Writes the image of v (null: NULL) into the slot of record; false when
+// a long value cannot be stored (longs->error()).
+[[nodiscard]] bool write_image(char* record, const ImageSlot& slot, const Value* v,
+                               LongStore& longs);
+// Rebuilds v from the slot; false on a file error (longs->error()) or no
+// memory (longs->error() empty).
+[[nodiscard]] bool read_image(const char* record, const ImageSlot& slot, Value* v,
+                              LongStore& longs);
 
 // The connection's work settings for a statement's sorts.
 WorkSettings work_settings(Statement& statement);
 Sort::DeadlineCheck deadline_check(Statement& statement);
 // "General error: <detail>".
 void post_general_error(Statement& statement, const std::string& detail, int native = 0);
+// A long value that could not be stored or read back, or no memory.
+void post_image_error(Statement& statement, const LongStore& longs);
 // A failed sort call: its own text as a general error (a timeout has
 // posted its diagnostic already).
 void post_sort_error(Statement& statement, const Sort* sort, int rc);

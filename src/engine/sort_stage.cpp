@@ -10,6 +10,7 @@
 #include "engine/query.h"
 #include "engine/sort_rows.h"
 #include "sql/types.h"
+#include "support/longbuf.h"
 
 namespace engine {
 
@@ -24,10 +25,24 @@ int image_room(int sql_type, int octet_length) {
     return get_dm_length(sql_type, octet_length) + DM_HEADER_SIZE;
 }
 
+namespace {
+
+bool is_long_type(int sql_type) {
+    return sql_type == SQL_LONGVARCHAR || sql_type == SQL_LONGVARBINARY ||
+           sql_type == SQL_WLONGVARCHAR;
+}
+
+// Image of a long value: a header (length 12, binary length 1 for binary
+// data, the long value type), then its position and length in the store.
+constexpr int LONG_REF = 12;
+
+}  // namespace
+
 int RecordLayout::add(int sql_type, int octet_length) {
     ImageSlot s;
     s.offset = length_;
-    s.room = image_room(sql_type, octet_length);
+    s.long_value = is_long_type(sql_type);
+    s.room = s.long_value ? DM_HEADER_SIZE + LONG_REF : image_room(sql_type, octet_length);
     s.value_type = sql_to_value_type(sql_type);
     if (!s.value_type) s.value_type = VALUE_TYPE_STRING;
     length_ += s.room;
@@ -36,8 +51,14 @@ int RecordLayout::add(int sql_type, int octet_length) {
 }
 
 void RecordLayout::widen(int i, int sql_type, int octet_length) {
-    const int room = image_room(sql_type, octet_length);
     ImageSlot& s = slots_[static_cast<size_t>(i)];
+    if (s.long_value) return;
+    if (is_long_type(sql_type)) {
+        // A long value in any member: every member's value goes to the store.
+        s.long_value = true;
+        sql_type = SQL_LONGVARCHAR;
+    }
+    const int room = s.long_value ? DM_HEADER_SIZE + LONG_REF : image_room(sql_type, octet_length);
     if (room <= s.room) return;
     const int grow = room - s.room;
     s.room = room;
@@ -45,10 +66,90 @@ void RecordLayout::widen(int i, int sql_type, int octet_length) {
     length_ += grow;
 }
 
-void write_image(char* record, const ImageSlot& slot, const Value* v) {
-    if (!v) return;  // the room stays zero: NULL
+bool LongStore::write(char* image, const Value* v) {
+    int32_t header[3] = {-1, 0, VALUE_TYPE_LONGSTRING};
+    if (!v || v->isnull || v->data_type == VALUE_TYPE_NULL) {
+        std::memcpy(image, header, sizeof header);
+        return true;
+    }
+    const int type = get_base_type(v->data_type);
+    const bool binary = type == VALUE_TYPE_BINARY || type == VALUE_TYPE_LONGBINARY;
+    const char* data = nullptr;
+    int length = 0;
+    char* owned = nullptr;
+    if (v->long_buffer) {
+        owned = long_buffer_contents(v->long_buffer, pool_, &length);
+        if (!owned) {
+            error_.clear();
+            return false;
+        }
+        data = owned;
+    } else if (v->x.sval) {
+        data = v->x.sval;
+        length = binary ? v->binary_length
+                        : (v->length > 0 ? v->length : static_cast<int>(std::strlen(v->x.sval)));
+    }
+    if (!file_.is_open() && !file_.create(settings_.dir, "rs", ".lng")) {
+        error_ = "OSFile error (FILEWRITE) " + std::to_string(file_.last_errno());
+        if (owned) cv_mem_free(owned);
+        return false;
+    }
+    const uint64_t at = file_.size();
+    const bool ok = length <= 0 || file_.append(data, static_cast<size_t>(length));
+    if (owned) cv_mem_free(owned);
+    if (!ok) {
+        error_ = "OSFile error (FILEWRITE) " + std::to_string(file_.last_errno());
+        return false;
+    }
+    header[0] = LONG_REF;
+    header[1] = binary ? 1 : 0;
+    header[2] = binary ? VALUE_TYPE_LONGBINARY : VALUE_TYPE_LONGSTRING;
+    std::memcpy(image, header, sizeof header);
+    const int32_t n = length > 0 ? length : 0;
+    std::memcpy(image + DM_HEADER_SIZE, &at, 8);
+    std::memcpy(image + DM_HEADER_SIZE + 8, &n, 4);
+    return true;
+}
+
+bool LongStore::read(const char* image, Value* v) {
+    int32_t header[3];
+    std::memcpy(header, image, sizeof header);
+    const bool binary = header[1] == 1;
+    if (header[0] != LONG_REF) {  // NULL, or room never written
+        clear_value(v);
+        v->data_type = binary ? VALUE_TYPE_BINARY : VALUE_TYPE_STRING;
+        v->isnull = -1;
+        return true;
+    }
+    uint64_t at = 0;
+    int32_t n = 0;
+    std::memcpy(&at, image + DM_HEADER_SIZE, 8);
+    std::memcpy(&n, image + DM_HEADER_SIZE + 8, 4);
+    std::string data(static_cast<size_t>(n), '\0');
+    if (n > 0 && !file_.read_at(at, data.data(), data.size())) {
+        error_ = "OSFile error (RSFILEREAD) " + std::to_string(file_.last_errno());
+        return false;
+    }
+    error_.clear();
+    if (binary) return set_value_to_binary(v, data.data(), n) == 0;
+    return set_value_to_string(v, data.data(), n) == 0;
+}
+
+bool write_image(char* record, const ImageSlot& slot, const Value* v, LongStore& longs) {
+    if (slot.long_value) return longs.write(record + slot.offset, v);
+    if (!v) return true;  // the room stays zero: NULL
     // A text longer than its room is cut: its column says it never is.
     (void)value_to_dm(v, record + slot.offset, slot.room);
+    return true;
+}
+
+bool read_image(const char* record, const ImageSlot& slot, Value* v, LongStore& longs) {
+    if (slot.long_value) return longs.read(record + slot.offset, v);
+    if (dm_to_value(record + slot.offset, v) != 0) {
+        longs.clear_error();
+        return false;
+    }
+    return true;
 }
 
 WorkSettings work_settings(Statement& statement) {
@@ -73,6 +174,13 @@ Sort::DeadlineCheck deadline_check(Statement& statement) {
 void post_general_error(Statement& statement, const std::string& detail, int native) {
     const std::string text = "General error: " + detail;
     statement.host().diag().post_origin("ISO 9075", "HY000", native, text.c_str());
+}
+
+void post_image_error(Statement& statement, const LongStore& longs) {
+    if (longs.error().empty())
+        statement.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+    else
+        post_general_error(statement, longs.error());
 }
 
 void post_sort_error(Statement& statement, const Sort* sort, int rc) {
@@ -188,6 +296,7 @@ class SortedRows : public RowStream {
           plan_(std::move(plan)) {}
     ~SortedRows() override {
         sort_.reset();
+        longs_.reset();
         if (pool_) cv_mem_release_handle(pool_);
     }
 
@@ -204,6 +313,7 @@ class SortedRows : public RowStream {
     std::vector<std::unique_ptr<RowStream>> sources_;
     SortPlan plan_;
     std::unique_ptr<Sort> sort_;
+    std::unique_ptr<LongStore> longs_;
     std::vector<char> record_;
     MemHandle pool_ = nullptr;
     std::vector<Value*> values_;
@@ -223,6 +333,7 @@ int SortedRows::open() {
         }
         values_.push_back(v);
     }
+    longs_ = std::make_unique<LongStore>(work_settings(statement_), pool_);
     int rc = Sort::begin(plan_.layout.length(), plan_.options, plan_.keys,
                          work_settings(statement_), deadline_check(statement_), &sort_);
     if (rc != SORT_NOERROR) {
@@ -238,14 +349,23 @@ int SortedRows::open() {
             if (r < 0) return -1;
             if (r == 1) info = 1;
             std::memset(record_.data(), 0, record_.size());
-            for (int i = 0; i < columns_; ++i)
-                write_image(record_.data(), plan_.layout[static_cast<size_t>(i)],
-                            source->result(i + 1));
+            for (int i = 0; i < columns_; ++i) {
+                if (!write_image(record_.data(), plan_.layout[static_cast<size_t>(i)],
+                                 source->result(i + 1), *longs_)) {
+                    post_image_error(statement_, *longs_);
+                    return -1;
+                }
+            }
             for (size_t e = 0; e < plan_.extra.size(); ++e) {
                 Value* v = plan_.context->evaluate(plan_.extra[e]);
                 if (!v) return -1;
-                write_image(record_.data(), plan_.layout[static_cast<size_t>(columns_) + e], v);
+                const bool ok = write_image(
+                    record_.data(), plan_.layout[static_cast<size_t>(columns_) + e], v, *longs_);
                 release_value(v);
+                if (!ok) {
+                    post_image_error(statement_, *longs_);
+                    return -1;
+                }
             }
             rc = sort_->put(record_.data());
             if (rc != SORT_NOERROR) {
@@ -277,9 +397,9 @@ int SortedRows::fetch() {
         return -1;
     }
     for (int i = 0; i < columns_; ++i) {
-        if (dm_to_value(record_.data() + plan_.layout[static_cast<size_t>(i)].offset,
-                        values_[static_cast<size_t>(i)]) != 0) {
-            statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        if (!read_image(record_.data(), plan_.layout[static_cast<size_t>(i)],
+                        values_[static_cast<size_t>(i)], *longs_)) {
+            post_image_error(statement_, *longs_);
             return -1;
         }
     }
@@ -306,9 +426,10 @@ RecordLayout result_layout(const Exec_Select* head) {
 SortPlan distinct_plan(const Exec_Select* head, const char* begin_error) {
     SortPlan plan;
     plan.layout = result_layout(head);
+    // Long values are not compared (their images hold where the data is).
     for (size_t i = 0; i < plan.layout.size(); ++i) {
         const ImageSlot& s = plan.layout[i];
-        plan.keys.push_back({s.value_type, s.offset, s.room, SORT_ASCENDING});
+        if (!s.long_value) plan.keys.push_back({s.value_type, s.offset, s.room, SORT_ASCENDING});
     }
     plan.options = SORT_NO_DUPLICATES;
     plan.begin_error = begin_error;

@@ -279,14 +279,50 @@ class SortThroughPyodbc(unittest.TestCase):
             s[1] += Decimal(rec.find("AmountDue").text)
             s[2] += 1
         rows = self.conn.cursor().execute(
-            "SELECT Status, SUM(Total), SUM(DISTINCT Total), SUM(AmountDue), COUNT(*) "
+            "SELECT Status, SUM(Total), AVG(Total), SUM(AmountDue), COUNT(*) "
             "FROM Invoices GROUP BY Status").fetchall()
         self.assertEqual([r[0] for r in rows], sorted(sums))
-        for status, total, _, due, count in rows:
+        for status, total, avg, due, count in rows:
             self.assertIsInstance(total, Decimal)
             self.assertEqual(total, sums[status][0])
             self.assertEqual(due, sums[status][1])
             self.assertEqual(count, sums[status][2])
+            # AVG is a DOUBLE: the exact sum divided once, to the last bits.
+            self.assertIsInstance(avg, float)
+            self.assertTrue(math.isclose(avg, float(sums[status][0] / count), rel_tol=1e-15),
+                            (status, avg, sums[status][0] / count))
+
+    def test_long_values_in_sorted_rows(self):
+        # A LONGVARCHAR column rides along in ORDER BY, DISTINCT and GROUP BY
+        # results: each row's line items are the raw record's.
+        # The paged collection carries the line items (the whole list does not).
+        items = {}
+        page = 1
+        while True:
+            status, _, body = self.sb.api("GET", "Invoices?page=%d" % page)
+            self.assertEqual(status, 200)
+            records = list(ET.fromstring(body).iter("Invoice"))
+            for rec in records:
+                items[rec.find("InvoiceNumber").text] = [
+                    e.text for e in rec.findall("LineItems/LineItem/LineItemID")]
+            if len(records) < 100:
+                break
+            page += 1
+        numbers = sorted(n for n in items if n is not None and n < "BILL 2")
+        self.assertGreater(len(numbers), 5)
+        for sql in (
+                "SELECT InvoiceNumber, LineItems FROM Invoices WHERE InvoiceNumber < 'BILL 2' "
+                "ORDER BY InvoiceNumber",
+                "SELECT DISTINCT InvoiceNumber, LineItems FROM Invoices "
+                "WHERE InvoiceNumber < 'BILL 2'",
+                "SELECT InvoiceNumber, LineItems FROM Invoices WHERE InvoiceNumber < 'BILL 2' "
+                "GROUP BY InvoiceNumber, LineItems"):
+            with self.subTest(sql=sql):
+                rows = self.conn.cursor().execute(sql).fetchall()
+                self.assertEqual([r[0] for r in rows], numbers)
+                for number, text in rows:
+                    ids = [e.text for e in ET.fromstring(text).iter("LineItemID")]
+                    self.assertEqual(ids, items[number])
 
     def test_spilled_sort_through_the_driver(self):
         # 1,250 invoices x 32 accounts = 40,000 rows grouped with 1 MB of
