@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -257,6 +258,41 @@ TEST(Sort, WorkDirectoryMissingFailsWithTheFileErrorText) {
     EXPECT_EQ(sort->put(record(3, "x", 3).data()), engine::ERR_SORT_FILE);
     EXPECT_EQ(sort->error(), "OSFile error (FILEWRITE) " + std::to_string(ENOENT));
     EXPECT_EQ(dir.entries(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Many records in a scrambled order through many runs: the numbers come back
+// as std::sort orders them (each once with SORT_NO_DUPLICATES).
+TEST(Sort, ManyRunsAgreeWithStdSort) {
+    std::vector<int> numbers;
+    uint32_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        numbers.push_back(static_cast<int>((x >> 8) % 1000) - 500);
+    }
+    for (int options : {0, static_cast<int>(engine::SORT_NO_DUPLICATES)}) {
+        SCOPED_TRACE(options);
+        WorkDir dir;
+        std::unique_ptr<Sort> sort;
+        SORTkey keys[] = {NUMBER_ASC};
+        ASSERT_EQ(
+            Sort::begin(REC_LEN, options, keys, settings(dir, 64, INT_ROOM, 10), nullptr, &sort),
+            0);
+        for (size_t i = 0; i < numbers.size(); ++i)
+            ASSERT_EQ(sort->put(record(numbers[i], "x", static_cast<int>(i)).data()), 0);
+        ASSERT_EQ(sort->execute(), 0) << sort->error();
+        EXPECT_GT(sort->runs(), 40);
+        std::vector<int> got;
+        for (int tag : drain(*sort)) got.push_back(numbers[static_cast<size_t>(tag)]);
+        std::vector<int> want = numbers;
+        std::sort(want.begin(), want.end());
+        if (options) want.erase(std::unique(want.begin(), want.end()), want.end());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(dir.entries(), 0);
+    }
 }
 
 }  // namespace
