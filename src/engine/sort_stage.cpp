@@ -22,6 +22,10 @@ int image_room(int sql_type, int octet_length) {
     // Text of no stated length still gets the room of a default column.
     if ((vt == VALUE_TYPE_STRING || vt == VALUE_TYPE_BINARY) && octet_length <= 0)
         octet_length = 255;
+    // A text column's length counts characters; in UTF-8 one takes up to
+    // four bytes, and a text cut in a sort would group and order wrongly.
+    if ((vt == VALUE_TYPE_STRING || vt == VALUE_TYPE_WSTRING) && octet_length <= (1 << 20))
+        octet_length *= 4;
     return get_dm_length(sql_type, octet_length) + DM_HEADER_SIZE;
 }
 
