@@ -355,7 +355,12 @@ def aged(app, tenant, params, kind):
             continue
         paid = sum(dec(p.get("Amount")) for p in inv.get("Payments") or []
                    if datetime.date.fromisoformat(p["Date"][:10]) <= date)
-        credited = dec(inv.get("AmountCredited"))
+        # Credit notes, and the prepayments and overpayments allocated to
+        # the invoice by the date, reduce what is due, as in Xero.
+        credited = dec(inv.get("AmountCredited")) + sum(
+            dec(a.get("AppliedAmount")) for kind in ("Prepayments", "Overpayments")
+            for a in inv.get(kind) or []
+            if a.get("Date") and datetime.date.fromisoformat(a["Date"][:10]) <= date)
         due = dec(inv.get("Total")) - paid - credited
         if due <= 0:
             continue

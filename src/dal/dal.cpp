@@ -70,6 +70,7 @@ constexpr const char* BACKEND_KEYS[] = {
     "login_uri",
     "token_uri",
     "connections_uri",
+    "page_size",
 };
 
 bool same_link(const std::string& a, const char* b) {

@@ -48,6 +48,9 @@ class StatementHost {
     virtual int max_rows() const = 0;
     // The connection's "UID" attribute, or null.
     virtual const char* user() const = 0;
+    // The connection's current catalog (SQL_ATTR_CURRENT_CATALOG as set by
+    // the application), or null.
+    virtual const char* current_catalog() const { return nullptr; }
     // The converted value of parameter marker n (1-based); null when the
     // marker has no bound value.
     virtual Value* parameter(int n) = 0;

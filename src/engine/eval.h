@@ -92,6 +92,8 @@ class EvalContext {
     virtual SQL_TIMESTAMP_STRUCT statement_time() = 0;
     // The connection's "UID" attribute; null when it has none.
     virtual const char* user_name() { return nullptr; }
+    // The connection's current catalog; null when none is set.
+    virtual const char* current_catalog() { return nullptr; }
     // The identity last reported by an insert on the connection.
     virtual int identity() { return 0; }
     // The converted value of dynamic parameter `id` (Parameter::id: 0 for the

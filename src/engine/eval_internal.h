@@ -1,6 +1,6 @@
 // Inside the evaluator: the Evaluator of one entry call and the helpers its
 // source files share. Not for use outside src/engine/eval*.cpp,
-// aggregate.cpp and cast.cpp.
+// aggregate.cpp, cast.cpp and the function library (functions*.cpp).
 #pragma once
 
 #include <memory>

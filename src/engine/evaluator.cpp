@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/engine.h"
+#include "engine/functions.h"
 #include "engine/query.h"
 
 namespace engine {
@@ -46,6 +47,10 @@ const char* Evaluator::user_name() {
     return query_.statement().host().user();
 }
 
+const char* Evaluator::current_catalog() {
+    return query_.statement().host().current_catalog();
+}
+
 const Value* Evaluator::parameter_value(int id) {
     return query_.statement().host().parameter(id + 1);
 }
@@ -65,10 +70,8 @@ std::unique_ptr<SubqueryRows> Evaluator::run_subquery(const QuerySpecification&,
     return nullptr;
 }
 
-Value* Evaluator::execute_function(const ScalarFunction&, std::span<Value* const>) {
-    query_.statement().host().diag().post_origin(EVAL_CLASS_ORIGIN, "HYC00", 0,
-                                                 "Scalar functions are not supported yet");
-    return nullptr;
+Value* Evaluator::execute_function(const ScalarFunction& function, std::span<Value* const> args) {
+    return run_scalar_function(*this, function, args);
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ class Evaluator : public EvalContext {
     MemHandle memory() override;
     SQL_TIMESTAMP_STRUCT statement_time() override;
     const char* user_name() override;
+    const char* current_catalog() override;
     const Value* parameter_value(int id) override;
     Value* column_value(const ColumnName& column) override;
     int read_deferred(Value& value) override;

@@ -7,6 +7,7 @@
 
 #include "dal/dal.h"
 #include "engine/engine.h"
+#include "engine/eval_internal.h"
 #include "engine/evaluator.h"
 #include "sql/parsenodes.h"
 #include "support/datetime.h"
@@ -176,6 +177,29 @@ bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
             return false;
         default:
             return false;
+    }
+}
+
+// False only for text compared with a date, time or timestamp column that
+// the engine's own comparison would refuse to read as one.
+bool is_datetime_text(const Value* v, const ColumnDataType& t) {
+    if (v->isnull || get_base_type(v->data_type) != VALUE_TYPE_STRING || !v->x.sval) return true;
+    const std::string text = v->x.sval;
+    switch (sql_to_value_type(t.concise_type)) {
+        case VALUE_TYPE_DATE: {
+            SQL_DATE_STRUCT d;
+            return cv_eval::parse_date_text(text, &d);
+        }
+        case VALUE_TYPE_TIME: {
+            SQL_TIME_STRUCT tm;
+            return cv_eval::parse_time_text(text, &tm);
+        }
+        case VALUE_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts;
+            return cv_eval::parse_timestamp_text(text, &ts);
+        }
+        default:
+            return true;
     }
 }
 
@@ -395,9 +419,18 @@ int Query::start_table(size_t t) {
             break;
         }
         Value* v = NewValue(pool_);
-        const bool ok =
-            v && convert_for_column(raw, s.ref->dal_columninfo[c.column].data_type_info, v);
+        const ColumnDataType& type = s.ref->dal_columninfo[c.column].data_type_info;
+        const bool ok = v && convert_for_column(raw, type, v);
+        const bool bad_datetime = !ok && !is_datetime_text(raw, type);
         release_value(raw);
+        if (bad_datetime) {
+            // Text that reads as no date or time cannot be compared with a
+            // date or time column: an error, whatever the rows.
+            if (v) release_value(v);
+            statement_.host().diag().post_origin("ISO 9075", "22007", 0, "Invalid datetime format");
+            rc = -1;
+            break;
+        }
         if (!ok) {
             if (v) release_value(v);
             if (or_to_source_) {

@@ -48,6 +48,9 @@ class Host : public engine::StatementHost {
     const char* user() const override {
         return stmt_->dbc ? get_attribute_value(&stmt_->dbc->con_str, "UID") : nullptr;
     }
+    const char* current_catalog() const override {
+        return stmt_->dbc ? stmt_->dbc->current_catalog : nullptr;
+    }
     Value* parameter(int n) override {
         const Handle_Desc* ipd = stmt_->cur_imp_param;
         if (!ipd || !ipd->fields || n < 1 || n > ipd->count) return nullptr;

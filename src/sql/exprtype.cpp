@@ -579,7 +579,10 @@ int string_length(const ColumnDataType& d) {
 void describe_function(const ScalarFunction* f, TypeContext* ctx, ColumnDataType* d) {
     switch (f->function_type) {
         case SQL_FUNC_IFNULL:
+            // A bare NULL first argument has no type: the second one gives it.
             extract_extended_type(ListEnumerate(f->expr_list->list, 0), ctx, d);
+            if (d->concise_type == 0)
+                extract_extended_type(ListEnumerate(f->expr_list->list, 1), ctx, d);
             return;
         case SQL_SCALAR_UPPER:
         case SQL_SCALAR_LOWER:

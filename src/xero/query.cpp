@@ -21,12 +21,26 @@
 #include "support/value.h"
 #include "xero/catalogue.h"
 #include "xero/query_cache.h"
+#include "xero/report.h"
 #include "xero/session.h"
+#include "xero/session_settings.h"
 
 namespace {
 
 constexpr int BKE_ITER_TYPE_QUERY = 3;
-constexpr int XERO_PAGE_SIZE = 100;
+constexpr int XERO_PAGE_SIZE = BKE_XERO_PAGE_SIZE;
+
+// The collections whose list requests take pageSize; every other paged
+// collection sends Xero's own pages of 100.
+bool takes_page_size(const char* collection) {
+    static const char* const names[] = {
+        "Invoices",     "Contacts", "BankTransactions", "CreditNotes",    "ManualJournals",
+        "Overpayments", "Payments", "Prepayments",      "PurchaseOrders",
+    };
+    for (const char* n : names)
+        if (collection && strcmp(collection, n) == 0) return true;
+    return false;
+}
 
 // Element nodes matching path, evaluated relative to node (or the document
 // root when node is null).
@@ -206,6 +220,7 @@ struct QueryScan {
     int level_1_count = 0;
     int level_1_row = 0;
     int current_page = 1;
+    int page_size = XERO_PAGE_SIZE;  // records a full page of this scan holds
     int current_offset = 0;
     int offset = 0;
     int has_offset = 0;
@@ -602,7 +617,8 @@ void note_offset(QueryScan* q) {
 // The next page or offset batch. DAL_SUCCESS with a new reply in hand,
 // DAL_NO_DATA when there is none, DAL_ERROR.
 int next_batch(QueryScan* q) {
-    if (!q->has_req || q->rowcount != XERO_PAGE_SIZE) return DAL_NO_DATA;
+    // Only a full page can have a next one.
+    if (!q->has_req || q->rowcount != q->page_size) return DAL_NO_DATA;
     if (q->table->flags & TableFlag::FLG_PAGE) {
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
@@ -806,6 +822,110 @@ int start_history(QueryScan* q, int count, QueryQualifier** qualifiers) {
 
 }  // namespace
 
+namespace {
+
+// A scan over a document built here (flattened reports, the API record):
+// one reply, no pages.
+int start_built(QueryScan* q, const std::string& document) {
+    QueryReplyPtr reply;
+    if (xero_response_decode_text_reply(document.c_str(), reply) != 0 || !reply) {
+        post(q, "fails to decode reply");
+        return DAL_ERROR;
+    }
+    q->has_req = false;
+    take_reply(q, std::move(reply));
+    q->eof = 0;
+    q->type = BKE_ITER_TYPE_QUERY;
+    return DAL_SUCCESS;
+}
+
+// The statement of every bank account, each line with its account id.
+int start_all_bank_statements(QueryScan* q, const xero::report::Request& rq) {
+    KeptRequest accounts;
+    accounts.path = "Accounts";
+    accounts.set("where", "(Type==\"BANK\")");
+    QueryReplyPtr list;
+    if (run_request(q, accounts, false, true, &list) != DAL_SUCCESS) return DAL_ERROR;
+    std::vector<std::string> ids;
+    if (list && list->doc) {
+        for (xmlNodePtr n : nodes_at(list->doc, nullptr, "/Response/Accounts/Account/AccountID"))
+            ids.push_back(node_content(n));
+    }
+    list.reset();
+    const column_info* account_column = find_column_info(q->table, "BankAccountId");
+    const char* account_name = account_column ? account_column->column_xpath : "BankAccountId";
+    std::string records;
+    for (const std::string& id : ids) {
+        KeptRequest kr;
+        kr.path = q->table->xml;
+        for (const auto& p : rq.params) kr.set(p.first, p.second);
+        kr.set(account_name, id);
+        QueryReplyPtr statement;
+        if (run_request(q, kr, false, true, &statement) != DAL_SUCCESS) return DAL_ERROR;
+        if (!statement || !statement->doc) continue;  // no such statement
+        records += xero::report::flatten(*q->table, statement->doc,
+                                         rq.opening + xero::report::element_line(account_name, id));
+    }
+    return start_built(q, xero::report::wrap_document(records));
+}
+
+// The API table: one request of the method on the URL, its outcome as the
+// only record. Never cached.
+int start_api(QueryScan* q, int count, QueryQualifier** qualifiers) {
+    xero::report::ApiRequest rq;
+    std::string error;
+    if (!xero::report::build_api_request(*q->table, count, qualifiers, &rq, &error)) {
+        post(q, error);
+        return DAL_ERROR;
+    }
+    XeroCall call;
+    call.diag = q->diag;
+    call.method = rq.verb.c_str();
+    call.target = rq.url;
+    call.any_status = true;
+    ResponsePtr resp;
+    const int rc = xero_api_call(
+        q->session, call,
+        [&](REQUEST r) {
+            if (rq.has_xml) xero_request_set_body(r, rq.xml_body.c_str());
+            if (rq.has_json) xero_request_set_body_json(r, rq.json_body.c_str());
+        },
+        &resp);
+    if (rc != 0 || !resp) return DAL_ERROR;  // the call posted why
+    const bool text = resp->reply_type == TYPE_TEXT || resp->reply_type == TYPE_XML;
+    return start_built(
+        q, xero::report::api_document(rq, resp->reply_code, resp->reply_text, resp->body, text));
+}
+
+// Report tables: "=" conditions on parameter columns become the report's
+// query parameters; the reply is flattened into plain records.
+int start_report(QueryScan* q, int count, QueryQualifier** qualifiers) {
+    const table_info* t = q->table;
+    if (strcmp(t->table_name, "API") == 0) return start_api(q, count, qualifiers);
+    if (strcmp(t->table_name, "LastId") == 0) {
+        post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
+        return DAL_ERROR;
+    }
+    xero::report::Request rq;
+    std::string error;
+    if (!xero::report::build_request(*t, count, qualifiers, &rq, &error)) {
+        post(q, error);
+        return DAL_ERROR;
+    }
+    if (strcmp(t->table_name, "BankStatement") == 0 && rq.bank_account.empty())
+        return start_all_bank_statements(q, rq);
+    KeptRequest kr;
+    kr.path = t->xml;
+    for (const auto& p : rq.params) kr.set(p.first, p.second);
+    QueryReplyPtr raw;
+    if (run_request(q, kr, false, true, &raw) != DAL_SUCCESS) return DAL_ERROR;
+    const std::string records =
+        raw && raw->doc ? xero::report::flatten(*t, raw->doc, rq.opening) : std::string();
+    return start_built(q, xero::report::wrap_document(records));
+}
+
+}  // namespace
+
 int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
                 int qualifier_count, QueryQualifier** qualifiers) {
     if (!q) return DAL_ERROR;
@@ -822,11 +942,8 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
         post(q, std::string("Table not found: ") + dti.name);
         return DAL_ERROR;
     }
-    if (t->flags & TableFlag::FLG_REPORT) {
-        post(q, std::string("Table ") + t->table_name + " cannot be queried yet");
-        return DAL_ERROR;
-    }
     q->table = t;
+    if (t->flags & TableFlag::FLG_REPORT) return start_report(q, qualifier_count, qualifiers);
     const bool ored = qualifier_count < 0;
     const int count = ored ? -qualifier_count : qualifier_count;
     if (column_index_of(t, ColumnFlag::FLG_HIST_EP) >= 0) {
@@ -938,7 +1055,14 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     }
     if (!where.empty()) kr.set("where", where);
     if (q->has_offset) kr.set("offset", std::to_string(q->offset));
-    if (t->flags & TableFlag::FLG_PAGE) kr.set("page", "1");
+    if (t->flags & TableFlag::FLG_PAGE) {
+        kr.set("page", "1");
+        // Pages of Xero's own size need no pageSize.
+        if (takes_page_size(t->xml) && s->page_size != XERO_PAGE_SIZE) {
+            q->page_size = s->page_size;
+            kr.set("pageSize", std::to_string(q->page_size));
+        }
+    }
     if (s && s->handle && s->handle->ctx) {
         int active_q = 0, active_f = 0;
         for (const auto& c : conds) {

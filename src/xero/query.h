@@ -16,8 +16,15 @@
 //
 // Fetching: one row per record at the table's record path, or per child
 // element for child tables (the parent's columns repeat on every child row).
-// Paged tables ask for the next page after a full page of 100 records;
-// offset tables (Journals) for the next batch after the last JournalNumber.
+// Paged tables ask for the next page only after a full page: pages of the
+// data source's page_size (pageSize, default 1000) on the collections that
+// take it, of Xero's 100 elsewhere; offset tables (Journals) for the next
+// batch after the last JournalNumber.
+//
+// Report tables (report.h): "=" conditions on parameter columns become the
+// report's query parameters and the reply is flattened into plain records;
+// BankStatement without an account reads every bank account's statement;
+// the API table passes one request through and returns its outcome.
 //
 // Reading: a column's element is found by its path under the record (or the
 // child element) and its text read as a value of the column's own type.

@@ -231,6 +231,7 @@ int BackendSource::connect(const ConStr& attrs, DiagSink& diag, char* out_str, i
     s->query_timeout = set.query_timeout;
     s->flush_on_update = set.flush_on_update;
     s->filter_local = set.filter_local;
+    s->page_size = set.page_size;
     s->map_keyword = set.map_keyword;
     s->disguise_long = set.disguise_long;
 

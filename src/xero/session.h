@@ -57,6 +57,7 @@ struct bke_info {
     QueryCachePtr cache;   // the query cache, made on first use (query_cache.h)
     RateLimiter rate;
     int filter_local = 0;
+    int page_size = 1000;    // records a page where Xero takes pageSize
     int last_code = 0;       // status of the last reply
     std::string auth_error;  // why the last token renewal failed
     // The sink of the call in progress: the transport's error texts go

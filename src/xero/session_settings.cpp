@@ -48,6 +48,14 @@ int bke_parse_yes(const std::string& value) {
     return word(value, "yes") || word(value, "true") || value == "1" ? 1 : 0;
 }
 
+int bke_parse_page_size(const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = strtol(value.c_str(), &end, 10);
+    if (errno != 0 || end == value.c_str() || *end != '\0' || n < 1) return BKE_DEFAULT_PAGE_SIZE;
+    return n > BKE_DEFAULT_PAGE_SIZE ? BKE_DEFAULT_PAGE_SIZE : static_cast<int>(n);
+}
+
 bool bke_split_url(const std::string& url, std::string* host, unsigned short* port) {
     size_t start;
     unsigned short default_port;
@@ -107,6 +115,7 @@ BkeSettings bke_read_settings(const BkeLookup& lookup) {
     get("proxy_pass", &s.proxy_pass);
     get("organisation", &s.organisation);
     if (get("filter_local", &v)) s.filter_local = bke_parse_filter_local(v);
+    if (get("page_size", &v)) s.page_size = bke_parse_page_size(v);
     get("refresh_token", &s.refresh_token);
     get("client_id", &s.client_id);
     get("client_secret", &s.client_secret);

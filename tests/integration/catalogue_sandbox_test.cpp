@@ -348,7 +348,7 @@ std::vector<SentRequest> sent_requests() {
         const size_t end = next == std::string::npos ? log.size() : next;
         SentRequest r;
         r.path = json_string(log, at, end, "path").substr(strlen("/api.xro/2.0/"));
-        for (const char* name : {"page", "offset", "where"}) {
+        for (const char* name : {"page", "pageSize", "offset", "where"}) {
             std::string v = json_string(log, at, end, name);
             if (!v.empty()) r.params[name] = v;
         }

@@ -76,7 +76,7 @@ class ExecThroughPyodbc(unittest.TestCase):
         cls.sb.stop()
         cls.dir.cleanup()
 
-    def connect(self):
+    def connect(self, page_size=None):
         sb = self.sb
         keys = [
             ("uri", sb.base_url + "/api.xro/2.0"),
@@ -87,6 +87,8 @@ class ExecThroughPyodbc(unittest.TestCase):
             ("client_secret", sb.client_secret),
             ("refresh_token", sb.new_refresh_token()),
         ]
+        if page_size is not None:
+            keys.append(("page_size", str(page_size)))
         text = "DRIVER={CV Exec Driver};" + "".join("%s=%s;" % kv for kv in keys)
         conn = pyodbc.connect(text, autocommit=True)
         self.addCleanup(conn.close)
@@ -190,26 +192,32 @@ class ExecThroughPyodbc(unittest.TestCase):
                     self.assertNotIn("where", call["params"])
 
     def test_pages_read_only_as_far_as_fetched(self):
-        conn = self.connect()
-        cur = conn.cursor().execute("SELECT InvoiceID FROM Invoices")
-        first = cur.fetchone()
-        self.assertIsNotNone(first)
-        self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
-        # The whole first page read: still no second request ...
-        first_page = [first] + cur.fetchmany(99)
-        self.assertEqual(len(first_page), 100)
-        self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
-        # ... until the 101st row is fetched.
-        first_page.append(cur.fetchone())
-        self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1", "2"])
-        rest = cur.fetchall()
-        self.assertEqual(sorted([r[0] for r in first_page + rest]),
-                         sorted(i["InvoiceID"] for i in self.invoices))
-        pages = [c["params"].get("page") for c in self.api_calls()]
-        full_pages = len(self.invoices) // 100
-        # Every page up to the first short one, in order, each once, never beyond.
-        self.assertNotEqual(len(self.invoices) % 100, 0)
-        self.assertEqual(pages, [str(p) for p in range(1, full_pages + 2)])
+        # Pages of 1,000 by default; page_size=100 asks for Xero's own pages.
+        for page_size, sent in ((None, "1000"), (100, None)):
+            with self.subTest(page_size=page_size):
+                size = page_size or 1000
+                conn = self.connect(page_size)
+                cur = conn.cursor().execute("SELECT InvoiceID FROM Invoices")
+                first = cur.fetchone()
+                self.assertIsNotNone(first)
+                self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
+                # The whole first page read: still no second request ...
+                first_page = [first] + cur.fetchmany(size - 1)
+                self.assertEqual(len(first_page), size)
+                self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1"])
+                # ... until the row after it is fetched.
+                first_page.append(cur.fetchone())
+                self.assertEqual([c["params"].get("page") for c in self.api_calls()], ["1", "2"])
+                rest = cur.fetchall()
+                self.assertEqual(sorted([r[0] for r in first_page + rest]),
+                                 sorted(i["InvoiceID"] for i in self.invoices))
+                calls = self.api_calls()
+                pages = [c["params"].get("page") for c in calls]
+                full_pages = len(self.invoices) // size
+                # Every page up to the first short one, in order, each once, never beyond.
+                self.assertNotEqual(len(self.invoices) % size, 0)
+                self.assertEqual(pages, [str(p) for p in range(1, full_pages + 2)])
+                self.assertEqual({c["params"].get("pageSize") for c in calls}, {sent})
 
     def test_journals_by_offset(self):
         rows, calls = self.run_sql(

@@ -41,6 +41,7 @@ struct Logged {
     std::string raw_path;
     std::string where;
     std::string page;
+    std::string page_size;
     std::string offset;
     std::string if_modified_since;
     int status = 0;
@@ -106,6 +107,7 @@ std::vector<Logged> api_requests() {
         l.raw_path = json_field(log, at, end, "raw_path");
         l.where = json_field(log, at, end, "where");
         l.page = json_field(log, at, end, "page");
+        l.page_size = json_field(log, at, end, "pageSize");
         l.offset = json_field(log, at, end, "offset");
         l.if_modified_since = json_field(log, at, end, "If-Modified-Since");
         l.status = json_number(log, at, end, "status");
@@ -237,16 +239,43 @@ int col(const char* table, const char* column) {
 constexpr int INV_ID = 1, INV_NUMBER = 2, INV_DATE = 6, INV_STATUS = 8, INV_LINES = 10,
               INV_TOTAL = 13, INV_UPDATED = 15, INV_SENT = 21;
 
-TEST_F(QueryScanTest, FullScanOfInvoicesReadsThirteenPages) {
-    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS) << diag.last();
-    EXPECT_EQ(count_rows(), 1250);
-    auto reqs = api_requests();
-    ASSERT_EQ(reqs.size(), 13u);
-    for (size_t i = 0; i < reqs.size(); ++i) {
-        EXPECT_EQ(reqs[i].path, "Invoices");
-        EXPECT_EQ(reqs[i].page, std::to_string(i + 1));
-        EXPECT_EQ(reqs[i].where, "");
+TEST_F(QueryScanTest, FullScanOfInvoicesReadsPagesUpToTheShortOne) {
+    // 1,250 invoices: pages of 1,000 by default, of Xero's own 100 (no
+    // pageSize sent) with the data source's page_size 100.
+    struct Case {
+        int page_size;
+        size_t pages;
+        const char* sent;
+    } cases[] = {{1000, 2, "1000"}, {100, 13, ""}, {500, 3, "500"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page_size);
+        session()->page_size = c.page_size;
+        in_cache_query_update(session());
+        sandbox().reset_requests();
+        ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS) << diag.last();
+        EXPECT_EQ(count_rows(), 1250);
+        auto reqs = api_requests();
+        ASSERT_EQ(reqs.size(), c.pages);
+        for (size_t i = 0; i < reqs.size(); ++i) {
+            EXPECT_EQ(reqs[i].path, "Invoices");
+            EXPECT_EQ(reqs[i].page, std::to_string(i + 1));
+            EXPECT_EQ(reqs[i].page_size, c.sent);
+            EXPECT_EQ(reqs[i].where, "");
+        }
     }
+    session()->page_size = 1000;
+}
+
+TEST_F(QueryScanTest, CollectionsWithoutPageSizeKeepPagesOf100) {
+    // Quotes are paged but take no pageSize.
+    in_cache_query_update(session());
+    sandbox().reset_requests();
+    ASSERT_EQ(start("Quotes", {}), DAL_SUCCESS) << diag.last();
+    count_rows();
+    auto reqs = api_requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(reqs[0].page, "1");
+    EXPECT_EQ(reqs[0].page_size, "");
 }
 
 TEST_F(QueryScanTest, PushableConditionsBecomeOneWhereFilterAndRowsMatch) {

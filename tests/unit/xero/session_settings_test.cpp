@@ -22,6 +22,7 @@ TEST(SessionSettings, DefaultsApplyToAbsentKeys) {
     EXPECT_EQ(s.query_timeout, 0);
     EXPECT_EQ(s.flush_on_update, 1);
     EXPECT_EQ(s.filter_local, 0);
+    EXPECT_EQ(s.page_size, 1000);
     EXPECT_EQ(s.share_token, 0);
     EXPECT_EQ(s.disguise_long, 0);
     EXPECT_TRUE(s.map_keyword.empty());
@@ -61,6 +62,14 @@ TEST(SessionSettings, WordAndNumberRules) {
         {bke_parse_yes, "YES", 1},
         {bke_parse_yes, "1", 1},
         {bke_parse_yes, "on", 0},
+        {bke_parse_page_size, "100", 100},
+        {bke_parse_page_size, "250", 250},
+        {bke_parse_page_size, "1000", 1000},
+        {bke_parse_page_size, "5000", 1000},
+        {bke_parse_page_size, "0", 1000},
+        {bke_parse_page_size, "-5", 1000},
+        {bke_parse_page_size, "12x", 1000},
+        {bke_parse_page_size, "", 1000},
     };
     for (const auto& c : cases) EXPECT_EQ(c.parse(c.value), c.expected) << '"' << c.value << '"';
 }

@@ -1,0 +1,88 @@
+"""Page size: scans of the large data set through pyodbc and the unixODBC
+driver manager, counted in the sandbox's request log.
+
+The expected rows come from the sandbox's collection fetched raw (one
+unpaged GET); the expected requests are worked out here from the count.
+"""
+import os
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+# A driver built with the sanitizers needs their runtime loaded first.
+preload = os.environ.get("CV_PRELOAD", "")
+if preload and os.environ.get("LD_PRELOAD") != preload:
+    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
+    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+
+import pyodbc  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
+from fixture import Sandbox  # noqa: E402
+
+API = "/api.xro/2.0/"
+
+
+class PageSizeOnTheLargeSet(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        with open(os.path.join(cls.dir.name, "odbcinst.ini"), "w") as f:
+            f.write("[CV Page Driver]\nDriver=%s\n" % os.environ["CV_DRIVER"])
+        with open(os.path.join(cls.dir.name, "odbc.ini"), "w") as f:
+            f.write("")
+        os.environ["ODBCSYSINI"] = cls.dir.name
+        os.environ["ODBCINI"] = os.path.join(cls.dir.name, "odbc.ini")
+        cls.sb = Sandbox(size="large", minute_limit=100000).start()
+        status, _, body = cls.sb.api("GET", "Invoices")
+        assert status == 200
+        cls.invoices = [(i.findtext("InvoiceID"), i.findtext("Status"))
+                        for i in ET.fromstring(body).iter("Invoice")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sb.stop()
+        cls.dir.cleanup()
+
+    def scan(self, sql):
+        sb = self.sb
+        keys = [
+            ("uri", sb.base_url + "/api.xro/2.0"),
+            ("token_uri", sb.base_url + "/connect/token"),
+            ("connections_uri", sb.base_url + "/connections"),
+            ("cert", sb.ca_file),
+            ("client_id", sb.client_id),
+            ("client_secret", sb.client_secret),
+            ("refresh_token", sb.new_refresh_token()),
+        ]
+        conn = pyodbc.connect("DRIVER={CV Page Driver};" + "".join("%s=%s;" % kv for kv in keys),
+                              autocommit=True)
+        self.addCleanup(conn.close)
+        sb.reset_requests()
+        rows = [r[0] for r in conn.cursor().execute(sql).fetchall()]
+        return rows, [r for r in sb.requests() if r["path"].startswith(API)]
+
+    def test_full_scan_reads_pages_of_1000(self):
+        self.assertEqual(len(self.invoices), 20000)
+        rows, calls = self.scan("SELECT InvoiceID FROM Invoices")
+        self.assertEqual(sorted(rows), sorted(i for i, _ in self.invoices))
+        # Twenty full pages; an XML reply does not say which page is the
+        # last, so the page after a full one is asked for and, empty, ends
+        # the scan.
+        self.assertEqual([(c["path"], c["params"]) for c in calls],
+                         [(API + "Invoices", {"page": str(p), "pageSize": "1000"})
+                          for p in range(1, 22)])
+
+    def test_short_page_ends_the_scan(self):
+        paid = sorted(i for i, s in self.invoices if s == "PAID")
+        self.assertNotEqual(len(paid) % 1000, 0)
+        rows, calls = self.scan("SELECT InvoiceID FROM Invoices WHERE Status = 'PAID'")
+        self.assertEqual(sorted(rows), paid)
+        self.assertEqual([c["params"]["page"] for c in calls],
+                         [str(p) for p in range(1, len(paid) // 1000 + 2)])
+        self.assertTrue(all(c["params"]["pageSize"] == "1000" for c in calls))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
