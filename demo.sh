@@ -79,19 +79,47 @@ for name in ("SQL_DRIVER_NAME", "SQL_DRIVER_VER", "SQL_DBMS_NAME", "SQL_DATA_SOU
 c.close()
 PY
   echo
-  echo "Sample queries through isql (conditions Xero can take go into its request):"
-  for sql in "SELECT Code, Name, Type FROM Accounts WHERE Type = 'BANK'" \
-             "SELECT COUNT(*), SUM(Total) FROM Invoices WHERE Status = 'PAID' AND Total > 1000" \
-             "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 20000"; do
-    echo "\$ echo \"$sql\" | isql -b -c -d'|' XeroSandbox"
-    echo "$sql" | isql -b -c -d'|' XeroSandbox | sed -n 1,12p
-  done
+  # Each query runs in a new isql session (a fresh connection, so the
+  # driver's query cache starts empty); after it, the number of calls it made
+  # to the accounting API, read from the sandbox's request log.
+  api_calls() {
+    curl -sS "http://127.0.0.1:$control/_sandbox/requests" | /usr/bin/python3 -c '
+import json, sys
+print(sum(1 for r in json.load(sys.stdin) if r["path"].startswith("/api.xro/")))'
+  }
+  run_isql() {  # run_isql "title" "SQL" [lines to show]
+    echo
+    echo "== $1"
+    echo "\$ echo \"$2\" | isql -b -c -d'|' XeroSandbox"
+    local before after
+    before=$(api_calls)
+    echo "$2" | isql -b -c -d'|' XeroSandbox | sed -n "1,${3:-12}p"
+    after=$(api_calls)
+    echo "-- API calls: $((after - before))"
+  }
+  echo "Queries through isql (conditions Xero can take go into its request):"
+  run_isql "A filtered invoice list" \
+    "SELECT InvoiceNumber, Status, Total, AmountDue FROM Invoices WHERE Status = 'AUTHORISED' AND Total > 40000"
+  invoice_id=$(echo "SELECT InvoiceID FROM Invoices WHERE InvoiceNumber = 'INV-00006'" |
+               isql -b -x0x09 XeroSandbox | tr -d ' \r' | grep -E '^[0-9a-f-]{36}$' | head -1 || true)
+  run_isql "The line items of invoice INV-00006" \
+    "SELECT LineItemID, Description, Quantity, UnitAmount, LineAmount FROM InvoiceLineItems WHERE InvoiceID = '$invoice_id'"
+  run_isql "Invoices joined to their contacts (one keyed look-up per distinct contact)" \
+    "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 45000"
+  run_isql "A catalog listing: the tables (SQLTables, answered from the driver's catalogue)" \
+    "help" 14
+  run_isql "The columns of Invoices (SQLColumns)" "help Invoices" 10
+  run_isql "The information schema" \
+    "SELECT TABLE_NAME, TABLE_TYPE FROM INFO_SCHEMA.TABLES WHERE TABLE_NAME = 'Invoices' OR TABLE_NAME = 'InvoiceLineItems'"
+  run_isql "A view, stored with the data source by one session ..." \
+    "CREATE VIEW BigInvoices AS SELECT InvoiceNumber, Status, Total FROM Invoices WHERE Total > 65000"
+  run_isql "... and read by another" "SELECT * FROM BigInvoices"
   echo
-  echo "The requests they sent to the sandbox:"
+  echo "The requests the queries sent to the sandbox:"
   curl -sS "http://127.0.0.1:$control/_sandbox/requests" | /usr/bin/python3 -c '
 import json, sys
 for r in json.load(sys.stdin):
     if r["path"].startswith("/api.xro/"):
         print("  GET", r["path"], " ".join("%s=%s" % kv for kv in sorted(r["params"].items())))
-' | tail -12
+' | tail -16
 fi

@@ -128,12 +128,12 @@ LinkedCatalog split_catalog(CatalogArg arg) {
     return out;
 }
 
-std::unique_ptr<DataSource> builtin_source(int index, const char* dsn) {
+std::unique_ptr<DataSource> builtin_source(DataAccess& dal, int index, const char* dsn) {
     switch (index) {
         case DAL_TARGET_VIEWS:
-            return make_views_source();
+            return make_views_source(dal, dsn);
         case DAL_TARGET_INFO_SCHEMA:
-            return make_info_schema_source();
+            return make_info_schema_source(dal);
         case DAL_TARGET_BACKEND:
             return xero::make_backend_source(dsn);
         default:
@@ -178,7 +178,8 @@ std::string reported_output(const char* out) {
 // ---------------------------------------------------------------------------
 // Connection operations.
 
-DataAccess::DataAccess() : factory_(builtin_source) {}
+DataAccess::DataAccess()
+    : factory_([this](int index, const char* dsn) { return builtin_source(*this, index, dsn); }) {}
 
 DataAccess::DataAccess(SourceFactory factory) : factory_(std::move(factory)) {}
 

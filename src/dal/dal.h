@@ -34,6 +34,7 @@
 
 #include "dal/records.h"
 #include "dal/source.h"
+#include "dal/view_service.h"
 #include "support/diag_sink.h"
 
 struct ConStr;
@@ -95,10 +96,18 @@ class DataAccess {
     int find_link(const char* link) const;
     bool transaction_started() const { return transaction_started_; }
 
+    // The engine's service for running stored views (null: views cannot be
+    // read).
+    void set_view_service(std::unique_ptr<ViewService> service) {
+        view_service_ = std::move(service);
+    }
+    ViewService* view_service() const { return view_service_.get(); }
+
   private:
     void release_targets(int connected_below);
 
     SourceFactory factory_;
+    std::unique_ptr<ViewService> view_service_;
     std::vector<Target> targets_;
     bool transaction_started_ = false;
 };

@@ -31,9 +31,12 @@ class EmptySource : public DataSource {
 
 // empty_target.cpp
 std::unique_ptr<DataSource> make_empty_source();
-// views_target.cpp
-std::unique_ptr<DataSource> make_views_source();
-// info_schema_target.cpp
-std::unique_ptr<DataSource> make_info_schema_source();
+class DataAccess;
+// views_target.cpp: views stored in the settings of the data source dsn
+// (none without one), run through dal's view service.
+std::unique_ptr<DataSource> make_views_source(DataAccess& dal, const char* dsn);
+// info_schema_target.cpp: its tables list what the connection's targets
+// (reached through dal, which must outlive the source) hold.
+std::unique_ptr<DataSource> make_info_schema_source(DataAccess& dal);
 
 }  // namespace dal

@@ -4,6 +4,7 @@
 
 #include "engine/query.h"
 #include "engine/sort_stage.h"
+#include "engine/view_service.h"
 
 namespace engine {
 
@@ -67,6 +68,8 @@ int Statement::initialise_exec() {
     const int timeout = host_.query_timeout();
     deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
     Exec_Select* ex = current_query();
+    if (const int tag = current_tag(); tag == T_Exec_CreateView || tag == T_Exec_DropView)
+        return execute_view_definition(*this, ListData(current_));
     if (!ex) {
         // Data-changing and definition statements come with the writes.
         host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Optional feature not implemnted");
@@ -81,28 +84,61 @@ int Statement::initialise_exec() {
 }
 
 int Statement::fetch() {
-    if (sorted_) return sorted_->fetch();
+    if (catalog_) return catalog_->fetch();
+    if (sorted_) {
+        int rc = sorted_->fetch();
+        // Each parameter set's rows are sorted on their own.
+        while (rc == 100 && host_.next_parameter_set()) {
+            sorted_.reset();
+            if (open_sorted_query(*this, current_query(), &sorted_) < 0) return -1;
+            rc = sorted_->fetch();
+        }
+        return rc;
+    }
     if (!query_) return 100;
-    return query_->fetch();
+    int rc = query_->fetch();
+    // A query run for an array of parameter sets delivers the rows of each
+    // set in turn.
+    while (rc == 100 && host_.next_parameter_set()) {
+        Exec_Select* ex = query_->exec();
+        query_.reset();
+        auto q = std::make_unique<Query>(*this, ex);
+        if (q->setup() < 0) return -1;
+        query_ = std::move(q);
+        rc = query_->fetch();
+    }
+    return rc;
 }
 
 Value* Statement::column_value(int i) const {
+    if (catalog_) return catalog_->value(i);
     if (sorted_) return sorted_->result(i);
     return query_ ? query_->result(i) : nullptr;
 }
 
 int Statement::result_column_count() const {
+    if (catalog_) return catalog_->column_count();
     const Exec_Select* ex = current_query();
     return ex ? ex->select_list_count : 0;
 }
 
 bool Statement::has_cursor() const {
-    return query_ != nullptr || sorted_ != nullptr;
+    return query_ != nullptr || sorted_ != nullptr || catalog_ != nullptr;
 }
 
 void Statement::release_exec() {
     sorted_.reset();
     query_.reset();
+    catalog_.reset();
+}
+
+int Statement::query_catalog(const CatalogRequest& request) {
+    release_exec();
+    timestamp_ = time(nullptr);
+    const int timeout = host_.query_timeout();
+    deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
+    return engine::query_catalog(host_.data_access(), host_.diag(), host_.pool(), request,
+                                 catalog_);
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <memory>
 
+#include "engine/catalog.h"
 #include "engine/exec_records.h"
 #include "support/diag_sink.h"
 
@@ -57,6 +58,9 @@ class StatementHost {
     // A connection attribute (work_dir_path, work_mem_size, ...); null when
     // the connection has none.
     virtual const char* setting(const char* /*key*/) const { return nullptr; }
+    // With an array of parameter sets: moves parameter() on to the next set
+    // once the rows of the current one are exhausted; false at the end.
+    virtual bool next_parameter_set() { return false; }
 };
 
 class Query;      // the running execution of one query (query.h)
@@ -101,6 +105,11 @@ class Statement {
     // Releases what the last execution built.
     void release_exec();
 
+    // Runs a catalog function (engine/catalog.h) in place of an exec node:
+    // its rows are then read with fetch() and column_value() like a
+    // query's. 0, 1 (with a warning), or -1 with the diagnostic posted.
+    int query_catalog(const CatalogRequest& request);
+
     // Execution time stamp (CURRENT_DATE and kin) and deadline (0: none).
     time_t timestamp() const { return timestamp_; }
     time_t deadline() const { return deadline_; }
@@ -112,6 +121,7 @@ class Statement {
     ListCell* current_ = nullptr;  // cell of the current exec node
     std::unique_ptr<Query> query_;
     std::unique_ptr<RowStream> sorted_;  // GROUP BY, DISTINCT, ORDER BY, UNION
+    std::unique_ptr<CatalogResult> catalog_;
     long row_count_ = 0;
     time_t timestamp_ = 0;
     time_t deadline_ = 0;

@@ -324,9 +324,11 @@ ValuePtr Evaluator::connective(const Expression& e) {
             any_unknown = true;
         } else if ((t == VALUE_BOOL_FALSE) == is_and) {
             decided = true;
-            // FALSE AND anything is FALSE: the rest need not be computed.
-            if (is_and && (flags_ & EVAL_STOPONAND)) break;
         }
+        // When only TRUE counts (a WHERE clause being checked), an AND
+        // whose left side is not TRUE is not TRUE whatever follows: the
+        // rest (a subquery, say) need not be computed.
+        if (is_and && (flags_ & EVAL_STOPONAND) && t != VALUE_BOOL_TRUE) break;
     }
     if (decided) return truth(is_and ? VALUE_BOOL_FALSE : VALUE_BOOL_TRUE);
     if (any_unknown) return truth(VALUE_BOOL_UNKNOWN);
@@ -617,7 +619,7 @@ Value* eval_expression(EvalContext& ctx, const void* node, int flags) {
 
 int check_expression(EvalContext& ctx, const void* expr, int* result) {
     if (result) *result = 0;
-    Value* v = eval_expression(ctx, expr, EVAL_NOCONSTANT);
+    Value* v = eval_expression(ctx, expr, EVAL_NOCONSTANT | EVAL_STOPONAND);
     if (!v) return -1;
     if (result) *result = get_trivalue_from_value(v) == VALUE_BOOL_TRUE ? 1 : 0;
     release_value(v);

@@ -64,10 +64,9 @@ int Evaluator::read_deferred(Value&) {
     return -1;
 }
 
-std::unique_ptr<SubqueryRows> Evaluator::run_subquery(const QuerySpecification&, bool*) {
-    query_.statement().host().diag().post_origin(EVAL_CLASS_ORIGIN, "HYC00", 0,
-                                                 "Subqueries are not supported yet");
-    return nullptr;
+std::unique_ptr<SubqueryRows> Evaluator::run_subquery(const QuerySpecification& query,
+                                                      bool* rerun) {
+    return query_.subquery_rows(query, rerun);
 }
 
 Value* Evaluator::execute_function(const ScalarFunction& function, std::span<Value* const> args) {

@@ -290,6 +290,20 @@ struct Exec_CreateTable {
     int key_number;
 };
 
+// CREATE VIEW: the view's name (its link names the views target) and the
+// text of its query, which the views target stores.
+struct Exec_CreateView {
+    int type;  // 426
+    DALTABLEINFO table_info;
+    char* query_text;
+};
+
+// DROP VIEW: the view as its look-up described it.
+struct Exec_DropView {
+    int type;  // 427
+    DALTABLEINFO table_info;
+};
+
 struct Exec_DropTable {
     int type;  // 409
     DALTABLEINFO table_info;

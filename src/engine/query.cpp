@@ -7,6 +7,7 @@
 
 #include "dal/dal.h"
 #include "engine/engine.h"
+#include "engine/eval.h"
 #include "engine/eval_internal.h"
 #include "engine/evaluator.h"
 #include "sql/parsenodes.h"
@@ -25,14 +26,85 @@ struct Condition {
     const void* expr = nullptr;
 };
 
+// One scan of a subquery's table shared by every run of the subquery with
+// the same conditions for the source during the statement. A correlated
+// subquery runs again for every outer row; when the conditions it hands to
+// the source are those of an earlier run (the correlation is not one the
+// source takes), its rows are read from here: the rows read so far, then
+// more from the one cursor, which goes on where the last run left it. So
+// the source is read once, however many outer rows there are, and a run
+// that stops early (EXISTS) leaves the rest for the next.
+struct Query::ScanMemo {
+    MemHandle pool = nullptr;
+    std::vector<std::vector<Value*>> rows;  // per row, the values of the columns read
+    std::unique_ptr<dal::DataAccessIterator> cursor;
+    bool complete = false;
+
+    ~ScanMemo() {
+        cursor.reset();
+        if (pool) cv_mem_release_handle(pool);
+    }
+};
+
+namespace {
+// Rows all kept scans of one statement may hold together.
+constexpr size_t MEMO_ROW_LIMIT = 200000;
+}  // namespace
+
 // One table of the loop.
 struct Query::Scan {
     Exec_TableRef* ref = nullptr;
     std::unique_ptr<dal::DataAccessIterator> cursor;
     std::vector<Condition> conditions;
-    std::vector<Value*> row;  // one value per column (null when not read)
+    // One value per column (null when not read): the scan's own values, and
+    // those of the current row, which for a shared scan are its kept values.
+    std::vector<Value*> owned;
+    std::vector<Value*> row;
     bool eod = false;
     bool started = false;
+    // A subquery's scan: the shared scan it reads, and its place in it.
+    ScanMemo* memo = nullptr;
+    size_t memo_at = 0;
+    int timeout = 0;  // seconds left to the deadline when started (0: none)
+};
+
+// One subquery of the query: its running execution and the first result
+// column of the rows read so far, kept for the next evaluation, and the
+// outer values of its last run.
+struct Query::Subquery {
+    Exec_Select* ex = nullptr;
+    std::unique_ptr<Query> query;  // until its last row is read
+    MemHandle rows_pool = nullptr;
+    std::vector<Value*> values;
+    bool ran = false;
+    bool done = false;
+    MemHandle key_pool = nullptr;
+    std::vector<Value*> key;
+
+    ~Subquery() {
+        query.reset();
+        if (rows_pool) cv_mem_release_handle(rows_pool);
+        if (key_pool) cv_mem_release_handle(key_pool);
+    }
+};
+
+// Reads a subquery's kept rows first, then goes on reading the subquery.
+class Query::SubqueryCursor : public SubqueryRows {
+  public:
+    SubqueryCursor(Query& owner, Subquery& sub) : owner_(owner), sub_(sub) {}
+    int next(const Value** value) override {
+        if (at_ == sub_.values.size()) {
+            const int rc = owner_.read_subquery_row(sub_);
+            if (rc != 1) return rc;
+        }
+        *value = sub_.values[at_++];
+        return 1;
+    }
+
+  private:
+    Query& owner_;
+    Subquery& sub_;
+    size_t at_ = 0;
 };
 
 namespace {
@@ -109,6 +181,7 @@ bool own_column(const void* node, int table_count, int* table, int* column) {
     if (nodeTag(node) != T_ColumnName) return false;
     const auto* c = static_cast<const ColumnName*>(node);
     if (c->correlation_ex || c->correlation_target || !c->dal_columninfo) return false;
+    if (c->correlation_table != 0) return false;  // a column of an enclosing query
     if (c->table_id < 0 || c->table_id >= table_count || c->column_id < 0) return false;
     *table = c->table_id;
     *column = c->column_id;
@@ -205,10 +278,13 @@ bool is_datetime_text(const Value* v, const ColumnDataType& t) {
 
 }  // namespace
 
-Query::Query(Statement& statement, Exec_Select* ex) : statement_(statement), ex_(ex) {}
+Query::Query(Statement& statement, Exec_Select* ex, Query* parent)
+    : statement_(statement), ex_(ex), parent_(parent) {}
 
 Query::~Query() {
+    subqueries_.clear();
     close_scans();
+    memos_.clear();
     if (aggregates_) {
         for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c))
             clear_set_value(*static_cast<SetValue*>(ListData(c)));
@@ -221,7 +297,8 @@ Query::~Query() {
 void Query::close_scans() {
     for (auto& s : scans_) {
         s->cursor.reset();
-        for (Value*& v : s->row) {
+        s->row.clear();
+        for (Value*& v : s->owned) {
             if (v) release_value(v);
             v = nullptr;
         }
@@ -234,7 +311,18 @@ Value* Query::result(int i) const {
     return results_[static_cast<size_t>(i - 1)];
 }
 
+Query* Query::ancestor(int levels) {
+    Query* q = this;
+    for (; q && levels > 0; --levels) q = q->parent_;
+    return q;
+}
+
 Value* Query::column_value(const ColumnName& c) {
+    Query* q = ancestor(c.correlation_table);
+    return q ? q->own_value(c) : nullptr;
+}
+
+Value* Query::own_value(const ColumnName& c) {
     if (c.table_id < 0 || c.table_id >= static_cast<int>(scans_.size())) return nullptr;
     Scan& s = *scans_[static_cast<size_t>(c.table_id)];
     if (c.column_id < 0 || c.column_id >= static_cast<int>(s.row.size())) return nullptr;
@@ -257,7 +345,10 @@ void Query::plan_conditions() {
         // reads only tables outside it (they come first in FROM order).
         auto reads_outside = [&](const void* other, int t) {
             return walk_columns(other, [&](const ColumnName& c) {
-                if (c.correlation_ex || c.correlation_target) return false;  // outer query: not yet
+                if (c.correlation_ex || c.correlation_target) return false;
+                // A column of an enclosing query keeps its value while this
+                // query runs.
+                if (c.correlation_table > 0) return true;
                 return c.table_id >= 0 && c.table_id < t;
             });
         };
@@ -336,8 +427,17 @@ int Query::setup() {
         statement_.host().diag().post_origin("ODBC 3.0", "HYC00", 0, what);
         return -1;
     };
-    if (ListCount(ex_->sub_queries) > 0 || ListCount(ex_->private_sub_queries) > 0) {
-        return unsupported("Subqueries are not supported yet");
+    if (!sorting_allowed_) {
+        // Only the sorting stages (sort_stage.h) run these; a query set up
+        // without them (a subquery) cannot.
+        if (ex_->groupbycount > 0 || ex_->having)
+            return unsupported("GROUP BY and HAVING are not supported yet");
+        if (ex_->distinct) return unsupported("SELECT DISTINCT is not supported yet");
+        if (ListCount(ex_->order_by_list) > 0 ||
+            (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
+            return unsupported("ORDER BY is not supported yet");
+        }
+        if (ex_->next_union) return unsupported("UNION is not supported yet");
     }
     if (ex_->select_has_join)
         return unsupported("JOIN ... ON is not supported yet; list the tables in FROM");
@@ -351,7 +451,8 @@ int Query::setup() {
     }
     results_.assign(static_cast<size_t>(ex_->select_list_count), nullptr);
 
-    const int mr = statement_.host().max_rows();
+    // SQL_ATTR_MAX_ROWS limits the statement's result, not its subqueries.
+    const int mr = parent_ ? 0 : statement_.host().max_rows();
     if (ex_->max_rows > 0 && mr > 0) {
         row_limit_ = ex_->max_rows < mr ? ex_->max_rows : mr;
     } else {
@@ -376,6 +477,7 @@ int Query::setup() {
             }
             s->row[static_cast<size_t>(c)] = v;
         }
+        s->owned = s->row;
         if (s->ref->sub_query_info || !s->ref->dal_columninfo) {
             statement_.host().diag().post_origin(
                 "ISO 9075", "HY000", 0, "General error: derived tables are not supported yet");
@@ -402,13 +504,11 @@ int Query::start_table(size_t t) {
     const time_t deadline = statement_.deadline();
     if (deadline) {
         const time_t left = deadline - time(nullptr);
-        (void)s.cursor->set_timeout(left > 0 ? static_cast<int>(left) : 1);
-    }
-    DALTABLEINFO& dti = s.ref->dal_tableinfo;
-    if (s.conditions.empty()) {
-        return s.cursor->start_query(dti, s.ref->dal_columninfo, s.ref->pk_columns, 0, nullptr);
+        s.timeout = left > 0 ? static_cast<int>(left) : 1;
+        (void)s.cursor->set_timeout(s.timeout);
     }
     std::vector<QueryQualifier> quals;
+    if (s.conditions.empty()) return start_source(s, quals);
     std::vector<Value*> values;
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
@@ -450,16 +550,112 @@ int Query::start_table(size_t t) {
         q.value = v;
         quals.push_back(q);
     }
-    if (rc == DAL_SUCCESS) {
-        std::vector<QueryQualifier*> ptrs;
-        for (QueryQualifier& q : quals) ptrs.push_back(&q);
-        const int count = static_cast<int>(ptrs.size());
-        rc = s.cursor->start_query(dti, s.ref->dal_columninfo, s.ref->pk_columns,
-                                   or_to_source_ ? -count : count,
-                                   ptrs.empty() ? nullptr : ptrs.data());
-    }
+    if (rc == DAL_SUCCESS) rc = start_source(s, quals);
     for (Value* v : values) release_value(v);
     return rc;
+}
+
+// Starts the scan of s with the conditions quals; a subquery's scan joins
+// the shared scan with the same conditions, or starts one.
+int Query::start_source(Scan& s, std::vector<QueryQualifier>& quals) {
+    s.memo = nullptr;
+    s.memo_at = 0;
+    s.row = s.owned;
+    std::vector<QueryQualifier*> ptrs;
+    for (QueryQualifier& q : quals) ptrs.push_back(&q);
+    const int count = static_cast<int>(ptrs.size());
+    auto start = [&](dal::DataAccessIterator& cursor) {
+        return cursor.start_query(s.ref->dal_tableinfo, s.ref->dal_columninfo, s.ref->pk_columns,
+                                  or_to_source_ ? -count : count,
+                                  ptrs.empty() ? nullptr : ptrs.data());
+    };
+    if (!parent_ || !memo_allowed(s)) return start(*s.cursor);
+
+    const DALTABLEINFO& dti = s.ref->dal_tableinfo;
+    std::string key = std::string(dti.catalog) + '\x1f' + dti.schema + '\x1f' + dti.name;
+    key += or_to_source_ ? "|or" : "|and";
+    for (const QueryQualifier& q : quals) {
+        key += '|' + std::to_string(q.column_id) + ':' +
+               std::to_string(static_cast<int>(q.operation)) + ':' + value_key(*q.value, false);
+    }
+    key += '|';
+    for (const Value* v : s.owned) key += v ? '1' : '0';
+    Query& top = root();
+    auto found = top.memos_.find(key);
+    if (found != top.memos_.end()) {
+        s.memo = found->second.get();
+        return DAL_SUCCESS;
+    }
+    if (top.memo_rows_ >= MEMO_ROW_LIMIT) return start(*s.cursor);
+    dal::DataAccess* access = statement_.host().data_access();
+    auto memo = std::make_unique<ScanMemo>();
+    memo->pool = cv_mem_alloc_handle(top.pool_);
+    memo->cursor = access ? access->open_iterator(statement_.host().diag()) : nullptr;
+    if (!memo->pool || !memo->cursor) return start(*s.cursor);
+    if (s.timeout > 0) (void)memo->cursor->set_timeout(s.timeout);
+    const int rc = start(*memo->cursor);
+    if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return rc;
+    s.memo = memo.get();
+    top.memos_[key] = std::move(memo);
+    return rc;
+}
+
+// Rows of a table whose values cannot be kept in memory (long values) are
+// not shared.
+bool Query::memo_allowed(const Scan& s) const {
+    for (size_t c = 0; c < s.owned.size(); ++c) {
+        if (!s.owned[c]) continue;
+        switch (s.ref->dal_columninfo[c].data_type_info.concise_type) {
+            case SQL_LONGVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_LONGVARBINARY:
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// The next row of a shared scan into s.row: DAL codes.
+int Query::fetch_memo_row(Scan& s) {
+    ScanMemo& m = *s.memo;
+    if (s.memo_at == m.rows.size()) {
+        if (m.complete) {
+            s.eod = true;
+            return DAL_NO_DATA;
+        }
+        int rc = m.cursor->fetch();
+        if (rc == DAL_NO_DATA) {
+            m.complete = true;
+            m.cursor.reset();
+            s.eod = true;
+            return DAL_NO_DATA;
+        }
+        if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return DAL_ERROR;
+        std::vector<Value*> kept(s.owned.size(), nullptr);
+        for (size_t c = 0; c < s.owned.size(); ++c) {
+            if (!s.owned[c]) continue;
+            Value* v = NewValue(m.pool);
+            if (!v) return memory_error();
+            rc = m.cursor->get_data(static_cast<int>(c) + 1, *v);
+            if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return DAL_ERROR;
+            kept[c] = v;
+        }
+        m.rows.push_back(std::move(kept));
+        ++root().memo_rows_;
+    }
+    // The kept values are the row: read, never changed, by the evaluator.
+    const std::vector<Value*>& row = m.rows[s.memo_at++];
+    for (size_t c = 0; c < s.owned.size(); ++c) {
+        if (s.owned[c]) s.row[c] = row[c];
+    }
+    return DAL_SUCCESS;
+}
+
+int Query::memory_error() {
+    statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+    return DAL_ERROR;
 }
 
 int Query::read_row(Scan& s) {
@@ -478,6 +674,7 @@ int Query::read_row(Scan& s) {
 int Query::fetch_table_row(size_t t) {
     Scan& s = *scans_[t];
     if (s.eod) return DAL_NO_DATA;
+    if (s.memo) return fetch_memo_row(s);
     int rc = s.cursor->fetch();
     if (rc == DAL_NO_DATA) {
         s.eod = true;
@@ -639,6 +836,128 @@ int Query::fetch() {
         ++rows_delivered_;
         return info;
     }
+}
+
+// ---- Subqueries ----
+
+std::unique_ptr<SubqueryRows> Query::subquery_rows(const QuerySpecification& q, bool* rerun) {
+    if (rerun) *rerun = false;
+    Subquery* sub = nullptr;
+    for (auto& s : subqueries_) {
+        if (s->ex->q_spec == &q) sub = s.get();
+    }
+    if (!sub) {
+        Exec_Select* found = nullptr;
+        for (const LIST* list : {&ex_->sub_queries, &ex_->private_sub_queries}) {
+            for (ListCell* c = ListFirst(*list); c && !found; c = ListNext(c)) {
+                auto* e = static_cast<Exec_Select*>(ListData(c));
+                if (e && e->q_spec == &q) found = e;
+            }
+        }
+        if (!found) {
+            statement_.host().diag().post_origin("ISO 9075", "HY000", 10002, "Internal Error");
+            return nullptr;
+        }
+        subqueries_.push_back(std::make_unique<Subquery>());
+        sub = subqueries_.back().get();
+        sub->ex = found;
+    }
+    if (!sub->ran || (sub->ex->its_correlated && outer_values_changed(*sub))) {
+        if (run_subquery(*sub) != 0) return nullptr;
+        if (rerun) *rerun = true;
+    }
+    return std::make_unique<SubqueryCursor>(*this, *sub);
+}
+
+// Collects the outer values a subquery (and the subqueries inside it) read
+// from this query and the queries around it, and compares them with those
+// of its last run; the new values are kept. depth: how far below this query
+// ex is.
+bool Query::outer_values_changed(Subquery& sub) {
+    std::vector<const Value*> now;
+    bool unknown = false;
+    auto collect = [&](auto& self, const Exec_Select* ex, int depth) -> void {
+        for (ListCell* c = ListFirst(ex->correlating_columns); c; c = ListNext(c)) {
+            const auto* cc = static_cast<const Correlating_Columns*>(ListData(c));
+            const ColumnName* col = cc ? cc->column : nullptr;
+            if (!col || col->correlation_table < depth) continue;  // inside the subquery
+            Query* q = ancestor(col->correlation_table - depth);
+            const Value* v = q ? q->own_value(*col) : nullptr;
+            if (!v || v->deferred_read) {
+                unknown = true;
+                continue;
+            }
+            now.push_back(v);
+        }
+        for (ListCell* c = ListFirst(ex->sub_queries); c; c = ListNext(c))
+            self(self, static_cast<const Exec_Select*>(ListData(c)), depth + 1);
+    };
+    collect(collect, sub.ex, 1);
+    // Correlated without a value this query can compare: run it again.
+    if (unknown || now.empty()) return true;
+    bool changed = now.size() != sub.key.size();
+    for (size_t i = 0; !changed && i < now.size(); ++i) {
+        const Value* a = now[i];
+        const Value* b = sub.key[i];
+        if (a->isnull || b->isnull) {
+            changed = (a->isnull != 0) != (b->isnull != 0);
+        } else {
+            changed = compare_values(a, b) != 0;
+        }
+    }
+    if (!changed) return false;
+    if (sub.key_pool) cv_mem_release_handle(sub.key_pool);
+    sub.key.clear();
+    sub.key_pool = cv_mem_alloc_handle(pool_);
+    for (const Value* v : now) {
+        Value* copy = sub.key_pool ? NewValue(sub.key_pool) : nullptr;
+        if (!copy || copy_value(copy, v) != 0) {
+            // Without the values kept, the next row runs it again.
+            sub.key.clear();
+            break;
+        }
+        sub.key.push_back(copy);
+    }
+    return true;
+}
+
+int Query::run_subquery(Subquery& sub) {
+    sub.query.reset();
+    sub.values.clear();
+    sub.done = false;
+    sub.ran = false;
+    if (sub.rows_pool) cv_mem_release_handle(sub.rows_pool);
+    sub.rows_pool = cv_mem_alloc_handle(pool_);
+    if (!sub.rows_pool) {
+        statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        return -1;
+    }
+    auto q = std::make_unique<Query>(statement_, sub.ex, this);
+    if (q->setup() < 0) return -1;
+    sub.query = std::move(q);
+    sub.ran = true;
+    return 0;
+}
+
+// 1 with one more value in sub.values, 0 after the last row, -1 after an
+// error (posted).
+int Query::read_subquery_row(Subquery& sub) {
+    if (sub.done || !sub.query) return 0;
+    const int rc = sub.query->fetch();
+    if (rc == 100) {
+        sub.done = true;
+        sub.query.reset();
+        return 0;
+    }
+    if (rc < 0) return -1;
+    const Value* first = sub.query->result(1);
+    Value* v = NewValue(sub.rows_pool);
+    if (!first || !v || copy_value(v, first) != 0) {
+        statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        return -1;
+    }
+    sub.values.push_back(v);
+    return 1;
 }
 
 }  // namespace engine

@@ -22,14 +22,23 @@
 // a one-table query and the source takes alternatives, they are handed over
 // as alternatives. The WHERE clause is always evaluated in full on every
 // combination, so a source may apply any subset of what it is given.
+//
+// Subqueries (EXISTS, IN, quantified and scalar comparisons) run as queries
+// of their own with this one as parent; a column of an enclosing query reads
+// that query's current row, and a comparison with one is handed to the
+// subquery's scan like a constant. A subquery's scans with the same
+// conditions share one read of the source for the whole statement.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/exec_records.h"
 
 class DiagSink;
+class SubqueryRows;
 
 namespace engine {
 
@@ -38,7 +47,9 @@ class Evaluator;
 
 class Query {
   public:
-    Query(Statement& statement, Exec_Select* ex);
+    // parent: the query whose rows a subquery is evaluated for (null for a
+    // statement's own query).
+    Query(Statement& statement, Exec_Select* ex, Query* parent = nullptr);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -50,8 +61,9 @@ class Query {
     // Result column i (1-based) of the current row.
     Value* result(int i) const;
 
-    // The current value of a column reference of this query (null when the
-    // reference is not to one of its tables).
+    // The current value of a column reference of this query or, for an outer
+    // reference of a subquery, of the enclosing query it names (null when
+    // the reference is to neither).
     Value* column_value(const ColumnName& column);
 
     // For the sorting stages built on a query (sort_stage.h): the next
@@ -67,6 +79,15 @@ class Query {
     void set_feeding(bool feeding);
     std::vector<Value*>* table_values(int t);
     void drop_row_limit() { row_limit_ = 0; }
+    // Before setup(): GROUP BY, HAVING, DISTINCT, ORDER BY and UNION are
+    // taken care of above this query.
+    void allow_sorting() { sorting_allowed_ = true; }
+    // Rows of subquery q of this query for the current row. An uncorrelated
+    // subquery runs once per execution; a correlated one runs again only
+    // when an outer value it reads has changed (*rerun, when given, says
+    // so). Rows are read from the source only as far as they are asked for
+    // and kept for the next evaluation. Null after an error (posted).
+    std::unique_ptr<SubqueryRows> subquery_rows(const QuerySpecification& q, bool* rerun);
 
     Exec_Select* exec() const { return ex_; }
     MemHandle pool() const { return pool_; }
@@ -74,8 +95,22 @@ class Query {
 
   private:
     struct Scan;
+    struct Subquery;
+    class SubqueryCursor;
+    struct ScanMemo;
+
+    Value* own_value(const ColumnName& column);
+    Query* ancestor(int levels);
+    Query& root() { return parent_ ? parent_->root() : *this; }
+    bool memo_allowed(const Scan& scan) const;
+    int fetch_memo_row(Scan& scan);
+    int memory_error();
+    bool outer_values_changed(Subquery& sub);
+    int run_subquery(Subquery& sub);
+    int read_subquery_row(Subquery& sub);
 
     int start_table(size_t t);
+    int start_source(Scan& scan, std::vector<QueryQualifier>& quals);
     int fetch_table_row(size_t t);
     int next_combination();
     int read_row(Scan& scan);
@@ -86,10 +121,17 @@ class Query {
 
     Statement& statement_;
     Exec_Select* ex_;
+    Query* parent_ = nullptr;
     MemHandle pool_ = nullptr;
     std::vector<std::unique_ptr<Scan>> scans_;
     std::vector<Value*> results_;
     std::unique_ptr<Evaluator> evaluator_;
+    std::vector<std::unique_ptr<Subquery>> subqueries_;
+    // The statement's query only: complete scans of subqueries' tables by
+    // table and conditions, and how many rows they hold together.
+    std::map<std::string, std::unique_ptr<ScanMemo>> memos_;
+    size_t memo_rows_ = 0;
+    bool sorting_allowed_ = false;
     bool positioned_ = false;
     bool exhausted_ = false;
     bool no_from_done_ = false;

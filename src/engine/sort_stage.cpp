@@ -476,6 +476,7 @@ int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<R
     Query* head_query = nullptr;
     for (Exec_Select* m = head; m; m = m->next_union) {
         auto q = std::make_unique<Query>(statement, m);
+        q->allow_sorting();
         int rc = q->setup();
         if (rc < 0) return -1;
         if (rc == 1) info = 1;

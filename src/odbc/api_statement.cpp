@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
+#include "odbc/param.h"
 #include "odbc/statement.h"
 #include "odbc/wide.h"
 
@@ -25,11 +26,7 @@ SQLRETURN on_stmt(SQLHSTMT handle, int function, Body&& body) {
 
 // The worker of an asynchronous execution.
 int run_on_worker(Handle_Stmt* stmt) {
-    engine::Statement& es = odbc::engine_statement(stmt);
-    stmt->param_offset = 0;
-    stmt->row_count = 0;
-    int rc = es.initialise_exec();
-    stmt->timeout_has_been_set = es.deadline();
+    int rc = odbc::run_current(stmt);
     return rc < 0 ? SQL_ERROR : rc;
 }
 
@@ -69,6 +66,7 @@ SQLRETURN exec_direct_entry(Handle_Stmt* stmt, const char* text, SQLINTEGER leng
     // Text is taken in on the caller's thread; the execution runs on a worker.
     SQLRETURN rc = odbc::prepare_for_direct(stmt, text, length);
     if (rc == SQL_ERROR) return rc;
+    if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECDIRECT) == 1) return SQL_NEED_DATA;
     return static_cast<SQLRETURN>(
         start_async_operation(stmt, SQL_API_SQLEXECDIRECT, run_on_worker));
 }
@@ -77,6 +75,7 @@ SQLRETURN execute_entry(Handle_Stmt* stmt) {
     if (!stmt->async_enable) return odbc::execute(stmt);
     if (stmt_state_transition(0, stmt, SQL_API_SQLEXECUTE) != 0) return SQL_ERROR;
     odbc::release_exec(stmt);
+    if (odbc::start_data_at_exec(stmt, SQL_API_SQLEXECUTE) == 1) return SQL_NEED_DATA;
     return static_cast<SQLRETURN>(start_async_operation(stmt, SQL_API_SQLEXECUTE, run_on_worker));
 }
 

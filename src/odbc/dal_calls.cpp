@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dal/dal.h"
+#include "engine/view_service.h"
 #include "odbc/handles.h"
 #include "sql/validate.h"
 #include "support/threads.h"
@@ -46,6 +47,7 @@ bool StmtDiagSink::metadata_id() const {
 
 int dal_open(Handle_Dbc* dbc) {
     dbc->data_access = std::make_unique<dal::DataAccess>().release();
+    dbc->data_access->set_view_service(engine::make_view_service(*dbc->data_access));
     return SQL_SUCCESS;
 }
 

@@ -23,6 +23,7 @@
 #include "odbc/desc.h"
 #include "odbc/desc_results.h"
 #include "odbc/frame.h"
+#include "odbc/param.h"
 #include "sql/sql92.h"
 #include "sql/validate.h"
 #include "support/connstr.h"
@@ -59,6 +60,7 @@ class Host : public engine::StatementHost {
     const char* setting(const char* key) const override {
         return stmt_->dbc ? get_attribute_value(&stmt_->dbc->con_str, key) : nullptr;
     }
+    bool next_parameter_set() override { return odbc::next_parameter_set(stmt_); }
 
   private:
     Handle_Stmt* stmt_;
@@ -211,24 +213,30 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
     } else {
         empty_ird(stmt);
     }
+    if (describe_parameters(stmt) != 0) {
+        discard_parse(stmt);
+        return fail(SQL_ERROR);
+    }
     return SQL_SUCCESS;
 }
 
-// Runs the current exec node: 0, 1, 100 or -1 (the engine's results).
-int run(Handle_Stmt* stmt) {
+}  // namespace
+
+int run_current(Handle_Stmt* stmt) {
     engine::Statement& es = engine_statement(stmt);
     stmt->param_offset = 0;
     stmt->row_count = 0;
+    const int converted = begin_parameter_sets(stmt);
+    if (converted < 0 || converted == 100) return converted;
     int rc = es.initialise_exec();
     stmt->timeout_has_been_set = es.deadline();
     if (rc >= 0) {
         stmt->row_count = static_cast<int>(es.row_count());
         SetErrorCount(stmt->error_header, stmt->row_count);
     }
-    return rc;
+    finish_parameter_sets(stmt, rc);
+    return rc == 0 ? converted : rc;
 }
-
-}  // namespace
 
 void release_exec(Handle_Stmt* stmt) {
     detach_row(stmt);
@@ -263,7 +271,8 @@ SQLRETURN prepare_for_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER len
 SQLRETURN exec_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER length) {
     SQLRETURN rc = take_in_text(stmt, text, length, SQL_API_SQLEXECDIRECT);
     if (rc == SQL_ERROR) return rc;
-    int r = run(stmt);
+    if (start_data_at_exec(stmt, SQL_API_SQLEXECDIRECT) == 1) return SQL_NEED_DATA;
+    int r = run_current(stmt);
     if (r < 0) {
         discard_parse(stmt);
         (void)stmt_state_transition(1, stmt, SQL_API_SQLEXECDIRECT, 0, 0);
@@ -279,7 +288,8 @@ SQLRETURN exec_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER length) {
 SQLRETURN execute(Handle_Stmt* stmt) {
     if (stmt_state_transition(0, stmt, SQL_API_SQLEXECUTE) != 0) return SQL_ERROR;
     release_exec(stmt);
-    int r = run(stmt);
+    if (start_data_at_exec(stmt, SQL_API_SQLEXECUTE) == 1) return SQL_NEED_DATA;
+    int r = run_current(stmt);
     if (r == 0 || r == 1) {
         if (stmt_state_transition(1, stmt, SQL_API_SQLEXECUTE, 1, 0) != 0) return SQL_ERROR;
         return static_cast<SQLRETURN>(r);
@@ -321,7 +331,7 @@ SQLRETURN more_results(Handle_Stmt* stmt) {
     } else {
         empty_ird(stmt);
     }
-    if (run(stmt) < 0) {
+    if (run_current(stmt) < 0) {
         (void)stmt_state_transition(1, stmt, SQL_API_SQLMORERESULTS, 0, 0, 0, 0);
         return SQL_ERROR;
     }

@@ -35,6 +35,9 @@ SQLRETURN exec_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER length);
 // asynchronous path executes on a worker).
 SQLRETURN prepare_for_direct(Handle_Stmt* stmt, const char* text, SQLINTEGER length);
 SQLRETURN execute(Handle_Stmt* stmt);
+// Executes the current exec node and opens its cursor (the work of execute
+// and execute direct after the text is taken in): 0, 1, 100, -1.
+int run_current(Handle_Stmt* stmt);
 SQLRETURN num_result_cols(Handle_Stmt* stmt, SQLSMALLINT* count);
 SQLRETURN row_count(Handle_Stmt* stmt, SQLLEN* count);
 SQLRETURN more_results(Handle_Stmt* stmt);

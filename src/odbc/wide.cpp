@@ -2,6 +2,9 @@
 #include "odbc/wide.h"
 
 #include <cstring>
+#include <vector>
+
+#include "odbc/param.h"
 
 namespace {
 
@@ -14,31 +17,9 @@ std::optional<std::string> to_c_string(const SQLWCHAR* instr, L* len) {
     } else if (*len > 0) {
         units = static_cast<size_t>(*len);
     }
-    std::string out;
-    out.reserve(units);
-    for (size_t i = 0; i < units; ++i) {
-        unsigned u = instr[i];
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
+    std::string out = odbc::utf16_to_utf8(instr, units);
     if (len) *len = static_cast<L>(out.size());
     return out;
-}
-
-void widen_in_place(void* buffer, SQLLEN units) {
-    if (units < 0) return;
-    auto* narrow = static_cast<unsigned char*>(buffer);
-    auto* wide = static_cast<SQLWCHAR*>(buffer);
-    wide[units] = 0;  // written first: it lies beyond every byte still to be read
-    for (SQLLEN i = units - 1; i >= 0; --i) wide[i] = narrow[i];
 }
 
 template <typename L>
@@ -56,26 +37,30 @@ SQLRETURN from_c_string(SQLPOINTER outstr, SQLLEN buffer_length, L* lenptr, SQLR
     } else {
         n = outstr ? static_cast<SQLLEN>(std::strlen(static_cast<const char*>(outstr))) : 0;
     }
-    SQLLEN units = n;
-    if (is_strfunc) {
-        if (n >= buffer_length && outstr) {
-            units = buffer_length - 1;
-            ret = SQL_SUCCESS_WITH_INFO;
-        }
-    } else {
-        if (lenptr) *lenptr = static_cast<L>(2 * n);
-        if (2 * n >= buffer_length && outstr) {
-            units = buffer_length / 2 - 1;
-            ret = SQL_SUCCESS_WITH_INFO;
-        }
+    // The narrow text in the buffer may be shorter than its reported length
+    // (a worker that already cut it); the bytes it lacks count one unit each.
+    std::string narrow;
+    if (outstr) {
+        narrow.assign(static_cast<const char*>(outstr),
+                      strnlen(static_cast<const char*>(outstr), static_cast<size_t>(n)));
     }
-    if (outstr && units >= 0) {
-        // The narrow text may be shorter than the reported length (a worker
-        // that already cut it); never widen beyond its terminator.
-        SQLLEN have = static_cast<SQLLEN>(
-            strnlen(static_cast<const char*>(outstr), static_cast<size_t>(units)));
-        widen_in_place(outstr, have < units ? have : units);
+    std::vector<SQLWCHAR> units = odbc::utf8_to_utf16(narrow);
+    const SQLLEN total =
+        static_cast<SQLLEN>(units.size()) + (n - static_cast<SQLLEN>(narrow.size()));
+    const SQLLEN room = is_strfunc ? buffer_length - 1 : buffer_length / 2 - 1;
+    if (lenptr) *lenptr = static_cast<L>(is_strfunc ? total : 2 * total);
+    if (!outstr) return ret;
+    if (total > room) ret = SQL_SUCCESS_WITH_INFO;
+    if (room < 0) return ret;
+    SQLLEN count = static_cast<SQLLEN>(units.size());
+    if (count > room) {
+        count = room;
+        // Never half a surrogate pair.
+        if (count > 0 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF) --count;
     }
+    auto* wide = static_cast<SQLWCHAR*>(outstr);
+    if (count) std::memcpy(wide, units.data(), static_cast<size_t>(count) * sizeof(SQLWCHAR));
+    wide[count] = 0;
     return ret;
 }
 

@@ -1076,7 +1076,21 @@ Value* MakeLiteral(int kind, const char* text, MemHandle mh) {
             if (!parse_date(p, &d, hash)) return nullptr;
             skip_spaces(p);
             if (!(hash && *p == 0) && !parse_time(p, &t)) return nullptr;
+            // The fraction of a second, up to nanoseconds: a time stamp
+            // compared with Xero's (which carry milliseconds) must keep it.
+            SQLUINTEGER fraction = 0;
+            if (*p == '.') {
+                ++p;
+                int digits = 0;
+                for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+                    if (digits >= 9) return nullptr;
+                    fraction = fraction * 10 + static_cast<SQLUINTEGER>(*p - '0');
+                }
+                if (digits == 0) return nullptr;
+                for (; digits < 9; ++digits) fraction *= 10;
+            }
             Value* v = new_value(mh, VALUE_TYPE_TIMESTAMP);
+            v->x.timestamp.fraction = fraction;
             v->x.timestamp.year = d.year;
             v->x.timestamp.month = d.month;
             v->x.timestamp.day = d.day;

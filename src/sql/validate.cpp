@@ -1259,6 +1259,40 @@ class Validator {
         exnode_ = ed;
     }
 
+    // A view is stored as the text of its query; the query must validate
+    // now, against the tables as they are.
+    void create_view(const CreateView* c) {
+        if (c->column_list && ListFirst(c->column_list->list))
+            distinct(ORIGIN_VALIDATOR, "HYC00", "%s",
+                     "CREATE VIEW with a column list is not supported yet");
+        if (c->check_option)
+            distinct(ORIGIN_VALIDATOR, "HYC00", "%s",
+                     "CREATE VIEW WITH CHECK OPTION is not supported yet");
+        if (lookup_table(c->table_name, false))
+            distinct(ORIGIN_VALIDATOR, "42S01", "Base table or view already exists");
+        Exec_Select *head = nullptr, *tail = nullptr;
+        (void)query_expression(c->query, nullptr, &head, &tail);
+        std::string text;
+        sql92_print_expression(
+            c->query, [](const char* t, void* arg) { *static_cast<std::string*>(arg) += t; },
+            &text);
+        size_t start = text.find_first_not_of(' ');
+        auto* ev = make<Exec_CreateView>(T_Exec_CreateView);
+        name_parts(&ev->table_info, c->table_name);
+        snprintf(ev->table_info.link, sizeof ev->table_info.link, "%s", DAL_VIEWS_LINK);
+        ev->query_text = copy_text(start == std::string::npos ? "" : text.c_str() + start);
+        exnode_ = ev;
+    }
+
+    void drop_view(const DropView* d) {
+        ValidatedTable* t = lookup_table(d->view_name);
+        if (t->info.lower_mux != DAL_TARGET_VIEWS)
+            distinct(ORIGIN_ISO, "42S02", "View %s not found", t->info.name);
+        auto* ed = make<Exec_DropView>(T_Exec_DropView);
+        ed->table_info = t->info;
+        exnode_ = ed;
+    }
+
     void create_user(const CreateUser* c) {
         auto* eu = make<Exec_CreateUser>(T_Exec_CreateUser);
         eu->user_name = copy_text(text(c->user_name));
@@ -1393,9 +1427,11 @@ void Validator::statement(const void* stmt) {
         case T_DeletePositioned:
             refuse("Current driver is read only, DELETE WHERE CURRENT not supported");
         case T_CreateView:
-            refuse("Current driver is read only, CREATE VIEW not supported");
+            create_view(static_cast<const CreateView*>(stmt));
+            break;
         case T_DropView:
-            refuse("Current driver is read only, DROP VIEW not supported");
+            drop_view(static_cast<const DropView*>(stmt));
+            break;
         case T_Grant:
             refuse("GRANT not supported at this time");
         case T_Revoke:

@@ -137,3 +137,20 @@ int set_profile_string(RegHandle h, int section, const char* name, const char* k
         return write_dsn_key(sect.c_str(), key, value) ? 0 : -1;
     return h->write(sect.c_str(), key, value, file) ? 0 : -1;
 }
+
+std::vector<std::string> get_profile_keys(RegHandle h, int section, const char* name) {
+    std::vector<std::string> keys;
+    const char* file;
+    std::string sect;
+    if (!h || !locate(h, section, name, &file, &sect)) return keys;
+    std::vector<char> room(INSTALLER_BUFFER_SIZE + 2, '\0');
+    int n = h->get(sect.c_str(), nullptr, "", room.data(), INSTALLER_BUFFER_SIZE, file);
+    if (n <= 0) return keys;
+    // The names come one after another, each ended by a NUL.
+    for (size_t i = 0; i < static_cast<size_t>(n) && room[i] != '\0';) {
+        std::string key(room.data() + i);
+        i += key.size() + 1;
+        keys.push_back(key);
+    }
+    return keys;
+}

@@ -16,6 +16,9 @@
 
 #include <odbcinst.h>
 
+#include <string>
+#include <vector>
+
 constexpr int REG_SECTION_SYSTEM = 0;
 constexpr int REG_SECTION_BKE = 1;
 constexpr int REG_SECTION_DSN = 2;
@@ -43,3 +46,7 @@ int get_profile_string(RegHandle h, int section, const char* name, const char* k
 // cannot be written or no section is named.
 [[nodiscard]] int set_profile_string(RegHandle h, int section, const char* name, const char* key,
                                      const char* value);
+
+// The names of the keys of a section, in file order (empty when it has none
+// or no section is named).
+std::vector<std::string> get_profile_keys(RegHandle h, int section, const char* name);

@@ -424,12 +424,13 @@ TEST_F(DalTest, DeferredValuesAreReadFromTheirIterator) {
     EXPECT_STREQ(value_as_text(v, pool), "10");
 }
 
-TEST_F(DalTest, BuiltInTargetsHoldNoTablesYet) {
-    dal::DataAccess builtin([](int i, const char* dsn) -> std::unique_ptr<dal::DataSource> {
+TEST_F(DalTest, BuiltInTargetsListNoTablesOfTheirOwn) {
+    dal::DataAccess builtin([&builtin](int i, const char* dsn) -> std::unique_ptr<dal::DataSource> {
         // Views and information schema as the driver has them; no backend.
         if (i == DAL_TARGET_BACKEND) return std::make_unique<dal::EmptySource>();
         (void)dsn;
-        return i == DAL_TARGET_VIEWS ? dal::make_views_source() : dal::make_info_schema_source();
+        return i == DAL_TARGET_VIEWS ? dal::make_views_source(builtin, nullptr)
+                                     : dal::make_info_schema_source(builtin);
     });
     ASSERT_EQ(builtin.connect(attrs.con_str(), dbc_sink, SQL_OV_ODBC3), DAL_SUCCESS);
     DALTABLEINFO dti{};

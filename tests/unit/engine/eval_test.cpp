@@ -324,8 +324,10 @@ TEST(EvalLogic, ThreeValuedAndOrNot) {
                       not_table[std::string(and_table[a][b]) == "TRUE"    ? 0
                                 : std::string(and_table[a][b]) == "FALSE" ? 1
                                                                           : 2]);
-            // The short cut for AND gives the same answers.
-            EXPECT_EQ(truth_of(ctx, l + " AND " + r, EVAL_STOPONAND), and_table[a][b])
+            // The short cut for AND (a left side that is not TRUE ends it) is
+            // TRUE exactly when the full AND is.
+            EXPECT_EQ(truth_of(ctx, l + " AND " + r, EVAL_STOPONAND) == "TRUE",
+                      std::string(and_table[a][b]) == "TRUE")
                 << l << " AND " << r;
         }
     }
@@ -377,6 +379,26 @@ TEST(EvalLogic, NullComparisonsSelectNothing) {
     int result = 0;
     EXPECT_EQ(check_expression(ctx, p.where(), &result), 0);
     EXPECT_EQ(result, 1);
+}
+
+TEST(EvalLogic, WhereCheckStopsAtAnAndThatCannotBeTrue) {
+    // The right side would fail (division by zero): a WHERE check does not
+    // reach it once the left side is FALSE or UNKNOWN, and does when TRUE.
+    FakeContext ctx;
+    standard_columns(ctx);
+    struct Case {
+        const char* cond;
+        int rc, result;
+    } cases[] = {{"i = 0 AND 1 / 0 = 1", 0, 0},
+                 {"n = 1 AND 1 / 0 = 1", 0, 0},
+                 {"i = 1 AND 1 / 0 = 1", -1, 0},
+                 {"i = 1 AND i = 1 AND n IS NULL", 0, 1}};
+    for (const Case& c : cases) {
+        Parsed p(std::string("SELECT x FROM t WHERE ") + c.cond);
+        int result = -5;
+        EXPECT_EQ(check_expression(ctx, p.where(), &result), c.rc) << c.cond;
+        EXPECT_EQ(result, c.result) << c.cond;
+    }
 }
 
 TEST(EvalArithmetic, IntegersDoublesAndExactNumerics) {

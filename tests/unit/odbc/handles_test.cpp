@@ -277,14 +277,13 @@ TEST(Diagnostics, Odbc2StateMap) {
 
 TEST(PendingFunctions, FailCleanlyAfterTheStateMachine) {
     Handles h;
-    // Allowed by the state machine: the function itself is not there yet.
+    // Allowed by the state machine on a fresh statement: the call does its
+    // work (functions still pending are checked through the driver manager).
     SQLINTEGER value = 0;
     EXPECT_EQ(SQLBindParameter(h.stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &value, 0,
                                nullptr),
-              SQL_ERROR);
-    std::string message;
-    EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt, &message), "HYC00");
-    EXPECT_EQ(message, CV_DIAG_PREFIX "Optional feature not implemnted");
+              SQL_SUCCESS);
+    EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "none");
     // Refused by the state machine first.
     EXPECT_EQ(SQLFetch(h.stmt), SQL_ERROR);
     EXPECT_EQ(first_state(SQL_HANDLE_STMT, h.stmt), "HY010");

@@ -146,6 +146,31 @@ TEST(Parser, IntervalLiteralValue) {
     EXPECT_EQ(v->interval_seconds_precision, 6);
 }
 
+TEST(Parser, TimestampLiteralKeepsItsFraction) {
+    struct Case {
+        const char* literal;
+        unsigned second, fraction;
+    } cases[] = {{"{ts '2024-02-29 23:59:01'}", 1, 0},
+                 {"{ts '2024-02-29 23:59:01.5'}", 1, 500000000u},
+                 {"{ts '2024-02-29 23:59:01.123'}", 1, 123000000u},
+                 {"TIMESTAMP '2024-02-29 23:59:01.000000001'", 1, 1u}};
+    for (const Case& c : cases) {
+        Parsed p(std::string("SELECT ") + c.literal + " FROM t");
+        ASSERT_EQ(p.rc, SQL92_OK) << c.literal << ": " << p.error();
+        Value* v = p.item<Value>(0);
+        ASSERT_EQ(v->data_type, VALUE_TYPE_TIMESTAMP) << c.literal;
+        EXPECT_EQ(v->x.timestamp.day, 29u);
+        EXPECT_EQ(v->x.timestamp.second, c.second) << c.literal;
+        EXPECT_EQ(v->x.timestamp.fraction, c.fraction) << c.literal;
+    }
+    // More digits than nanoseconds, or a dot without digits: not a time stamp.
+    for (const char* bad :
+         {"{ts '2024-02-29 23:59:01.1234567891'}", "{ts '2024-02-29 23:59:01.'}"}) {
+        Parsed p(std::string("SELECT ") + bad + " FROM t");
+        EXPECT_EQ(p.rc, SQL92_ERROR) << bad;
+    }
+}
+
 TEST(Parser, SelectListShapes) {
     Parsed star("SELECT * FROM t");
     ASSERT_EQ(star.rc, SQL92_OK);
