@@ -7,8 +7,9 @@
 // whose key is already in its tree. SUM keeps the argument's kind: exact
 // numerics stay exact (numeric_operation), big integers and integers are
 // summed as 64-bit integers with overflow detection, intervals with
-// interval_operation, doubles as doubles. AVG sums as doubles (intervals as
-// intervals) and divides at the end.
+// interval_operation, doubles as doubles. AVG sums the same way (integers
+// as 64-bit integers, other numbers as doubles) and divides once at the
+// end; its result is a DOUBLE (an interval for intervals).
 #include <climits>
 #include <new>
 #include <string>
@@ -33,6 +34,24 @@ int sum_type(int t) {
     }
 }
 
+// Value type of the running sum of an AVG over values of value type t:
+// exact numbers are summed exactly (integers as 64-bit integers) and divided
+// once at the end.
+int avg_type(int t) {
+    switch (t) {
+        case VALUE_TYPE_NUMERIC:
+        case VALUE_TYPE_INTERVAL_YEAR:
+        case VALUE_TYPE_INTERVAL_DAY:
+            return t;
+        case VALUE_TYPE_INTEGER:
+        case VALUE_TYPE_BIGINT:
+        case VALUE_TYPE_BIT:
+            return VALUE_TYPE_BIGINT;
+        default:
+            return VALUE_TYPE_DOUBLE;
+    }
+}
+
 // The running value's type from the argument's SQL type; 0 when unknown
 // (then the first value decides).
 int running_type(const SetFunction& f) {
@@ -44,9 +63,9 @@ int running_type(const SetFunction& f) {
         case SQL_SET_FUNC_SUM:
             return arg ? sum_type(arg) : 0;
         case SQL_SET_FUNC_AVG:
-            return (arg == VALUE_TYPE_INTERVAL_YEAR || arg == VALUE_TYPE_INTERVAL_DAY)
-                       ? arg
-                       : VALUE_TYPE_DOUBLE;
+            // The aggregate's own type (DOUBLE) says nothing of the
+            // argument's: the first value decides, intervals excepted.
+            return (arg == VALUE_TYPE_INTERVAL_YEAR || arg == VALUE_TYPE_INTERVAL_DAY) ? arg : 0;
         default:
             return arg;
     }
@@ -142,8 +161,7 @@ void Evaluator::accumulate(SetValue& sv, const SetFunction& f) {
         case SQL_SET_FUNC_AVG: {
             int rt = running.data_type;
             if (rt == VALUE_TYPE_NULL || rt == 0)
-                rt = f.function == SQL_SET_FUNC_AVG && !is_interval_type(t) ? VALUE_TYPE_DOUBLE
-                                                                            : sum_type(t);
+                rt = f.function == SQL_SET_FUNC_AVG ? avg_type(t) : sum_type(t);
             const bool first = sv.count == 0 || running.isnull;
             switch (rt) {
                 case VALUE_TYPE_NUMERIC: {
@@ -229,6 +247,7 @@ ValuePtr Evaluator::read_aggregate(const SetValue& sv, const SetFunction& f) {
                     raise("22015", "Interval field overflow");
                 return v;
             }
+            // The exact sum, divided once.
             set_value_to_double(v.get(), get_double_from_value(&running) / sv.count);
             return v;
         }

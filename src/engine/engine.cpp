@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/query.h"
+#include "engine/sort_stage.h"
 #include "engine/view_service.h"
 #include "engine/write.h"
 
@@ -91,6 +92,7 @@ int Statement::initialise_exec() {
         }
         return rc;
     }
+    if (needs_sort_stage(ex)) return open_sorted_query(*this, ex, &sorted_);
     auto q = std::make_unique<Query>(*this, ex);
     int rc = q->setup();
     if (rc < 0) return -1;
@@ -100,6 +102,16 @@ int Statement::initialise_exec() {
 
 int Statement::fetch() {
     if (catalog_) return catalog_->fetch();
+    if (sorted_) {
+        int rc = sorted_->fetch();
+        // Each parameter set's rows are sorted on their own.
+        while (rc == 100 && host_.next_parameter_set()) {
+            sorted_.reset();
+            if (open_sorted_query(*this, current_query(), &sorted_) < 0) return -1;
+            rc = sorted_->fetch();
+        }
+        return rc;
+    }
     if (!query_) return 100;
     int rc = query_->fetch();
     // A query run for an array of parameter sets delivers the rows of each
@@ -117,6 +129,7 @@ int Statement::fetch() {
 
 Value* Statement::column_value(int i) const {
     if (catalog_) return catalog_->value(i);
+    if (sorted_) return sorted_->result(i);
     return query_ ? query_->result(i) : nullptr;
 }
 
@@ -127,10 +140,11 @@ int Statement::result_column_count() const {
 }
 
 bool Statement::has_cursor() const {
-    return query_ != nullptr || catalog_ != nullptr;
+    return query_ != nullptr || sorted_ != nullptr || catalog_ != nullptr;
 }
 
 void Statement::release_exec() {
+    sorted_.reset();
     query_.reset();
     catalog_.reset();
 }

@@ -55,12 +55,16 @@ class StatementHost {
     // The converted value of parameter marker n (1-based); null when the
     // marker has no bound value.
     virtual Value* parameter(int n) = 0;
+    // A connection attribute (work_dir_path, work_mem_size, ...); null when
+    // the connection has none.
+    virtual const char* setting(const char* /*key*/) const { return nullptr; }
     // With an array of parameter sets: moves parameter() on to the next set
     // once the rows of the current one are exhausted; false at the end.
     virtual bool next_parameter_set() { return false; }
 };
 
-class Query;  // the running execution of one query (query.h)
+class Query;      // the running execution of one query (query.h)
+class RowStream;  // the sorting stages over a query's rows (sort_stage.h)
 
 // The engine's side of one statement handle.
 class Statement {
@@ -118,6 +122,7 @@ class Statement {
     Exec_Header* header_ = nullptr;
     ListCell* current_ = nullptr;  // cell of the current exec node
     std::unique_ptr<Query> query_;
+    std::unique_ptr<RowStream> sorted_;  // GROUP BY, DISTINCT, ORDER BY, UNION
     std::unique_ptr<CatalogResult> catalog_;
     long row_count_ = 0;
     time_t timestamp_ = 0;

@@ -626,14 +626,18 @@ int Query::setup() {
         statement_.host().diag().post_origin("ODBC 3.0", "HYC00", 0, what);
         return -1;
     };
-    if (ex_->groupbycount > 0 || ex_->having)
-        return unsupported("GROUP BY and HAVING are not supported yet");
-    if (ex_->distinct) return unsupported("SELECT DISTINCT is not supported yet");
-    if (ListCount(ex_->order_by_list) > 0 ||
-        (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
-        return unsupported("ORDER BY is not supported yet");
+    if (!sorting_allowed_) {
+        // Only the sorting stages (sort_stage.h) run these; a query set up
+        // without them (a subquery) cannot.
+        if (ex_->groupbycount > 0 || ex_->having)
+            return unsupported("GROUP BY and HAVING are not supported yet");
+        if (ex_->distinct) return unsupported("SELECT DISTINCT is not supported yet");
+        if (ListCount(ex_->order_by_list) > 0 ||
+            (ex_->select_stmt && ex_->select_stmt->order_by_list)) {
+            return unsupported("ORDER BY is not supported yet");
+        }
+        if (ex_->next_union) return unsupported("UNION is not supported yet");
     }
-    if (ex_->next_union) return unsupported("UNION is not supported yet");
     if (!build_from_shape(*ex_, shape_) && shape_.unsupported)
         return unsupported(shape_.unsupported);
     for (ListCell* c = ListFirst(ex_->set_value_list); c; c = ListNext(c)) {
@@ -1146,6 +1150,41 @@ int Query::compute_result() {
         if (!slot) return -1;
     }
     return 0;
+}
+
+int Query::next_row() {
+    if (exhausted_) return 100;
+    if (statement_.host().diag().deadline_passed()) return -1;
+    int info = 0;
+    for (;;) {
+        int rc = next_combination();
+        if (rc == 100) {
+            exhausted_ = true;
+            return 100;
+        }
+        if (rc < 0) return -1;
+        if (rc == 1) info = 1;
+        int err = 0;
+        if (qualifies(&err)) return info;
+        if (err) return -1;
+    }
+}
+
+Value* Query::evaluate(const void* expr) {
+    return evaluator_->evaluate(expr);
+}
+
+int Query::check(const void* condition) {
+    return evaluator_->check(condition);
+}
+
+void Query::set_feeding(bool feeding) {
+    evaluator_->set_feeding(feeding);
+}
+
+std::vector<Value*>* Query::table_values(int t) {
+    if (t < 0 || t >= static_cast<int>(scans_.size())) return nullptr;
+    return &scans_[static_cast<size_t>(t)]->row;
 }
 
 int Query::fetch() {

@@ -68,6 +68,22 @@ class Query {
     // the reference is to neither).
     Value* column_value(const ColumnName& column);
 
+    // For the sorting stages built on a query (sort_stage.h): the next
+    // qualifying row with nothing computed (0 or 1, 100, -1); the result
+    // columns of the current row (0 or -1); an expression or condition in
+    // the query's context; the current values of table t's columns (null
+    // for a column the query does not read); no row limit (the stage on top
+    // applies it).
+    int next_row();
+    int compute_row() { return compute_result(); }
+    Value* evaluate(const void* expr);
+    int check(const void* condition);
+    void set_feeding(bool feeding);
+    std::vector<Value*>* table_values(int t);
+    void drop_row_limit() { row_limit_ = 0; }
+    // Before setup(): GROUP BY, HAVING, DISTINCT, ORDER BY and UNION are
+    // taken care of above this query.
+    void allow_sorting() { sorting_allowed_ = true; }
     // Rows of subquery q of this query for the current row. An uncorrelated
     // subquery runs once per execution; a correlated one runs again only
     // when an outer value it reads has changed (*rerun, when given, says
@@ -141,6 +157,7 @@ class Query {
     // table and conditions, and how many rows they hold together.
     std::map<std::string, std::unique_ptr<ScanMemo>> memos_;
     size_t memo_rows_ = 0;
+    bool sorting_allowed_ = false;
     bool positioned_ = false;
     bool exhausted_ = false;
     bool no_from_done_ = false;

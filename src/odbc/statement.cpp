@@ -58,6 +58,9 @@ class Host : public engine::StatementHost {
         if (!ipd || !ipd->fields || n < 1 || n > ipd->count) return nullptr;
         return ipd->fields[n].value;
     }
+    const char* setting(const char* key) const override {
+        return stmt_->dbc ? get_attribute_value(&stmt_->dbc->con_str, key) : nullptr;
+    }
     bool next_parameter_set() override { return odbc::next_parameter_set(stmt_); }
 
   private:
