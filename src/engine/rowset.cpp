@@ -55,7 +55,7 @@ Rowset::Rowset(Statement& statement, int rowset_type, std::vector<RowsetColumn> 
         length += 1 + room;
     }
     record_.assign(length > 0 ? length : 1, 0);
-    file_ = std::make_unique<RecordFile>(
+    file_ = std::make_unique<SpillRecords>(
         work_dir_, record_.size(),
         static_cast<size_t>(cache_size > 0 ? cache_size : DEFAULT_RECORD_CACHE));
     pool_ = cv_mem_alloc_handle(statement_.host().pool());
@@ -148,7 +148,7 @@ int Rowset::put_value(int i, Value* v, unsigned char* slot) {
                         : static_cast<int>(v->length > 0 ? v->length : std::strlen(v->x.sval));
         ref.value_type = binary ? VALUE_TYPE_BINARY : VALUE_TYPE_STRING;
     }
-    if (!overflow_) overflow_ = std::make_unique<WorkFile>(work_dir_);
+    if (!overflow_) overflow_ = std::make_unique<SpillFile>(work_dir_);
     ref.offset = overflow_end_;
     ref.length = length;
     int rc = length > 0 ? overflow_->write_at(overflow_end_, data, static_cast<size_t>(length)) : 0;

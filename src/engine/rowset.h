@@ -6,7 +6,7 @@
 // runs in the memory of one row.
 //
 // A static rowset stores every row as it is read, as one fixed-length
-// record of value images (support/value.h, value_to_dm), in a RecordFile
+// record of value images (support/value.h, value_to_dm), in a SpillRecords
 // (spill.h): the last cache_size records in memory, the rest in a private
 // work file created on the first eviction. position(r) makes record r (1 to
 // the row count) current: a record already held is rebuilt from its image;
@@ -95,8 +95,8 @@ class Rowset {
     MemHandle pool_ = nullptr;
     std::vector<Value*> values_;  // the rebuilt current row (static)
     std::vector<unsigned char> record_;
-    std::unique_ptr<RecordFile> file_;
-    std::unique_ptr<WorkFile> overflow_;
+    std::unique_ptr<SpillRecords> file_;
+    std::unique_ptr<SpillFile> overflow_;
     uint64_t overflow_end_ = 0;
     int64_t record_count_ = 0;
     int64_t current_ = 0;

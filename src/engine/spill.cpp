@@ -22,7 +22,7 @@ std::atomic<unsigned> work_file_counter{0};
 
 }  // namespace
 
-WorkFile::WorkFile(std::string dir) : dir_(std::move(dir)) {
+SpillFile::SpillFile(std::string dir) : dir_(std::move(dir)) {
     if (dir_.empty()) {
         std::error_code ec;
         std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
@@ -30,16 +30,16 @@ WorkFile::WorkFile(std::string dir) : dir_(std::move(dir)) {
     }
 }
 
-WorkFile::~WorkFile() {
+SpillFile::~SpillFile() {
     close();
 }
 
-void WorkFile::close() {
+void SpillFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
-int WorkFile::open() {
+int SpillFile::open() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
         std::snprintf(name, sizeof name, "/rs%05x%05x.tmp",
@@ -66,7 +66,7 @@ int WorkFile::open() {
     return -1;
 }
 
-int WorkFile::write_at(uint64_t offset, const void* data, size_t length) {
+int SpillFile::write_at(uint64_t offset, const void* data, size_t length) {
     if (fd_ < 0 && open() != 0) return -1;
     const auto* p = static_cast<const unsigned char*>(data);
     while (length > 0) {
@@ -83,7 +83,7 @@ int WorkFile::write_at(uint64_t offset, const void* data, size_t length) {
     return 0;
 }
 
-int WorkFile::read_at(uint64_t offset, void* data, size_t length) {
+int SpillFile::read_at(uint64_t offset, void* data, size_t length) {
     if (fd_ < 0) {
         errno_ = EBADF;
         return -1;
@@ -107,14 +107,14 @@ int WorkFile::read_at(uint64_t offset, void* data, size_t length) {
     return 0;
 }
 
-RecordFile::RecordFile(std::string dir, size_t record_length, size_t cache_size)
+SpillRecords::SpillRecords(std::string dir, size_t record_length, size_t cache_size)
     : record_length_(record_length > 0 ? record_length : 1),
       cache_(record_length_ * (cache_size > 0 ? cache_size : 1)),
       slot_record_(cache_size > 0 ? cache_size : 1, -1),
       on_disk_(cache_size > 0 ? cache_size : 1, 0),
       file_(std::move(dir)) {}
 
-int RecordFile::evict(size_t s) {
+int SpillRecords::evict(size_t s) {
     if (slot_record_[s] < 0 || on_disk_[s]) return 0;
     const uint64_t at = static_cast<uint64_t>(slot_record_[s]) * record_length_;
     if (file_.write_at(at, slot(s), record_length_) != 0) return -1;
@@ -122,7 +122,7 @@ int RecordFile::evict(size_t s) {
     return 0;
 }
 
-int RecordFile::write(int64_t r, const unsigned char* record) {
+int SpillRecords::write(int64_t r, const unsigned char* record) {
     const size_t s = static_cast<size_t>(r) % slot_record_.size();
     if (slot_record_[s] != r && evict(s) != 0) return -1;
     std::memcpy(slot(s), record, record_length_);
@@ -131,7 +131,7 @@ int RecordFile::write(int64_t r, const unsigned char* record) {
     return 0;
 }
 
-int RecordFile::read(int64_t r, unsigned char* out) {
+int SpillRecords::read(int64_t r, unsigned char* out) {
     const size_t s = static_cast<size_t>(r) % slot_record_.size();
     if (slot_record_[s] != r) {
         if (evict(s) != 0) return -1;
@@ -147,7 +147,7 @@ int RecordFile::read(int64_t r, unsigned char* out) {
     return 0;
 }
 
-void RecordFile::reset() {
+void SpillRecords::reset() {
     std::fill(slot_record_.begin(), slot_record_.end(), -1);
     std::fill(on_disk_.begin(), on_disk_.end(), 0);
     file_.close();

@@ -2,12 +2,12 @@
 // number behind a small record cache, and a byte store for the values too
 // long for their record.
 //
-// WorkFile is one private file in the work directory (the system's
+// SpillFile is one private file in the work directory (the system's
 // temporary directory when none is set): created on the first write as "rs<pid><counter>.tmp" with
 // mode 0600 and O_EXCL, and unlinked at once, so it is never seen by another user and disappears
 // when it is closed or when the process dies; nothing is ever left behind to clean up.
 //
-// RecordFile keeps record r (0-based) in cache slot r mod cache_size. A
+// SpillRecords keeps record r (0-based) in cache slot r mod cache_size. A
 // write into a slot that holds another record first writes that record to
 // the work file at its position (record number x record length) when it is
 // not there yet; a read of a record that is not in its slot does the same,
@@ -25,12 +25,12 @@
 
 namespace engine {
 
-class WorkFile {
+class SpillFile {
   public:
-    explicit WorkFile(std::string dir);
-    ~WorkFile();
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
+    explicit SpillFile(std::string dir);
+    ~SpillFile();
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
 
     [[nodiscard]] int write_at(uint64_t offset, const void* data, size_t length);
     [[nodiscard]] int read_at(uint64_t offset, void* data, size_t length);
@@ -47,9 +47,9 @@ class WorkFile {
     int errno_ = 0;
 };
 
-class RecordFile {
+class SpillRecords {
   public:
-    RecordFile(std::string dir, size_t record_length, size_t cache_size);
+    SpillRecords(std::string dir, size_t record_length, size_t cache_size);
 
     // Stores record r; the record is record_length() bytes.
     [[nodiscard]] int write(int64_t r, const unsigned char* record);
@@ -71,7 +71,7 @@ class RecordFile {
     std::vector<unsigned char> cache_;
     std::vector<int64_t> slot_record_;  // record held by each slot, -1 none
     std::vector<char> on_disk_;         // the slot's record is also in the file
-    WorkFile file_;
+    SpillFile file_;
 };
 
 }  // namespace engine

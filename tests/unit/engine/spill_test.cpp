@@ -66,7 +66,7 @@ class Spill : public ::testing::Test {
 };
 
 TEST_F(Spill, RecordsWithinTheCacheNeedNoFile) {
-    engine::RecordFile file(dir, 40, 5);
+    engine::SpillRecords file(dir, 40, 5);
     for (int64_t r = 0; r < 5; ++r) ASSERT_EQ(file.write(r, record_of(r, 40).data()), 0);
     std::vector<unsigned char> out(40);
     for (int64_t r = 4; r >= 0; --r) {
@@ -81,7 +81,7 @@ TEST_F(Spill, RecordsBeyondTheCacheReadBackInAnyOrderFromAPrivateUnlinkedFile) {
     constexpr size_t kLength = 1000;
     constexpr int64_t kRecords = 250;
     {
-        engine::RecordFile file(dir, kLength, 3);
+        engine::SpillRecords file(dir, kLength, 3);
         for (int64_t r = 0; r < kRecords; ++r)
             ASSERT_EQ(file.write(r, record_of(r, kLength).data()), 0);
         EXPECT_TRUE(file.spilled());
@@ -111,7 +111,7 @@ TEST_F(Spill, RecordsBeyondTheCacheReadBackInAnyOrderFromAPrivateUnlinkedFile) {
 }
 
 TEST_F(Spill, AWorkDirectoryThatDoesNotExistFailsOnTheFirstEvictionWithErrno) {
-    engine::RecordFile file(dir + "/missing", 16, 2);
+    engine::SpillRecords file(dir + "/missing", 16, 2);
     ASSERT_EQ(file.write(0, record_of(0, 16).data()), 0);
     ASSERT_EQ(file.write(1, record_of(1, 16).data()), 0);
     EXPECT_EQ(file.write(2, record_of(2, 16).data()), -1);
@@ -119,7 +119,7 @@ TEST_F(Spill, AWorkDirectoryThatDoesNotExistFailsOnTheFirstEvictionWithErrno) {
 }
 
 TEST_F(Spill, ResetForgetsRecordsAndClosesTheFile) {
-    engine::RecordFile file(dir, 8, 1);
+    engine::SpillRecords file(dir, 8, 1);
     ASSERT_EQ(file.write(0, record_of(0, 8).data()), 0);
     ASSERT_EQ(file.write(1, record_of(1, 8).data()), 0);
     EXPECT_TRUE(file.spilled());
