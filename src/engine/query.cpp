@@ -253,6 +253,16 @@ bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
     }
 }
 
+// The text of a value (value_as_text's); false when it has none.
+bool value_text_of(const Value* v, std::string* out) {
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    if (!pool) return false;
+    const char* text = value_as_text(v, pool);
+    if (text) *out = text;
+    cv_mem_release_handle(pool);
+    return text != nullptr;
+}
+
 // False only for text compared with a date, time or timestamp column that
 // the engine's own comparison would refuse to read as one.
 bool is_datetime_text(const Value* v, const ColumnDataType& t) {
@@ -390,6 +400,19 @@ void Query::plan_conditions() {
         int t = 0;
         Condition c;
         if (as_condition(term, &t, &c)) scans_[static_cast<size_t>(t)]->conditions.push_back(c);
+        // column LIKE pattern: the source may narrow its rows by the
+        // pattern; the WHERE check still decides.
+        if (nodeTag(term) == T_LikePredicate) {
+            const auto* like = static_cast<const LikePredicate*>(term);
+            int col = 0;
+            if (!like->isnot && own_column(like->expr, n, &t, &col)) {
+                Scan& s = *scans_[static_cast<size_t>(t)];
+                dal::SourceInfo info;
+                if (s.cursor && s.cursor->get_info(s.ref->dal_tableinfo, info) == DAL_SUCCESS &&
+                    (info.qual_mask & DAL_INFO_QUAL_LIKE))
+                    s.conditions.push_back({col, CompareOp::LIKE, term});
+            }
+        }
     }
 
     // A one-table query whose WHERE is an OR of conditions: alternatives,
@@ -509,6 +532,18 @@ int Query::start_table(size_t t) {
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
+        if (c.op == CompareOp::LIKE) {
+            Value* v = like_condition_value(*static_cast<const LikePredicate*>(c.expr));
+            if (!v) continue;  // the engine alone filters
+            values.push_back(v);
+            QueryQualifier q;
+            q.column_info = &s.ref->dal_columninfo[c.column];
+            q.column_id = c.column + 1;
+            q.operation = c.op;
+            q.value = v;
+            quals.push_back(q);
+            continue;
+        }
         Value* raw = evaluator_->evaluate(c.expr, EVAL_QUALIFIER);
         if (!raw) {
             rc = -1;
@@ -549,6 +584,39 @@ int Query::start_table(size_t t) {
     if (rc == DAL_SUCCESS) rc = start_source(s, quals);
     for (Value* v : values) release_value(v);
     return rc;
+}
+
+// The pattern of a LIKE as handed to the source (like_source_pattern), a
+// new value in the query's pool; null when there is none to hand (a NULL
+// pattern, a bad escape, no memory).
+Value* Query::like_condition_value(const LikePredicate& like) {
+    std::string program = like_program(like);
+    if (program.empty()) {
+        Value* pattern = evaluator_->evaluate(like.pattern_value);
+        if (!pattern) return nullptr;
+        std::string text, escape;
+        const bool usable = !pattern->isnull && value_text_of(pattern, &text);
+        release_value(pattern);
+        if (!usable) return nullptr;
+        if (like.escape_char) {
+            Value* e = evaluator_->evaluate(like.escape_char);
+            if (!e) return nullptr;
+            const bool ok = e->isnull || value_text_of(e, &escape);
+            release_value(e);
+            if (!ok) return nullptr;
+        }
+        if (!compile_like_pattern(text.data(), static_cast<int>(text.size()), escape.c_str(),
+                                  program))
+            return nullptr;
+    }
+    const std::string source = like_source_pattern(program);
+    Value* v = NewValue(pool_);
+    if (!v) return nullptr;
+    if (set_value_to_string(v, source.data(), static_cast<int>(source.size())) != 0) {
+        release_value(v);
+        return nullptr;
+    }
+    return v;
 }
 
 // Starts the scan of s with the conditions quals; a subquery's scan joins
