@@ -533,8 +533,12 @@ int Query::start_table(size_t t) {
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
         if (c.op == CompareOp::LIKE) {
-            Value* v = like_condition_value(*static_cast<const LikePredicate*>(c.expr));
-            if (!v) continue;  // the engine alone filters
+            Value* v = nullptr;
+            if (!like_condition_value(*static_cast<const LikePredicate*>(c.expr), &v)) {
+                rc = -1;
+                break;
+            }
+            if (!v) continue;  // nothing to hand over: the engine alone filters
             values.push_back(v);
             QueryQualifier q;
             q.column_info = &s.ref->dal_columninfo[c.column];
@@ -586,37 +590,40 @@ int Query::start_table(size_t t) {
     return rc;
 }
 
-// The pattern of a LIKE as handed to the source (like_source_pattern), a
-// new value in the query's pool; null when there is none to hand (a NULL
-// pattern, a bad escape, no memory).
-Value* Query::like_condition_value(const LikePredicate& like) {
+// The pattern of a LIKE as handed to the source (like_source_pattern): *out
+// a new value in the query's pool, or null when there is none to hand (a
+// NULL pattern, a bad escape: the WHERE check answers for those). False when
+// the pattern or escape could not be evaluated (posted).
+bool Query::like_condition_value(const LikePredicate& like, Value** out) {
+    *out = nullptr;
     std::string program = like_program(like);
     if (program.empty()) {
         Value* pattern = evaluator_->evaluate(like.pattern_value);
-        if (!pattern) return nullptr;
+        if (!pattern) return false;
         std::string text, escape;
         const bool usable = !pattern->isnull && value_text_of(pattern, &text);
         release_value(pattern);
-        if (!usable) return nullptr;
+        if (!usable) return true;
         if (like.escape_char) {
             Value* e = evaluator_->evaluate(like.escape_char);
-            if (!e) return nullptr;
+            if (!e) return false;
             const bool ok = e->isnull || value_text_of(e, &escape);
             release_value(e);
-            if (!ok) return nullptr;
+            if (!ok) return true;
         }
         if (!compile_like_pattern(text.data(), static_cast<int>(text.size()), escape.c_str(),
                                   program))
-            return nullptr;
+            return true;
     }
     const std::string source = like_source_pattern(program);
     Value* v = NewValue(pool_);
-    if (!v) return nullptr;
+    if (!v) return true;
     if (set_value_to_string(v, source.data(), static_cast<int>(source.size())) != 0) {
         release_value(v);
-        return nullptr;
+        return true;
     }
-    return v;
+    *out = v;
+    return true;
 }
 
 // Starts the scan of s with the conditions quals; a subquery's scan joins
