@@ -167,6 +167,10 @@ class Reads(unittest.TestCase):
         ids = ",".join(i.findtext("InvoiceID") for i in invs)
         doc = self.get("Invoices?IDs=" + ids)
         self.assertEqual(len(doc.findall("Invoices/Invoice")), 3)
+        # Collections without the parameter ignore it, as Xero does.
+        items = self.get("Items").findall("Items/Item")
+        doc = self.get("Items?IDs=" + items[0].findtext("ItemID"))
+        self.assertEqual(len(doc.findall("Items/Item")), len(items))
         doc = self.get("Invoices?Statuses=DRAFT,VOIDED")
         self.assertEqual({s.text for s in doc.findall("Invoices/Invoice/Status")}, {"DRAFT", "VOIDED"})
 

@@ -75,6 +75,8 @@ ALWAYS_SUMMARY = {"Receipts"}
 ID_PARAMS = {"ids": None, "invoicenumbers": "InvoiceNumber", "contactids": "Contact.ContactID",
              "statuses": "Status", "invoiceids": "InvoiceID", "creditnotenumbers": "CreditNoteNumber",
              "taxtype": "TaxType"}
+# The collections whose list requests take IDs (elsewhere Xero ignores it).
+ID_LIST_COLLECTIONS = {"invoices", "contacts", "budgets"}
 MAX_PAGE_SIZE = 1000
 
 
@@ -193,7 +195,7 @@ def list_records(app, tenant, coll, params, headers):
     # Id-list parameters (IDs=..., InvoiceNumbers=..., Statuses=...).
     for pname, field in ID_PARAMS.items():
         value = param(params, pname)
-        if not value:
+        if not value or (pname == "ids" and coll.name.lower() not in ID_LIST_COLLECTIONS):
             continue
         wanted = {v.strip().lower() for v in value.split(",") if v.strip()}
         path = (field or coll.id_field).split(".")

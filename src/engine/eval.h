@@ -175,6 +175,12 @@ bool like_matches(const std::string& program, const char* text, int length);
 // wildcard, whole characters within len - 1 bytes, NUL-terminated), and the
 // same with its last character increased by one. The number of characters.
 int get_like_start_string(const LikePredicate& like, char* str, int len);
+// The compiled program of a LIKE (empty when it has none).
+std::string like_program(const LikePredicate& like);
+// A compiled program as the pattern handed to a data source with a LIKE
+// condition: "%" any run of characters, "_" any one character, and "\"
+// making the next character (one of "%", "_", "\") literal.
+std::string like_source_pattern(const std::string& program);
 int get_like_end_string(const LikePredicate& like, char* str, int len);
 
 // ---------------------------------------------------------------------------

@@ -295,3 +295,23 @@ int get_like_end_string(const LikePredicate& like, char* str, int len) {
     if (!chars.empty()) chars.back() += 1;
     return copy_literals(chars, str, len);
 }
+
+std::string like_program(const LikePredicate& like) {
+    return program_of(like);
+}
+
+std::string like_source_pattern(const std::string& program) {
+    std::string out;
+    for (const Op& op : decode_program(program)) {
+        if (op.code == LIKE_CCEOF) break;
+        if (op.code == LIKE_STAR) {
+            out += '%';
+        } else if (op.code == LIKE_CDOT) {
+            out += '_';
+        } else {
+            if (op.ch == '%' || op.ch == '_' || op.ch == '\\') out += '\\';
+            encode(op.ch, out);
+        }
+    }
+    return out;
+}

@@ -287,6 +287,16 @@ bool convert_for_column(const Value* v, const ColumnDataType& t, Value* out) {
     }
 }
 
+// The text of a value (value_as_text's); false when it has none.
+bool value_text_of(const Value* v, std::string* out) {
+    MemHandle pool = cv_mem_alloc_handle(nullptr);
+    if (!pool) return false;
+    const char* text = value_as_text(v, pool);
+    if (text) *out = text;
+    cv_mem_release_handle(pool);
+    return text != nullptr;
+}
+
 // False only for text compared with a date, time or timestamp column that
 // the engine's own comparison would refuse to read as one.
 bool is_datetime_text(const Value* v, const ColumnDataType& t) {
@@ -424,6 +434,23 @@ void Query::plan_conditions() {
         const int r = evaluator_->check(term);
         if (r == 0) dead_end_ = true;
         if (r < 0) dead_end_error_ = true;
+    }
+    // column LIKE pattern: the source may narrow its rows by the pattern; the
+    // WHERE check still decides. Not on an outer join's inner side, which
+    // only its ON terms restrict.
+    for (const void* term : terms) {
+        if (nodeTag(term) != T_LikePredicate) continue;
+        const auto* like = static_cast<const LikePredicate*>(term);
+        int t = 0, col = 0;
+        if (like->isnot || !own_column(like->expr, n, &t, &col)) continue;
+        if (static_cast<size_t>(t) < shape_.context.size() &&
+            shape_.context[static_cast<size_t>(t)] >= 0)
+            continue;
+        Scan& s = *scans_[static_cast<size_t>(t)];
+        dal::SourceInfo info;
+        if (s.cursor && s.cursor->get_info(s.ref->dal_tableinfo, info) == DAL_SUCCESS &&
+            (info.qual_mask & DAL_INFO_QUAL_LIKE))
+            s.conditions.push_back({col, CompareOp::LIKE, term});
     }
 
     // A one-table query whose WHERE is an OR of conditions: alternatives,
@@ -711,6 +738,22 @@ int Query::start_table(size_t t) {
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
+        if (c.op == CompareOp::LIKE) {
+            Value* v = nullptr;
+            if (!like_condition_value(*static_cast<const LikePredicate*>(c.expr), &v)) {
+                rc = -1;
+                break;
+            }
+            if (!v) continue;  // nothing to hand over: the engine alone filters
+            values.push_back(v);
+            QueryQualifier q;
+            q.column_info = &s.ref->dal_columninfo[c.column];
+            q.column_id = c.column + 1;
+            q.operation = c.op;
+            q.value = v;
+            quals.push_back(q);
+            continue;
+        }
         Value* raw = evaluator_->evaluate(c.expr, EVAL_QUALIFIER);
         if (!raw) {
             rc = -1;
@@ -778,6 +821,42 @@ int Query::start_table(size_t t) {
     if (rc == DAL_SUCCESS) rc = start_source(s, quals);
     for (Value* v : values) release_value(v);
     return rc;
+}
+
+// The pattern of a LIKE as handed to the source (like_source_pattern): *out
+// a new value in the query's pool, or null when there is none to hand (a
+// NULL pattern, a bad escape: the WHERE check answers for those). False when
+// the pattern or escape could not be evaluated (posted).
+bool Query::like_condition_value(const LikePredicate& like, Value** out) {
+    *out = nullptr;
+    std::string program = like_program(like);
+    if (program.empty()) {
+        Value* pattern = evaluator_->evaluate(like.pattern_value);
+        if (!pattern) return false;
+        std::string text, escape;
+        const bool usable = !pattern->isnull && value_text_of(pattern, &text);
+        release_value(pattern);
+        if (!usable) return true;
+        if (like.escape_char) {
+            Value* e = evaluator_->evaluate(like.escape_char);
+            if (!e) return false;
+            const bool ok = e->isnull || value_text_of(e, &escape);
+            release_value(e);
+            if (!ok) return true;
+        }
+        if (!compile_like_pattern(text.data(), static_cast<int>(text.size()), escape.c_str(),
+                                  program))
+            return true;
+    }
+    const std::string source = like_source_pattern(program);
+    Value* v = NewValue(pool_);
+    if (!v) return true;
+    if (set_value_to_string(v, source.data(), static_cast<int>(source.size())) != 0) {
+        release_value(v);
+        return true;
+    }
+    *out = v;
+    return true;
 }
 
 // Starts the scan of s with the conditions quals; a subquery's scan joins

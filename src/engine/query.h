@@ -118,6 +118,7 @@ class Query {
 
     int start_table(size_t t);
     int start_source(Scan& scan, std::vector<QueryQualifier>& quals);
+    bool like_condition_value(const LikePredicate& like, Value** out);
     int fetch_table_row(size_t t);
     int next_combination();
     int read_row(Scan& scan);

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,22 @@ bool is_guid(const std::string& s) {
     }
     return true;
 }
+
+// The collections whose list requests take IDs, a comma-separated list of
+// record ids.
+bool takes_id_list(const char* collection) {
+    static const char* const names[] = {"Invoices", "Contacts", "Budgets"};
+    for (const char* n : names)
+        if (collection && strcmp(collection, n) == 0) return true;
+    return false;
+}
+
+// The longest query string sent (the part after "?"): Xero's front end,
+// like IIS by default, refuses longer ones.
+constexpr size_t MAX_QUERY_TEXT = 2048;
+// The most requests an id list is split into; past it the collection is
+// scanned (ten full pages of records).
+constexpr size_t MAX_ID_LISTS = 10;
 
 bool is_text_type(int t) {
     return t == VALUE_TYPE_STRING || t == VALUE_TYPE_WSTRING || t == VALUE_TYPE_USER;
@@ -237,6 +254,9 @@ struct QueryScan {
     std::vector<xmlNodePtr> children;  // of the current record
     std::string hist_ep;               // History: the collection
     std::string hist_guid;             // History: the record id
+    // Requests still to run after the one in hand (an id list too long for
+    // one query string), in order.
+    std::vector<KeptRequest> pending;
 };
 
 void QueryScanDeleter::operator()(QueryScan* scan) const {
@@ -617,7 +637,7 @@ void note_offset(QueryScan* q) {
 
 // The next page or offset batch. DAL_SUCCESS with a new reply in hand,
 // DAL_NO_DATA when there is none, DAL_ERROR.
-int next_batch(QueryScan* q) {
+int next_page(QueryScan* q) {
     // Only a full page can have a next one.
     if (!q->has_req || q->rowcount != q->page_size) return DAL_NO_DATA;
     if (q->table->flags & TableFlag::FLG_PAGE) {
@@ -639,6 +659,32 @@ int next_batch(QueryScan* q) {
     }
     take_reply(q, std::move(reply));
     return q->rowcount > 0 ? DAL_SUCCESS : DAL_NO_DATA;
+}
+
+// The next page, or the first page of the next request of the list.
+int next_batch(QueryScan* q) {
+    for (;;) {
+        const int rc = next_page(q);
+        if (rc != DAL_NO_DATA || q->pending.empty()) return rc;
+        q->req = std::move(q->pending.front());
+        q->pending.erase(q->pending.begin());
+        q->current_page = 1;
+        q->has_req = true;
+        QueryReplyPtr reply;
+        if (run_request(q, q->req, q->has_mafter != 0, false, &reply) != DAL_SUCCESS) {
+            q->has_req = false;
+            return DAL_ERROR;
+        }
+        take_reply(q, std::move(reply));
+        if (q->rowcount > 0) return DAL_SUCCESS;
+    }
+}
+
+// The length of a request's query string (after "?").
+size_t query_text_length(bke_info* s, const KeptRequest& kr) {
+    const std::string key = request_key(s, kr);
+    const size_t at = key.find('?');
+    return at == std::string::npos ? 0 : key.size() - at - 1;
 }
 
 enum class Kind { SKIP, FILTER, ID, OFFSET, MAFTER, PARAM };
@@ -684,6 +730,9 @@ Kind classify(const column_info& c, const QueryQualifier* qq) {
                 k = Kind::FILTER;
             }
             break;
+        case CompareOp::LIKE:
+            if (!f) k = Kind::FILTER;
+            break;
         default:
             return Kind::SKIP;
     }
@@ -701,6 +750,96 @@ struct FilterTerm {
     bool never_matches = false;
 };
 
+// The parts of a LIKE pattern (like_source_pattern's form) that every
+// matching text has: its fixed start, its fixed end, and the longest fixed
+// run between wildcards. Each is cut to its ASCII characters (from the
+// side that keeps it a start, an end or a run of the pattern): Xero's
+// comparison ignores the case of ASCII letters as the engine's LIKE does,
+// and beyond ASCII the two need not agree on what a letter's other case is.
+struct LikeParts {
+    std::string start, end, middle;
+};
+
+LikeParts like_parts(const std::string& pattern) {
+    std::vector<std::string> runs(1);
+    std::vector<bool> ascii(1, true);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char ch = pattern[i];
+        if (ch == '%' || ch == '_') {
+            runs.emplace_back();
+            continue;
+        }
+        if (ch == '\\' && i + 1 < pattern.size()) ch = pattern[++i];
+        runs.back() += ch;
+    }
+    auto is_ascii = [](char ch) { return static_cast<unsigned char>(ch) < 0x80; };
+    auto leading = [&](const std::string& r) {
+        size_t n = 0;
+        while (n < r.size() && is_ascii(r[n])) ++n;
+        return r.substr(0, n);
+    };
+    auto trailing = [&](const std::string& r) {
+        size_t n = r.size();
+        while (n > 0 && is_ascii(r[n - 1])) --n;
+        return r.substr(n);
+    };
+    auto longest = [&](const std::string& r) {
+        std::string best, cur;
+        for (char ch : r) {
+            if (is_ascii(ch)) {
+                cur += ch;
+                if (cur.size() > best.size()) best = cur;
+            } else {
+                cur.clear();
+            }
+        }
+        return best;
+    };
+    LikeParts parts;
+    if (runs.size() == 1) {
+        // No wildcard: the text itself (any case), of which the start is
+        // asked for.
+        parts.start = leading(runs[0]);
+        if (parts.start.size() < runs[0].size()) parts.end = trailing(runs[0]);
+        return parts;
+    }
+    parts.start = leading(runs.front());
+    parts.end = trailing(runs.back());
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+        std::string m = longest(runs[i]);
+        if (m.size() > parts.middle.size()) parts.middle = m;
+    }
+    return parts;
+}
+
+// Xero's string methods for a LIKE on a text column; empty when the
+// pattern has nothing fixed to ask for.
+std::string like_filter(const column_info& c, const std::string& pattern) {
+    const LikeParts parts = like_parts(pattern);
+    std::vector<std::string> terms;
+    const std::string name = c.column_xpath;
+    if (!parts.start.empty()) terms.push_back(name + ".StartsWith(" + quoted(parts.start) + ")");
+    if (!parts.middle.empty()) terms.push_back(name + ".Contains(" + quoted(parts.middle) + ")");
+    if (!parts.end.empty()) terms.push_back(name + ".EndsWith(" + quoted(parts.end) + ")");
+    std::string out;
+    for (const auto& t : terms) out += (out.empty() ? "" : " AND ") + t;
+    return terms.size() > 1 ? "(" + out + ")" : out;
+}
+
+bool is_text_column(const column_info& c) {
+    switch (c.type) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return !column_is_guid(c);
+        default:
+            return false;
+    }
+}
+
 FilterTerm filter_term(const column_info& c, const QueryQualifier* qq) {
     const ColumnFlags f = c.flags;
     const bool plain = !f || ((f & ColumnFlag::FLG_TSTAMP) &&
@@ -708,6 +847,12 @@ FilterTerm filter_term(const column_info& c, const QueryQualifier* qq) {
                                      ColumnFlag::FLG_RPT_LVL2 | ColumnFlag::FLG_REQUIRED)) &&
                               !(f & ~(ColumnFlag::FLG_TSTAMP | ColumnFlag::FLG_INDEX)));
     if (!plain || !qq->value || qq->value->isnull) return {};
+    if (qq->operation == CompareOp::LIKE) {
+        if (c.flags || !is_text_column(c) || !is_text_type(get_base_type(qq->value->data_type)))
+            return {};
+        const std::string term = like_filter(c, value_text(qq->value));
+        return {term.empty() ? std::string() : "(" + term + ")", false};
+    }
     const char* op = nullptr;
     switch (qq->operation) {
         case CompareOp::LT:
@@ -977,7 +1122,33 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     // A term that never matches drops out of an OR; when every term is one,
     // nothing can match.
     bool never_matches = false;
-    if (ored) {
+    // An OR of "=" on the record id (an IN list of ids) where the collection
+    // takes IDs: the ids as lists of at most one query string each, every
+    // list one request; a value that is no GUID names no record there.
+    std::vector<std::string> id_list;
+    bool by_id_list = false;
+    if (ored && takes_id_list(t->xml) && !conds.empty() &&
+        static_cast<int>(conds.size()) == count) {
+        by_id_list = true;
+        for (const auto& c : conds) {
+            if (c.kind != Kind::ID || c.qq->operation != CompareOp::EQ) {
+                by_id_list = false;
+                break;
+            }
+            std::string id = xero_value_as_text_key(c.qq->value);
+            if (!is_guid(id)) {
+                // Xero also finds an invoice by its number in the path, not
+                // in IDs: such a list is read by a scan.
+                by_id_list = false;
+                break;
+            }
+            for (char& ch : id) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+            if (std::find(id_list.begin(), id_list.end(), id) == id_list.end())
+                id_list.push_back(id);
+        }
+        if (by_id_list) conds.clear();
+    }
+    if (ored && !by_id_list) {
         bool all_filter = !conds.empty() && static_cast<int>(conds.size()) == count;
         bool all_never = all_filter;
         for (const auto& c : conds) {
@@ -1061,6 +1232,42 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
         if (takes_page_size(t->xml) && s->page_size != XERO_PAGE_SIZE) {
             q->page_size = s->page_size;
             kr.set("pageSize", std::to_string(q->page_size));
+        }
+    }
+    if (!where.empty() && ored && query_text_length(s, kr) > MAX_QUERY_TEXT) {
+        // Alternatives too many for one query string: a scan.
+        kr.params.erase(std::remove_if(kr.params.begin(), kr.params.end(),
+                                       [](const auto& p) { return p.first == "where"; }),
+                        kr.params.end());
+        where.clear();
+    }
+    if (by_id_list) {
+        // As few requests as the query string allows, each with as many ids
+        // as fit.
+        std::vector<KeptRequest> lists;
+        std::string ids_text;
+        auto close_list = [&] {
+            KeptRequest one = kr;
+            one.set("IDs", ids_text);
+            lists.push_back(std::move(one));
+        };
+        for (const std::string& id : id_list) {
+            std::string longer = ids_text.empty() ? id : ids_text + "," + id;
+            KeptRequest probe = kr;
+            probe.set("IDs", longer);
+            if (!ids_text.empty() && query_text_length(s, probe) > MAX_QUERY_TEXT) {
+                close_list();
+                longer = id;
+            }
+            ids_text = std::move(longer);
+        }
+        if (!ids_text.empty()) close_list();
+        // Past a few requests a scan of the collection is likely the cheaper.
+        if (lists.size() > MAX_ID_LISTS) lists.clear();
+        if (!lists.empty()) {
+            kr = std::move(lists.front());
+            lists.erase(lists.begin());
+            q->pending = std::move(lists);
         }
     }
     if (s && s->handle && s->handle->ctx) {

@@ -8,7 +8,13 @@
 // (Collection/{id}); conditions on plain columns and timestamps become Xero's
 // "where" filter (every value written as a literal: strings quoted with
 // their quotes and backslashes escaped, GUIDs as Guid("..."), dates as
-// DateTime(...)); the Offset pseudo-column becomes the "offset" parameter
+// DateTime(...)); LIKE patterns on text columns become StartsWith, Contains
+// and EndsWith of their fixed ASCII parts (Xero ignores letter case there
+// as the engine's LIKE does, so every matching row is asked for). An OR of
+// "=" on the record id of a collection that takes IDs becomes IDs lists, as
+// many ids a request as one query string (2,048 characters) holds; other
+// ORs are one filter of OR-ed terms when that fits in one query string, else
+// a scan. The Offset pseudo-column becomes the "offset" parameter
 // and ModifiedAfter the If-Modified-Since header. Columns Xero cannot filter
 // on (nested, ignored, counts) are left to the engine, which re-checks every
 // condition on the rows it receives. Replies are kept in the session's query

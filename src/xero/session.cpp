@@ -279,7 +279,9 @@ int BackendSource::connect(const ConStr& attrs, DiagSink& diag, char* out_str, i
 // Information.
 
 int BackendSource::get_info(dal::SourceInfo& info) {
-    info.qual_mask = 0;
+    // LIKE patterns narrow a request where Xero's filter can say the same
+    // or less (the engine still checks every row).
+    info.qual_mask = DAL_INFO_QUAL_LIKE;
     info.weighting = 1.0;
     info.has_numerics = false;
     info.out_of_order_get_data = true;

@@ -262,8 +262,10 @@ class ExecThroughPyodbc(unittest.TestCase):
     def test_conditions_filtered_by_the_engine(self):
         # (SQL, expected where, filter by hand of Invoices or Contacts)
         cases = [
-            # LIKE matches letters without regard to case.
-            ("SELECT ContactID FROM Contacts WHERE Name LIKE '%O%'", None,
+            # LIKE matches letters without regard to case; Xero's Contains
+            # too, so the pattern narrows the request and the engine keeps
+            # the rows that match.
+            ("SELECT ContactID FROM Contacts WHERE Name LIKE '%O%'", '(Name.Contains("O"))',
              self.listed_contacts, "ContactID", lambda c: "O" in c["Name"].upper()),
             ("SELECT InvoiceID FROM Invoices WHERE Total * 2 > 30000", None,
              self.invoices, "InvoiceID", lambda i: Decimal(i["Total"]) * 2 > 30000),
@@ -280,8 +282,8 @@ class ExecThroughPyodbc(unittest.TestCase):
              self.invoices, "InvoiceID",
              lambda i: i["Contact.Name"] == self.invoices[0]["Contact.Name"]),
             ("SELECT InvoiceID FROM Invoices WHERE Status = 'PAID' AND Reference LIKE '%Freight%'",
-             '(Status=="PAID")', self.invoices, "InvoiceID",
-             lambda i: i["Status"] == "PAID" and "Freight" in i.get("Reference", "")),
+             '(Status=="PAID") AND (Reference.Contains("Freight"))', self.invoices, "InvoiceID",
+             lambda i: i["Status"] == "PAID" and "FREIGHT" in i.get("Reference", "").upper()),
             ("SELECT InvoiceID FROM Invoices WHERE Total * 2 > 30000 AND Status = 'AUTHORISED'",
              '(Status=="AUTHORISED")', self.invoices, "InvoiceID",
              lambda i: Decimal(i["Total"]) * 2 > 30000 and i["Status"] == "AUTHORISED"),

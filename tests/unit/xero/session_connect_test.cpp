@@ -73,7 +73,7 @@ TEST(SessionConnect, CapabilityAnswersAndOdbcVersion) {
     info.txn_isolation = 0;
     info.can_or = false;
     EXPECT_EQ(source.get_info(info), DAL_SUCCESS);
-    EXPECT_EQ(info.qual_mask, 0);
+    EXPECT_EQ(info.qual_mask, DAL_INFO_QUAL_LIKE);
     EXPECT_EQ(info.weighting, 1.0);
     EXPECT_FALSE(info.has_numerics);
     EXPECT_TRUE(info.out_of_order_get_data);
