@@ -1,6 +1,8 @@
 // Execution of data-changing and definition statements (see write.h).
 #include "engine/write.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/evaluator.h"
 #include "engine/query.h"
+#include "sql/validate.h"
 
 namespace engine {
 
@@ -81,6 +84,7 @@ class Run {
     int insert(Exec_Insert& ei);
     int update(Exec_UpdateSer& eu);
     int remove(Exec_DeleteSer& ed);
+    int update_positioned(Exec_UpdatePos& ep);
 
     StatementHost& host() { return host_; }
     std::unique_ptr<dal::DataAccessIterator> open_iterator() {
@@ -413,6 +417,83 @@ int Run::remove(Exec_DeleteSer& ed) {
 }
 
 // ---------------------------------------------------------------------------
+// UPDATE ... WHERE CURRENT OF.
+
+// The cursor is looked up again when the statement runs: between prepare and
+// execute it may have moved, closed or been given to another query. The
+// record changed is the one whose key the cursor's current row holds; only
+// the SET columns go to the data source.
+int Run::update_positioned(Exec_UpdatePos& ep) {
+    const Exec_Select* query = nullptr;
+    Row current;
+    const int where = host_.cursor_row(ep.cursor_name, &query, &current);
+    if (where == StatementHost::CURSOR_UNKNOWN || !query) {
+        host_.diag().post_origin("ISO 9075", "34000", 0, "Invalid cursor name");
+        return -1;
+    }
+    if (where == StatementHost::CURSOR_OFF_ROW) {
+        host_.diag().post_origin("ISO 9075", "24000", 0, "Invalid cursor state");
+        return -1;
+    }
+    std::vector<int> key_results;
+    if (!positioned_key_columns(query, &key_results)) {
+        host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Cursor not updatable");
+        return -1;
+    }
+    const Exec_TableRef& table = query->table_array[ep.table_id];
+    const std::vector<int> keys = key_columns(table);
+    if (keys.size() != key_results.size()) return -1;
+    // The table the statement was validated against must still be the
+    // cursor's.
+    for (ListCell* l = ListFirst(ep.value_list); l; l = ListNext(l)) {
+        auto* d = static_cast<Exec_ColumnDef*>(ListData(l));
+        if (!d->column_info || strcasecmp(d->column_info->name, table.dal_tableinfo.name) != 0) {
+            host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Table name not in cursor");
+            return -1;
+        }
+    }
+    const int columns = table.dal_tableinfo.column_count;
+    std::vector<QueryQualifier> mods;
+    for (ListCell* l = ListFirst(ep.value_list); l; l = ListNext(l)) {
+        auto* d = static_cast<Exec_ColumnDef*>(ListData(l));
+        if (d->column_id < 0 || d->column_id >= columns) continue;
+        QueryQualifier m{};
+        m.column_info = d->column_info;
+        m.column_id = d->column_id + 1;
+        m.modified = 1;
+        if (d->query_ex) {
+            host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Subqueries are not supported yet");
+            return -1;
+        }
+        if (d->ex) {  // NULL and DEFAULT leave no value for the source to write
+            Value* v = ev_.evaluate(d->ex);
+            if (v) v = to_column_type(v, *d->column_info);
+            if (!v) return -1;
+            m.value = v;
+        }
+        mods.push_back(m);
+    }
+    std::vector<QueryQualifier> key(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto at = static_cast<size_t>(key_results[k]);
+        if (at >= current.size() || !current[at]) return -1;
+        key[k].column_info = &table.dal_columninfo[keys[k]];
+        key[k].column_id = keys[k];
+        key[k].operation = CompareOp::EQ;
+        key[k].value = current[at];
+    }
+    auto it = open_iterator();
+    if (!it) return -1;
+    int change = 0, identity = 0;
+    DALTABLEINFO info = table.dal_tableinfo;
+    const int rc = it->update_row(info, static_cast<int>(key.size()), key.data(),
+                                  static_cast<int>(mods.size()), mods.data(), &change, &identity);
+    if (!ok(rc)) return -1;
+    st_.add_row_count(change);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Definition statements.
 
 // Create and drop of tables and indexes, users: 0 and 1 as they are,
@@ -564,6 +645,7 @@ int run_write_statement(Statement& st, void* node) {
         case T_Exec_Insert:
         case T_Exec_UpdateSer:
         case T_Exec_DeleteSer:
+        case T_Exec_UpdatePos:
         case T_Exec_CreateTable:
         case T_Exec_DropTable:
         case T_Exec_CreateIndex:
@@ -590,6 +672,8 @@ int run_write_statement(Statement& st, void* node) {
                 return run.update(*static_cast<Exec_UpdateSer*>(node));
             case T_Exec_DeleteSer:
                 return run.remove(*static_cast<Exec_DeleteSer*>(node));
+            case T_Exec_UpdatePos:
+                return run.update_positioned(*static_cast<Exec_UpdatePos*>(node));
             default:
                 return run_definition(run, node);
         }
