@@ -11,7 +11,6 @@ import os
 import sys
 import tempfile
 import unittest
-import urllib.parse
 import xml.etree.ElementTree as ET
 
 # A driver built with the sanitizers needs their runtime loaded first.
@@ -30,6 +29,14 @@ SQL_C_CHAR = 1
 SQL_HANDLE_STMT = 3
 SQL_ATTR_CURSOR_TYPE = 6
 SQL_CURSOR_STATIC = 3
+SQL_ATTR_CONCURRENCY = 7
+SQL_CONCUR_READ_ONLY = 1
+SQL_CONCUR_VALUES = 4
+SQL_ATTR_ROW_STATUS_PTR = 25
+SQL_ATTR_ROW_ARRAY_SIZE = 27
+SQL_POSITION, SQL_REFRESH, SQL_UPDATE, SQL_DELETE = 0, 1, 2, 3
+SQL_LOCK_NO_CHANGE = 0
+SQL_ROW_DELETED, SQL_ROW_UPDATED = 1, 2
 
 dm = ctypes.CDLL("libodbc.so.2")
 H = ctypes.c_void_p
@@ -50,6 +57,9 @@ dm.SQLRowCount.argtypes = [H, ctypes.POINTER(ctypes.c_long)]
 dm.SQLGetDiagRec.argtypes = [ctypes.c_short, H, ctypes.c_short, ctypes.c_char_p,
                              ctypes.POINTER(ctypes.c_int), ctypes.c_char_p, ctypes.c_short,
                              ctypes.POINTER(ctypes.c_short)]
+dm.SQLBindCol.argtypes = [H, ctypes.c_ushort, ctypes.c_short, H, ctypes.c_long, H]
+dm.SQLSetPos.argtypes = [H, ctypes.c_ulong, ctypes.c_ushort, ctypes.c_ushort]
+dm.SQLGetStmtAttr.argtypes = [H, ctypes.c_int, H, ctypes.c_int, H]
 dm.SQLFreeHandle.argtypes = [ctypes.c_short, H]
 dm.SQLDisconnect.argtypes = [H]
 
@@ -100,7 +110,9 @@ def text_of(stmt, column):
     return None if ind.value == -1 else buf.value.decode()
 
 
-class PositionedUpdate(unittest.TestCase):
+class SandboxCase(unittest.TestCase):
+    """One sandbox per class, holding items POS-A to POS-C."""
+
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory()
@@ -167,6 +179,11 @@ class PositionedUpdate(unittest.TestCase):
         st = conn.statement()
         rc = dm.SQLExecDirect(st, sql.encode(), SQL_NTS)
         return rc, st
+
+
+
+class PositionedUpdate(SandboxCase):
+    """UPDATE ... WHERE CURRENT OF on a second statement of the connection."""
 
     def test_update_changes_the_record_the_cursor_stands_on(self):
         before = self.raw_items()
@@ -247,6 +264,118 @@ class PositionedUpdate(unittest.TestCase):
         names = {c: i.findtext("Name") for c, i in self.raw_items().items()}
         self.assertEqual(names["POS-A"], "Positioned A")
         self.assertEqual(names["POS-C"], "Positioned C")
+
+
+class SetPosChanges(SandboxCase):
+    """SQLSetPos SQL_UPDATE and SQL_DELETE on a static cursor."""
+
+    WIDTH = 64
+
+    def bound_cursor(self, conn, sql, concurrency, rows=3):
+        cur = conn.statement()
+        self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_CURSOR_TYPE, H(SQL_CURSOR_STATIC), 0), 0)
+        self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_CONCURRENCY, H(concurrency), 0), 0)
+        self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_ROW_ARRAY_SIZE, H(rows), 0), 0)
+        status = (ctypes.c_ushort * rows)()
+        self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_ROW_STATUS_PTR,
+                                           ctypes.cast(status, H), 0), 0)
+        buffers = []
+        for col in (1, 2, 3):
+            data = ctypes.create_string_buffer(self.WIDTH * rows)
+            ind = (ctypes.c_long * rows)()
+            self.assertEqual(dm.SQLBindCol(cur, col, SQL_C_CHAR, ctypes.cast(data, H),
+                                           self.WIDTH, ctypes.cast(ind, H)), 0)
+            buffers.append((data, ind))
+        rc = dm.SQLExecDirect(cur, sql.encode(), SQL_NTS)
+        return cur, rc, status, buffers
+
+    def cell(self, buffers, col, row):
+        data, ind = buffers[col - 1]
+        raw = data.raw[row * self.WIDTH:(row + 1) * self.WIDTH]
+        return None if ind[row] == -1 else raw.split(b"\0")[0].decode()
+
+    def put(self, buffers, col, row, text):
+        data, ind = buffers[col - 1]
+        encoded = text.encode() + b"\0"
+        ctypes.memmove(ctypes.addressof(data) + row * self.WIDTH, encoded, len(encoded))
+        ind[row] = SQL_NTS
+
+    def concurrency(self, cur):
+        value = ctypes.c_ulong()
+        self.assertEqual(dm.SQLGetStmtAttr(cur, SQL_ATTR_CONCURRENCY, ctypes.byref(value), 0,
+                                           None), 0)
+        return value.value
+
+    def test_update_and_delete_of_a_row_of_the_rowset(self):
+        body = "<Items>%s</Items>" % "".join(
+            "<Item><Code>SP-%s</Code><Name>Set pos %s</Name></Item>" % (c, c) for c in "DEF")
+        status, _, reply = self.sb.api("PUT", "Items", body)
+        self.assertEqual(status, 200, reply[:300])
+        before = self.raw_items()
+        conn = self.connect()
+        cur, rc, row_status, buffers = self.bound_cursor(
+            conn, "SELECT ItemID, Code, Name FROM Items WHERE Code IN ('SP-D', 'SP-E', 'SP-F')",
+            SQL_CONCUR_VALUES)
+        self.assertEqual(rc, 0, diagnostics(cur))
+        self.assertEqual(self.concurrency(cur), SQL_CONCUR_VALUES)
+        self.assertEqual(dm.SQLFetchScroll(cur, 1, 0), 0, diagnostics(cur))
+        codes = [self.cell(buffers, 2, r) for r in range(3)]
+        self.assertEqual(sorted(codes), ["SP-D", "SP-E", "SP-F"])
+        e, f = codes.index("SP-E"), codes.index("SP-F")
+
+        # Update: the bound values of the row are sent.
+        self.put(buffers, 3, e, "Set pos E changed")
+        self.sb.reset_requests()
+        rc = dm.SQLSetPos(cur, e + 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE)
+        self.assertEqual(rc, 0, diagnostics(cur))
+        self.assertEqual(row_status[e], SQL_ROW_UPDATED)
+        e_id = before["SP-E"].findtext("ItemID")
+        self.assertEqual([(r["method"], r["path"]) for r in self.api_calls()],
+                         [("GET", API + "Items/" + e_id), ("POST", API + "Items/" + e_id)])
+        post = [r for r in self.api_calls() if r["method"] == "POST"][0]
+        self.assertTrue(post["headers"].get("Idempotency-Key"))
+        after = self.raw_items()
+        self.assertEqual(after["SP-E"].findtext("Name"), "Set pos E changed")
+        self.assertEqual(after["SP-D"].findtext("Name"), "Set pos D")
+        # The cursor's copy of the row has the new value.
+        self.put(buffers, 3, e, "overwritten")
+        self.assertEqual(dm.SQLSetPos(cur, e + 1, SQL_REFRESH, SQL_LOCK_NO_CHANGE), 0)
+        self.assertEqual(self.cell(buffers, 3, e), "Set pos E changed")
+
+        # Delete.
+        self.sb.reset_requests()
+        rc = dm.SQLSetPos(cur, f + 1, SQL_DELETE, SQL_LOCK_NO_CHANGE)
+        self.assertEqual(rc, 0, diagnostics(cur))
+        self.assertEqual(row_status[f], SQL_ROW_DELETED)
+        f_id = before["SP-F"].findtext("ItemID")
+        self.assertEqual([(r["method"], r["path"]) for r in self.api_calls()
+                          if r["method"] != "GET"], [("DELETE", API + "Items/" + f_id)])
+        after = self.raw_items()
+        self.assertNotIn("SP-F", after)
+        self.assertIn("SP-D", after)
+
+    def test_read_only_cursors_refuse_changes(self):
+        conn = self.connect()
+        # (query, concurrency asked, concurrency kept)
+        cases = [
+            ("SELECT ItemID, Code, Name FROM Items WHERE Code IN ('POS-A')",
+             SQL_CONCUR_READ_ONLY, SQL_CONCUR_READ_ONLY),
+            ("SELECT Code, Name, Description FROM Items WHERE Code IN ('POS-A')",
+             SQL_CONCUR_VALUES, SQL_CONCUR_READ_ONLY),
+        ]
+        for sql, asked, kept in cases:
+            with self.subTest(sql=sql, asked=asked):
+                cur, rc, _, _ = self.bound_cursor(conn, sql, asked, rows=1)
+                self.assertEqual(rc, 0 if asked == kept else 1, diagnostics(cur))
+                self.assertEqual(self.concurrency(cur), kept)
+                self.assertEqual(dm.SQLFetchScroll(cur, 1, 0), 0, diagnostics(cur))
+                self.sb.reset_requests()
+                for op in (SQL_UPDATE, SQL_DELETE):
+                    self.assertEqual(dm.SQLSetPos(cur, 1, op, SQL_LOCK_NO_CHANGE), -1)
+                    self.assertEqual(diagnostics(cur)[0][0], "HY092")
+                self.assertEqual([r for r in self.api_calls() if r["method"] != "GET"], [])
+                dm.SQLFreeHandle(SQL_HANDLE_STMT, cur)
+                conn.stmts.remove(cur)
 
 
 if __name__ == "__main__":
