@@ -271,8 +271,10 @@ class SetPosChanges(SandboxCase):
 
     WIDTH = 64
 
-    def bound_cursor(self, conn, sql, concurrency, rows=3):
+    def bound_cursor(self, conn, sql, concurrency, rows=3, name=None):
         cur = conn.statement()
+        if name:
+            self.assertEqual(dm.SQLSetCursorName(cur, name.encode(), SQL_NTS), 0)
         self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_CURSOR_TYPE, H(SQL_CURSOR_STATIC), 0), 0)
         self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_CONCURRENCY, H(concurrency), 0), 0)
         self.assertEqual(dm.SQLSetStmtAttr(cur, SQL_ATTR_ROW_ARRAY_SIZE, H(rows), 0), 0)
@@ -353,6 +355,31 @@ class SetPosChanges(SandboxCase):
         after = self.raw_items()
         self.assertNotIn("SP-F", after)
         self.assertIn("SP-D", after)
+
+    def test_where_current_of_follows_set_pos_position(self):
+        before = self.raw_items()
+        conn = self.connect()
+        cur, rc, _, buffers = self.bound_cursor(
+            conn, "SELECT ItemID, Code, Name FROM Items WHERE Code IN ('POS-A', 'POS-B', 'POS-C')",
+            SQL_CONCUR_READ_ONLY, name="rowset_cursor")
+        self.assertEqual(rc, 0, diagnostics(cur))
+        self.assertEqual(dm.SQLFetchScroll(cur, 1, 0), 0, diagnostics(cur))
+        codes = [self.cell(buffers, 2, r) for r in range(3)]
+        self.assertEqual(sorted(codes), ["POS-A", "POS-B", "POS-C"])
+        target = 2  # the third row of the rowset
+        self.assertEqual(dm.SQLSetPos(cur, target + 1, SQL_POSITION, SQL_LOCK_NO_CHANGE), 0)
+        code = codes[target]
+        self.sb.reset_requests()
+        rc, st = self.run_sql(conn, "UPDATE Items SET Name = 'Third row' "
+                                    "WHERE CURRENT OF rowset_cursor")
+        self.assertEqual(rc, 0, diagnostics(st))
+        item_id = before[code].findtext("ItemID")
+        self.assertEqual([(r["method"], r["path"]) for r in self.api_calls()],
+                         [("GET", API + "Items/" + item_id), ("POST", API + "Items/" + item_id)])
+        after = self.raw_items()
+        self.assertEqual(after[code].findtext("Name"), "Third row")
+        for other in codes[:target]:
+            self.assertEqual(after[other].findtext("Name"), before[other].findtext("Name"))
 
     def test_read_only_cursors_refuse_changes(self):
         conn = self.connect()
