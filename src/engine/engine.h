@@ -19,6 +19,7 @@
 
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "engine/catalog.h"
 #include "engine/exec_records.h"
@@ -61,6 +62,16 @@ class StatementHost {
     // With an array of parameter sets: moves parameter() on to the next set
     // once the rows of the current one are exhausted; false at the end.
     virtual bool next_parameter_set() { return false; }
+    // The row a connection's cursor stands on (UPDATE ... WHERE CURRENT OF):
+    // CURSOR_ON_ROW with the cursor's query and the row's result values
+    // (column 1 first); CURSOR_UNKNOWN when no statement of the connection
+    // holds a fetched query under that name; CURSOR_OFF_ROW when it stands
+    // before the first or after the last row.
+    enum CursorRow { CURSOR_ON_ROW = 0, CURSOR_UNKNOWN = 1, CURSOR_OFF_ROW = 2 };
+    virtual int cursor_row(const char* /*name*/, const Exec_Select** /*query*/,
+                           std::vector<Value*>* /*row*/) {
+        return CURSOR_UNKNOWN;
+    }
 };
 
 class Query;      // the running execution of one query (query.h)

@@ -263,6 +263,7 @@ struct Exec_UpdatePos {
     int table_id;
     LIST value_list;
     LIST parameter_list;
+    char* cursor_name;  // found again when the statement runs
 };
 
 struct Exec_ColumnDefinition {

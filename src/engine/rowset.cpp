@@ -224,6 +224,20 @@ int Rowset::position(int64_t r) {
     return result;
 }
 
+int Rowset::replace_current(const std::vector<std::pair<int, Value*>>& changes) {
+    if (type_ == ROWSET_FWD || current_ < 1) return 0;
+    if (file_->read(current_ - 1, record_.data()) != 0)
+        return file_error("rs_file_read", file_->error());
+    for (const auto& [i, v] : changes) {
+        if (i < 1 || i > column_count()) continue;
+        const auto at = static_cast<size_t>(i - 1);
+        if (put_value(i - 1, v, record_.data() + offsets_[at]) != 0) return -1;
+    }
+    if (file_->write(current_ - 1, record_.data()) != 0)
+        return file_error("rs_file_write", file_->error());
+    return extract(current_);
+}
+
 int Rowset::read_all() {
     if (type_ == ROWSET_FWD) return 0;
     int result = 0;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/spill.h"
@@ -65,6 +66,10 @@ class Rowset {
     [[nodiscard]] int position(int64_t r);
     // Static: every remaining row is read; 0, 1 or -1.
     [[nodiscard]] int read_all();
+
+    // Static: puts new values (1-based column, value) into the current
+    // record, which is then rebuilt from it: 0 or -1.
+    [[nodiscard]] int replace_current(const std::vector<std::pair<int, Value*>>& changes);
 
     // Rows held so far (static) or delivered so far (forward-only).
     int64_t record_count() const { return record_count_; }

@@ -1,6 +1,9 @@
 // Execution of data-changing and definition statements (see write.h).
 #include "engine/write.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/evaluator.h"
 #include "engine/query.h"
+#include "sql/validate.h"
 
 namespace engine {
 
@@ -81,6 +85,10 @@ class Run {
     int insert(Exec_Insert& ei);
     int update(Exec_UpdateSer& eu);
     int remove(Exec_DeleteSer& ed);
+    int update_positioned(Exec_UpdatePos& ep);
+    int update_cursor_row(const Exec_Select* query, const Row& current,
+                          const std::vector<RowChange>& changes);
+    int delete_cursor_row(const Exec_Select* query, const Row& current);
 
     StatementHost& host() { return host_; }
     std::unique_ptr<dal::DataAccessIterator> open_iterator() {
@@ -97,6 +105,8 @@ class Run {
     Value* to_column_type(Value* v, const DALCOLUMNINFO& column);
     std::vector<int> key_columns(const Exec_TableRef& table);
     int row_failed(long row, long rows_total, int records_before);
+    int keyed_change(const Exec_Select* query, const Row& current,
+                     std::vector<QueryQualifier>* mods);
     void no_memory() {
         host_.diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
     }
@@ -413,6 +423,156 @@ int Run::remove(Exec_DeleteSer& ed) {
 }
 
 // ---------------------------------------------------------------------------
+// Changes of a cursor's row (UPDATE ... WHERE CURRENT OF, SQLSetPos).
+
+// Updates (mods given) or deletes (mods null) the record whose key the
+// cursor's row holds; only the modifiers go to the data source. 0, or -1
+// (posted).
+int Run::keyed_change(const Exec_Select* query, const Row& current,
+                      std::vector<QueryQualifier>* mods) {
+    std::vector<int> key_results;
+    if (!positioned_key_columns(query, &key_results)) {
+        host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Cursor not updatable");
+        return -1;
+    }
+    const Exec_TableRef& table = query->table_array[0];
+    const std::vector<int> keys = key_columns(table);
+    if (keys.size() != key_results.size()) return -1;
+    std::vector<QueryQualifier> key(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto at = static_cast<size_t>(key_results[k]);
+        if (at >= current.size() || !current[at] || current[at]->isnull) {
+            host_.diag().post_origin("ISO 9075", "24000", 0, "Invalid cursor state");
+            return -1;
+        }
+        key[k].column_info = &table.dal_columninfo[keys[k]];
+        key[k].column_id = keys[k];
+        key[k].operation = CompareOp::EQ;
+        key[k].value = current[at];
+    }
+    auto it = open_iterator();
+    if (!it) return -1;
+    int change = 0, identity = 0;
+    DALTABLEINFO info = table.dal_tableinfo;
+    int rc;
+    if (mods) {
+        rc = it->update_row(info, static_cast<int>(key.size()), key.data(),
+                            static_cast<int>(mods->size()), mods->data(), &change, &identity);
+        if (!ok(rc)) return -1;
+    } else {
+        rc = it->delete_row(info, static_cast<int>(key.size()), key.data(), &change);
+        if (rc == DAL_ERROR || rc == DAL_TABLE_NOT_FOUND || rc == DAL_LOCKED) return -1;
+    }
+    st_.add_row_count(change);
+    return 0;
+}
+
+// The cursor is looked up again when the statement runs: between prepare and
+// execute it may have moved, closed or been given to another query. The
+// record changed is the one whose key the cursor's current row holds; only
+// the SET columns go to the data source.
+int Run::update_positioned(Exec_UpdatePos& ep) {
+    const Exec_Select* query = nullptr;
+    Row current;
+    const int where = host_.cursor_row(ep.cursor_name, &query, &current);
+    if (where == StatementHost::CURSOR_UNKNOWN || !query) {
+        host_.diag().post_origin("ISO 9075", "34000", 0, "Invalid cursor name");
+        return -1;
+    }
+    if (where == StatementHost::CURSOR_OFF_ROW) {
+        host_.diag().post_origin("ISO 9075", "24000", 0, "Invalid cursor state");
+        return -1;
+    }
+    if (query->table_count != 1 || !query->table_array) {
+        host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Cursor not updatable");
+        return -1;
+    }
+    const Exec_TableRef& table = query->table_array[ep.table_id];
+    // The table the statement was validated against must still be the
+    // cursor's.
+    for (ListCell* l = ListFirst(ep.value_list); l; l = ListNext(l)) {
+        auto* d = static_cast<Exec_ColumnDef*>(ListData(l));
+        if (!d->column_info || strcasecmp(d->column_info->name, table.dal_tableinfo.name) != 0) {
+            host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Table name not in cursor");
+            return -1;
+        }
+    }
+    const int columns = table.dal_tableinfo.column_count;
+    std::vector<QueryQualifier> mods;
+    for (ListCell* l = ListFirst(ep.value_list); l; l = ListNext(l)) {
+        auto* d = static_cast<Exec_ColumnDef*>(ListData(l));
+        if (d->column_id < 0 || d->column_id >= columns) continue;
+        QueryQualifier m{};
+        m.column_info = d->column_info;
+        m.column_id = d->column_id + 1;
+        m.modified = 1;
+        if (d->query_ex) {
+            host_.diag().post_origin("ODBC 3.0", "HYC00", 0, "Subqueries are not supported yet");
+            return -1;
+        }
+        if (d->ex) {  // NULL and DEFAULT leave no value for the source to write
+            Value* v = ev_.evaluate(d->ex);
+            if (v) v = to_column_type(v, *d->column_info);
+            if (!v) return -1;
+            m.value = v;
+        }
+        mods.push_back(m);
+    }
+    return keyed_change(query, current, &mods);
+}
+
+// New values of a cursor's row: a column of the table that is not part of
+// the key is written; any other column must keep its value.
+int Run::update_cursor_row(const Exec_Select* query, const Row& current,
+                           const std::vector<RowChange>& changes) {
+    std::vector<int> key_results;
+    if (!positioned_key_columns(query, &key_results)) {
+        host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Cursor not updatable");
+        return -1;
+    }
+    const Exec_TableRef& table = query->table_array[0];
+    std::vector<QueryQualifier> mods;
+    for (const RowChange& c : changes) {
+        if (c.result_column < 1 || c.result_column > query->select_list_count ||
+            static_cast<size_t>(c.result_column) > current.size() || !c.value)
+            return -1;
+        const int j = c.result_column - 1;
+        const Value* old = current[static_cast<size_t>(j)];
+        const SelectSublist* sl = query->select_array[j].select_sl;
+        const void* ex = sl ? sl->expr : nullptr;
+        const ColumnName* col =
+            ex && nodeTag(ex) == T_ColumnName ? static_cast<const ColumnName*>(ex) : nullptr;
+        const bool is_key =
+            std::find(key_results.begin(), key_results.end(), j) != key_results.end();
+        const bool writable = col && !col->correlation_target && !col->correlation_ex &&
+                              col->correlation_table == 0 && col->table_id == 0 &&
+                              col->column_id >= 0 &&
+                              col->column_id < table.dal_tableinfo.column_count && !is_key;
+        if (!writable) {
+            const bool same_value = old && (old->isnull != 0) == (c.value->isnull != 0) &&
+                                    (old->isnull || compare_values(c.value, old) == 0);
+            if (same_value) continue;
+            host_.diag().post_origin("ODBC 3.0", "HY000", 0, "Column not updatable");
+            return -1;
+        }
+        DALCOLUMNINFO& info = table.dal_columninfo[col->column_id];
+        Value* v = c.value->isnull ? c.value : to_column_type(c.value, info);
+        if (!v) return -1;
+        QueryQualifier m{};
+        m.column_info = &info;
+        m.column_id = col->column_id + 1;
+        m.modified = 1;
+        m.value = v;
+        mods.push_back(m);
+    }
+    return keyed_change(query, current, &mods);
+}
+
+int Run::delete_cursor_row(const Exec_Select* query, const Row& current) {
+    return keyed_change(query, current, nullptr);
+}
+
+// ---------------------------------------------------------------------------
 // Definition statements.
 
 // Create and drop of tables and indexes, users: 0 and 1 as they are,
@@ -564,6 +724,7 @@ int run_write_statement(Statement& st, void* node) {
         case T_Exec_Insert:
         case T_Exec_UpdateSer:
         case T_Exec_DeleteSer:
+        case T_Exec_UpdatePos:
         case T_Exec_CreateTable:
         case T_Exec_DropTable:
         case T_Exec_CreateIndex:
@@ -590,6 +751,8 @@ int run_write_statement(Statement& st, void* node) {
                 return run.update(*static_cast<Exec_UpdateSer*>(node));
             case T_Exec_DeleteSer:
                 return run.remove(*static_cast<Exec_DeleteSer*>(node));
+            case T_Exec_UpdatePos:
+                return run.update_positioned(*static_cast<Exec_UpdatePos*>(node));
             default:
                 return run_definition(run, node);
         }
@@ -597,6 +760,43 @@ int run_write_statement(Statement& st, void* node) {
         host.diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
         return -1;
     }
+}
+
+namespace {
+
+template <typename F>
+int with_run(Statement& st, F work) {
+    StatementHost& host = st.host();
+    RunPool pool(host.pool());
+    if (!pool.get()) {
+        host.diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        return -1;
+    }
+    try {
+        Run run(st, pool.get());
+        return work(run);
+    } catch (const std::bad_alloc&) {
+        host.diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
+        return -1;
+    }
+}
+
+}  // namespace
+
+bool cursor_updatable(const Exec_Select* query) {
+    std::vector<int> keys;
+    return positioned_key_columns(query, &keys);
+}
+
+int update_cursor_row(Statement& cursor, const std::vector<Value*>& row,
+                      const std::vector<RowChange>& changes) {
+    const Exec_Select* query = cursor.current_query();
+    return with_run(cursor, [&](Run& run) { return run.update_cursor_row(query, row, changes); });
+}
+
+int delete_cursor_row(Statement& cursor, const std::vector<Value*>& row) {
+    const Exec_Select* query = cursor.current_query();
+    return with_run(cursor, [&](Run& run) { return run.delete_cursor_row(query, row); });
 }
 
 }  // namespace engine

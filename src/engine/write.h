@@ -22,6 +22,11 @@
 // in this system; the engine posts nothing of its own for a refusal.
 #pragma once
 
+#include <vector>
+
+#include "engine/exec_records.h"
+#include "support/value.h"
+
 namespace engine {
 
 class Statement;
@@ -33,5 +38,24 @@ inline constexpr int WRITE_NOT_HANDLED = -2;
 // query without rows; DELETE that selected no row), -1 (diagnostic posted),
 // or WRITE_NOT_HANDLED. Row counts are added with Statement::add_row_count.
 int run_write_statement(Statement& statement, void* node);
+
+// Changes of the row a cursor stands on (SQLSetPos). The cursor's query must
+// read one table with key columns and return every key column as a plain
+// column; the record changed is the one whose key the row holds.
+bool cursor_updatable(const Exec_Select* query);
+
+// One new value of a cursor's row: its 1-based result column.
+struct RowChange {
+    int result_column;
+    Value* value;
+};
+
+// Writes the new values (columns of the table that are not key columns; any
+// other column must keep its value, else "Column not updatable") or deletes
+// the record. row: the cursor's current result values, column 1 first. 0, or
+// -1 with the diagnostic on the cursor statement's host.
+int update_cursor_row(Statement& cursor, const std::vector<Value*>& row,
+                      const std::vector<RowChange>& changes);
+int delete_cursor_row(Statement& cursor, const std::vector<Value*>& row);
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "dal/dal.h"
+#include "engine/engine.h"
 #include "engine/view_service.h"
 #include "odbc/handles.h"
+#include "odbc/statement.h"
 #include "sql/validate.h"
 #include "support/threads.h"
 
@@ -83,9 +85,29 @@ int dal_end_transaction(Handle_Dbc* dbc, int completion_type) {
 // ---------------------------------------------------------------------------
 // Validation.
 
+namespace {
+
+// The data access layer's catalogue, and the cursors of the statement's
+// connection.
+class StatementCatalog final : public DalValidateCatalog {
+  public:
+    explicit StatementCatalog(Handle_Stmt* stmt)
+        : DalValidateCatalog(*stmt->dbc->data_access, *stmt->diag), stmt_(stmt) {}
+    const Exec_Select* cursor_query(const char* name) override {
+        Handle_Stmt* target = odbc::fetched_cursor(stmt_->dbc, name);
+        if (!target || target == stmt_) return nullptr;
+        return odbc::engine_statement(target).current_query();
+    }
+
+  private:
+    Handle_Stmt* stmt_;
+};
+
+}  // namespace
+
 int sql92_validate_statement(Handle_Stmt* stmt, ValidateResult* result) {
     if (!stmt || !stmt->parsehandle || !stmt->dbc || !stmt->dbc->data_access) return -1;
-    DalValidateCatalog catalog(*stmt->dbc->data_access, *stmt->diag);
+    StatementCatalog catalog(stmt);
     int version = stmt->env && stmt->env->odbc_version == SQL_OV_ODBC2 ? 2 : 3;
     stmt->result_count = 0;
     stmt->exec_header = nullptr;  // a failed validation leaves none

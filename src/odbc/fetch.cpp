@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/write.h"
 #include "odbc/convert.h"
 #include "odbc/desc.h"
 #include "odbc/frame.h"
+#include "odbc/param.h"
 #include "odbc/statement.h"
 #include "support/connstr.h"
 #include "support/longbuf.h"
@@ -256,7 +259,10 @@ int open_cursor(Handle_Stmt* stmt) {
             stmt->cursor_type = SQL_CURSOR_STATIC;
             changed = true;
         }
-        if (stmt->concurrency != SQL_CONCUR_READ_ONLY) {
+        // A query over one keyed table that returns its key can have its
+        // rows changed through them; any other cursor is read-only.
+        if (stmt->concurrency != SQL_CONCUR_READ_ONLY &&
+            !engine::cursor_updatable(es.current_query())) {
             stmt->concurrency = SQL_CONCUR_READ_ONLY;
             changed = true;
         }
@@ -465,6 +471,106 @@ SQLRETURN set_pos(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
 
 namespace {
 
+// Memory for the application's values of one change, released after it.
+class ChangePool {
+  public:
+    explicit ChangePool(MemHandle parent) : pool_(cv_mem_alloc_handle(parent)) {}
+    ~ChangePool() {
+        if (pool_) cv_mem_release_handle(pool_);
+    }
+    ChangePool(const ChangePool&) = delete;
+    ChangePool& operator=(const ChangePool&) = delete;
+    MemHandle get() const { return pool_; }
+
+  private:
+    MemHandle pool_;
+};
+
+// Updates the current row (rowset row `row`, 0-based) from the bound
+// buffers, then puts the values sent into the rowset's copy of it.
+SQLRETURN update_current_row(Handle_Stmt* stmt, engine::Rowset& rs, int row) {
+    Handle_Desc* ard = stmt->cur_app_row;
+    Handle_Desc* ird = stmt->cur_imp_row;
+    if (!ard || !ird || !ird->fields) return POST_ERROR(stmt->error_header, SQL_ERROR_HY109);
+    ChangePool pool(stmt->root_mem_handle);
+    if (!pool.get()) return POST_ERROR(stmt->error_header, SQL_ERROR_HY001);
+    std::vector<engine::RowChange> changes;
+    for (int c = 1; ard->fields && c <= ard->count && c <= ird->count; ++c) {
+        const Desc_Field& f = ard->fields[c];
+        if (!f.data_ptr && !f.indicator_ptr) continue;
+        const Desc_Field& d = ird->fields[c];
+        const SQLLEN step = element_size(f.concise_type, f.octet_length, d.concise_type);
+        BoundTarget t = locate_bound_target(f.data_ptr, f.indicator_ptr, f.octet_length_ptr, step,
+                                            ard->bind_type, row, ard->bind_offset_ptr);
+        if (t.indicator && *t.indicator == SQL_COLUMN_IGNORE) continue;
+        const int c_type =
+            f.concise_type == SQL_C_DEFAULT ? default_c_type(d.concise_type) : f.concise_type;
+        int info = 0;
+        Value* v = extract_value_from_param(
+            stmt, t.data, t.octet_length ? t.octet_length : t.indicator, c_type, t.indicator,
+            d.concise_type, static_cast<SQLULEN>(d.length > 0 ? d.length : 0), d.scale, pool.get(),
+            nullptr, false, &info);
+        if (!v) return SQL_ERROR;
+        changes.push_back(engine::RowChange{c, v});
+    }
+    std::vector<Value*> current;
+    for (int i = 1; i <= ird->count; ++i) current.push_back(rs.value(i));
+    if (engine::update_cursor_row(engine_statement(stmt), current, changes) < 0) return SQL_ERROR;
+    std::vector<std::pair<int, Value*>> kept;
+    for (const engine::RowChange& ch : changes) kept.emplace_back(ch.result_column, ch.value);
+    if (rs.replace_current(kept) < 0) return SQL_ERROR;
+    return SQL_SUCCESS;
+}
+
+// SQL_UPDATE and SQL_DELETE of one row of the rowset (row 1 and up) or of
+// every row not marked SQL_ROW_IGNORE in the row operation array (row 0).
+SQLRETURN change_rows(Handle_Stmt* stmt, CursorState& cs, SQLSETPOSIROW row,
+                      SQLUSMALLINT operation) {
+    engine::Rowset& rs = *cs.rowset;
+    Handle_Desc* ard = stmt->cur_app_row;
+    Handle_Desc* ird = stmt->cur_imp_row;
+    const int from = row == 0 ? 0 : static_cast<int>(row) - 1;
+    const int to = row == 0 ? cs.rowset_rows - 1 : static_cast<int>(row) - 1;
+    const SQLUSMALLINT done = operation == SQL_UPDATE ? SQL_ROW_UPDATED : SQL_ROW_DELETED;
+    SQLRETURN result = SQL_SUCCESS;
+    int changed = 0, failed = 0;
+    for (int r = from; r <= to; ++r) {
+        if (row == 0 && ard && ard->array_status_ptr && ard->array_status_ptr[r] == SQL_ROW_IGNORE)
+            continue;
+        stmt->row_offset = r;
+        SQLRETURN row_rc = SQL_ERROR;
+        const int rc = rs.position(cs.rowset_start + r);
+        if (rc >= 0 && rc != 100) {
+            attach_current_row(stmt);
+            if (operation == SQL_UPDATE) {
+                row_rc = update_current_row(stmt, rs, r);
+            } else {
+                std::vector<Value*> current;
+                for (int i = 1; ird && i <= ird->count; ++i) current.push_back(rs.value(i));
+                row_rc = engine::delete_cursor_row(engine_statement(stmt), current) < 0
+                             ? SQL_ERROR
+                             : SQL_SUCCESS;
+            }
+        }
+        if (ird && ird->array_status_ptr)
+            ird->array_status_ptr[r] = row_rc == SQL_ERROR ? SQL_ROW_ERROR : done;
+        if (row_rc == SQL_ERROR) {
+            ++failed;
+        } else {
+            ++changed;
+        }
+        if (row != 0) result = row_rc;
+    }
+    stmt->row_offset = 0;
+    if (row == 0) {
+        if (rs.position(cs.rowset_start) >= 0) attach_current_row(stmt);
+        if (failed > 0) result = changed > 0 ? SQL_SUCCESS_WITH_INFO : SQL_ERROR;
+    } else {
+        attach_current_row(stmt);
+    }
+    return result;
+}
+
 SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
                        SQLUSMALLINT lock_type) {
     CursorState& cs = cursor_state(stmt);
@@ -507,8 +613,12 @@ SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operat
         }
         case SQL_UPDATE:
         case SQL_DELETE:
+            if (stmt->concurrency == SQL_CONCUR_READ_ONLY)
+                return POST_ERROR(stmt->error_header, SQL_ERROR_HY092);
+            if (!engine::cursor_updatable(engine_statement(stmt).current_query()))
+                return POST_ERROR(stmt->error_header, SQL_ERROR_HYC00);
+            return change_rows(stmt, cs, row, operation);
         case SQL_ADD:
-            // The cursors of this driver are read-only.
             if (stmt->concurrency == SQL_CONCUR_READ_ONLY)
                 return POST_ERROR(stmt->error_header, SQL_ERROR_HY092);
             return POST_ERROR(stmt->error_header, SQL_ERROR_HYC00);

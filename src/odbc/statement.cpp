@@ -62,6 +62,17 @@ class Host : public engine::StatementHost {
         return stmt_->dbc ? get_attribute_value(&stmt_->dbc->con_str, key) : nullptr;
     }
     bool next_parameter_set() override { return odbc::next_parameter_set(stmt_); }
+    int cursor_row(const char* name, const Exec_Select** query, std::vector<Value*>* row) override {
+        Handle_Stmt* target = fetched_cursor(stmt_->dbc, name);
+        if (!target || target == stmt_) return CURSOR_UNKNOWN;
+        *query = engine_statement(target).current_query();
+        const CursorState& cs = cursor_state(target);
+        const Handle_Desc* ird = target->cur_imp_row;
+        if (cs.rowset_rows == 0 || !ird || !ird->fields) return CURSOR_OFF_ROW;
+        row->clear();
+        for (int i = 1; i <= ird->count; ++i) row->push_back(ird->fields[i].value);
+        return CURSOR_ON_ROW;
+    }
 
   private:
     Handle_Stmt* stmt_;
@@ -85,6 +96,14 @@ engine::Statement& engine_statement(Handle_Stmt* stmt) {
 CursorState& cursor_state(Handle_Stmt* stmt) {
     engine_statement(stmt);
     return stmt->runtime->cursor;
+}
+
+Handle_Stmt* fetched_cursor(Handle_Dbc* dbc, const char* name) {
+    if (!dbc || !name) return nullptr;
+    auto* target = static_cast<Handle_Stmt*>(get_stmt_by_cursor(dbc->cursor_list, name));
+    if (!target || (target->state != STATE_S6 && target->state != STATE_S7) || !target->runtime)
+        return nullptr;
+    return target->runtime->engine.current_query() ? target : nullptr;
 }
 
 void destroy_statement_runtime(Handle_Stmt* stmt) {

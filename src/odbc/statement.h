@@ -18,6 +18,9 @@ namespace odbc {
 // The engine statement of a handle, created on first use (throws
 // std::bad_alloc when memory runs out).
 engine::Statement& engine_statement(Handle_Stmt* stmt);
+// The statement of the connection whose cursor has this name, when it has
+// fetched from a query (states S6 and S7); else null.
+Handle_Stmt* fetched_cursor(Handle_Dbc* dbc, const char* name);
 // Releases the runtime (statement release).
 void destroy_statement_runtime(Handle_Stmt* stmt);
 

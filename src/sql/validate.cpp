@@ -1099,6 +1099,34 @@ class Validator {
         check_keyset(t);
     }
 
+    // UPDATE ... WHERE CURRENT OF: the cursor must stand on a row of a query
+    // over one keyed table whose key columns it returns, and the statement
+    // must name that table.
+    void update_positioned(const UpdatePositioned* u) {
+        const char* name = u->cursor_name ? u->cursor_name->value : nullptr;
+        const Exec_Select* cursor = name ? catalog_.cursor_query(name) : nullptr;
+        if (!cursor) distinct(ORIGIN_ISO, "34000", "Invalid cursor name");
+        std::vector<int> keys;
+        if (!positioned_key_columns(cursor, &keys))
+            distinct(ORIGIN_VALIDATOR, "HY000", "Cursor not updatable");
+        const DALTABLEINFO& ct = cursor->table_array[0].dal_tableinfo;
+        const TableName* tn = u->table_name;
+        auto part_differs = [](const Identifier* written, const char* actual) {
+            return written && !same(written->value, actual);
+        };
+        if (!tn || !tn->name || !same(tn->name->value, ct.name) ||
+            part_differs(tn->schema, ct.schema) || part_differs(tn->catalog, ct.catalog))
+            distinct(ORIGIN_VALIDATOR, "HY000", "Table name not in cursor");
+        ValidatedTable* t = target_table(tn);
+        auto* ep = make<Exec_UpdatePos>(T_Exec_UpdatePos);
+        ep->table_id = 0;
+        ep->cursor_name = copy_text(name);
+        exnode_ = ep;
+        // The SET values see no columns: the row is the cursor's.
+        Scope scope;
+        set_list(t, u->set_column_list, &scope, &ep->value_list);
+    }
+
     void remove(const DeleteSearched* d) {
         ValidatedTable* t = target_table(d->table_name);
         auto* ed = make<Exec_DeleteSer>(T_Exec_DeleteSer);
@@ -1484,13 +1512,9 @@ void Validator::statement(const void* stmt) {
         case T_DeleteSearched:
             remove(static_cast<const DeleteSearched*>(stmt));
             break;
-        case T_UpdatePositioned: {
-            // Positioned updates need the cursor's statement, which only the
-            // statement layer can find.
-            auto* u = static_cast<const UpdatePositioned*>(stmt);
-            target_table(u->table_name);
-            distinct(ORIGIN_ISO, "34000", "Invalid cursor name");
-        }
+        case T_UpdatePositioned:
+            update_positioned(static_cast<const UpdatePositioned*>(stmt));
+            break;
         case T_DeletePositioned:
             refuse("Current driver is read only, DELETE WHERE CURRENT not supported");
         case T_CreateView:
@@ -1587,4 +1611,36 @@ int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* d
         return -1;
     }
     return 0;
+}
+
+bool positioned_key_columns(const Exec_Select* q, std::vector<int>* result_columns) {
+    result_columns->clear();
+    if (!q || q->table_count != 1 || !q->table_array || q->distinct || q->groupbycount > 0 ||
+        q->having || q->next_union || q->prev_union || ListFirst(q->set_value_list))
+        return false;
+    const Exec_TableRef& t = q->table_array[0];
+    const int count = t.dal_tableinfo.column_count;
+    const int keys = t.dal_tableinfo.pk_column_count;
+    if (t.sub_query_info || !t.pk_columns || keys < 1 || !t.dal_columninfo) return false;
+    for (int k = 0; k < keys; ++k) {
+        int at = -1;
+        for (int c = 0; c < count && at < 0; ++c)
+            if (t.dal_columninfo[c].column_id == t.pk_columns[k]) at = c;
+        if (at < 0 && t.pk_columns[k] >= 1 && t.pk_columns[k] <= count) at = t.pk_columns[k] - 1;
+        if (at < 0) return false;
+        int found = -1;
+        for (int j = 0; j < q->select_list_count && found < 0; ++j) {
+            const SelectSublist* sl = q->select_array[j].select_sl;
+            const void* ex = sl ? sl->expr : nullptr;
+            if (!ex || nodeTag(ex) != T_ColumnName) continue;
+            auto* c = static_cast<const ColumnName*>(ex);
+            if (c->correlation_target || c->correlation_ex || c->correlation_table != 0 ||
+                c->table_id != 0 || c->column_id != at)
+                continue;
+            found = j;
+        }
+        if (found < 0) return false;
+        result_columns->push_back(found);
+    }
+    return true;
 }

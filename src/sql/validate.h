@@ -47,6 +47,9 @@ class ValidateCatalog {
                             IndexDefinitions* /*keys*/) {
         return DAL_ERROR;
     }
+    // The query of the connection's statement whose cursor has this name
+    // and has fetched (UPDATE ... WHERE CURRENT OF); null when there is none.
+    virtual const Exec_Select* cursor_query(const char* /*name*/) { return nullptr; }
 };
 
 // The catalogue of a connection's data access layer; the layer posts its
@@ -102,3 +105,10 @@ struct ValidateResult {
 // caller) describes the statements.
 int sql92_validate_parse(PARSEHANDLE p, ValidateCatalog& catalog, ErrorHeader* diag,
                          int odbc_version, ValidateResult* result);
+
+// Whether a cursor's query can have its current row changed through its key
+// (one base table with key columns, no DISTINCT, grouping, aggregates or
+// UNION, every key column returned as a plain column); if so
+// result_columns receives the 0-based result column of each key column, in
+// key order.
+bool positioned_key_columns(const Exec_Select* query, std::vector<int>* result_columns);
