@@ -2,6 +2,8 @@
 # tests need, installed only when missing.
 CV_PACKAGES="build-essential cmake ninja-build pkg-config libssl-dev libxml2-dev unixodbc unixodbc-dev
 odbcinst bison flex python3 python3-pyodbc libgtest-dev libgmock-dev openssl curl sqlite3 clang-format"
+# Only bench/run.sh needs these: the SQLite ODBC driver it compares with.
+CV_BENCH_PACKAGES="libsqliteodbc"
 
 cv_install_packages() {
   local missing=()
