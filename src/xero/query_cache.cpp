@@ -36,7 +36,7 @@ time_t (*g_now)() = nullptr;
 
 // The reply bytes a session keeps at most; the oldest entries go first. A
 // forward-only scan of any length then holds a bounded number of pages.
-constexpr size_t DEFAULT_CACHE_BYTES = size_t{16} << 20;
+constexpr size_t DEFAULT_CACHE_BYTES = size_t{8} << 20;
 size_t g_byte_limit = DEFAULT_CACHE_BYTES;
 
 time_t now_seconds() {

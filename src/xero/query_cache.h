@@ -29,7 +29,7 @@ using QueryCachePtr = std::unique_ptr<QueryCache, QueryCacheDeleter>;
 bool in_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
                     std::string* body);
 // Stores a reply body; drops expired entries first, and then the oldest
-// entries beyond the byte limit (16 MiB of reply bodies; the newest entry is
+// entries beyond the byte limit (8 MiB of reply bodies; the newest entry is
 // kept whatever its size).
 void add_to_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
                         const std::string& body);
