@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the sort benchmark (optimised, no sanitizers) and runs it:
-#   bench/run.sh [rows] [work_mem_mb]     (defaults: 1000000 rows, 4 MB)
+# The benchmark in one command: builds the driver and the benchmark programs
+# in release mode (build-release/), then runs bench/bench.py, which starts the
+# sandbox with the large data set and prints the table and the ratios.
+# Extra arguments go to bench.py (--json FILE, --size small).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BENCH=ON -DCV_TESTS=OFF \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sort_bench | grep -v "^\[" || true
-work=$(mktemp -d /tmp/cv_sort_bench.XXXXXX)
-trap 'rmdir "$work" 2>/dev/null || true' EXIT
-"$build/bench/sort_bench" "$work" "${1:-1000000}" "${2:-4}"
+. ./scripts/setup.sh
+CV_PACKAGES="$CV_PACKAGES $CV_BENCH_PACKAGES"
+cv_install_packages
+build=${BUILD_DIR:-build-release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BENCH=ON -DCV_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target cv0 cv_bench_scan cv_bench_xmlfloor
+exec /usr/bin/python3 bench/bench.py --build "$build" "$@"

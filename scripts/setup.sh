@@ -2,6 +2,9 @@
 # tests need, installed only when missing.
 CV_PACKAGES="build-essential cmake ninja-build pkg-config libssl-dev libxml2-dev unixodbc unixodbc-dev
 odbcinst bison flex python3 python3-pyodbc libgtest-dev libgmock-dev openssl curl sqlite3 clang-format"
+# Only the benchmarks need these: the SQLite ODBC driver bench/run.sh compares
+# with, and SQLite's headers for bench/sort.sh.
+CV_BENCH_PACKAGES="libsqliteodbc libsqlite3-dev"
 
 cv_install_packages() {
   local missing=()

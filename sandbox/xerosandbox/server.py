@@ -18,6 +18,7 @@ import datetime
 import fcntl
 import http
 import http.server
+import itertools
 import json
 import math
 import os
@@ -181,9 +182,12 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "nginx"
     sys_version = ""
+    _connections = itertools.count(1)
 
     def setup(self):
         super().setup()
+        # Numbers the TCP connections: requests that share one share it.
+        self.connection_number = next(SandboxHandler._connections)
         sb = self.server.sandbox
         self.connection.settimeout(sb.config["idle_timeout"])
         if self.server.tls:
@@ -293,7 +297,7 @@ class SandboxHandler(http.server.BaseHTTPRequestHandler):
                              for k, v in self.headers.items()},
                  "body": mask_params(body.decode("utf-8", "replace"))
                  if path == "/connect/token" else body[:LOG_BODY_LIMIT].decode("utf-8", "replace"),
-                 "status": None, "time": time.time()}
+                 "status": None, "time": time.time(), "connection": self.connection_number}
         with sb.lock:
             sb.request_log.append(entry)
             if len(sb.request_log) > LOG_ENTRIES_LIMIT:     # long benchmark runs

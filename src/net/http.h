@@ -86,6 +86,9 @@ struct s_context {
     ctx_info* ssl_info = nullptr;
     int persisting = 0;
     time_t persisting_timeout = 0;
+    // Where the kept connection leads ("host:port", and " via proxy:port"):
+    // it serves only requests to that same place.
+    std::string kept_endpoint;
     int ssl_setup = 0;
     WString cert;
     WString entropy;

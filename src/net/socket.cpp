@@ -113,6 +113,15 @@ bool kept_connection_alive(XEROCONTEXT ctx) {
     return rc == 0;
 }
 
+// The place a connection leads, for the reuse check of a kept connection.
+std::string endpoint_of(const std::string& host, unsigned short port, const char* proxy_address,
+                        unsigned short proxy_port) {
+    std::string e = host + ":" + std::to_string(port);
+    if (proxy_address && *proxy_address)
+        e += " via " + std::string(proxy_address) + ":" + std::to_string(proxy_port);
+    return e;
+}
+
 void drop_kept(XEROCONTEXT ctx) {
     ctx->persisting = 0;
     xero_ssl_disconnect(ctx);
@@ -258,8 +267,9 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
                       const char* proxy_pass) {
     XLOG(ctx, LOG_DETAIL, "Open proxy connection to '%s', %d, via '%s', %d", address,
          static_cast<int>(port), proxy_address, static_cast<int>(proxy_port));
+    const std::string endpoint = endpoint_of(address, port, proxy_address, proxy_port);
     if (ctx->persisting) {
-        if (kept_connection_alive(ctx)) {
+        if (ctx->kept_endpoint == endpoint && kept_connection_alive(ctx)) {
             XLOG(ctx, LOG_DETAIL, "Connection persistent");
             ctx->conn.reused = 1;
             return XERO_OK;
@@ -329,6 +339,7 @@ int connect_via_proxy(XEROCONTEXT ctx, const char* address, unsigned short port,
     if (persist) {
         ctx->persisting = 1;
         ctx->ssl_setup = 0;
+        ctx->kept_endpoint = endpoint;
     }
     return XERO_OK;
 }
@@ -465,7 +476,8 @@ int connect_to_socket(XEROCONTEXT ctx, const char* address, unsigned short port,
                                  proxy_user, proxy_pass);
     XLOG(ctx, LOG_DETAIL, "Open connection to '%s', %d", c.host.c_str(), static_cast<int>(port));
     if (ctx->persisting) {
-        if (ctx->persisting_timeout >= time(nullptr) && kept_connection_alive(ctx)) {
+        if (ctx->kept_endpoint == endpoint_of(c.host, port, nullptr, 0) &&
+            ctx->persisting_timeout >= time(nullptr) && kept_connection_alive(ctx)) {
             XLOG(ctx, LOG_DETAIL, "Connection persistent");
             c.reused = 1;
             return XERO_OK;
@@ -479,6 +491,7 @@ int connect_to_socket(XEROCONTEXT ctx, const char* address, unsigned short port,
         ctx->persisting = 1;
         ctx->ssl_setup = 0;
         ctx->persisting_timeout = time(nullptr) + XERO_PERSIST_SECONDS;
+        ctx->kept_endpoint = endpoint_of(c.host, port, nullptr, 0);
     }
     return XERO_OK;
 }

@@ -22,6 +22,7 @@
 #include "support/value.h"
 #include "xero/catalogue.h"
 #include "xero/query_cache.h"
+#include "xero/record_walk.h"
 #include "xero/report.h"
 #include "xero/session.h"
 #include "xero/session_settings.h"
@@ -252,8 +253,14 @@ struct QueryScan {
     std::vector<xmlNodePtr> records;  // of qrep
     xmlNodePtr extended_record = nullptr;
     std::vector<xmlNodePtr> children;  // of the current record
-    std::string hist_ep;               // History: the collection
-    std::string hist_guid;             // History: the record id
+    // The walk of the current record and of the current child element, kept
+    // while the row stays current (null: not walked yet).
+    xmlNodePtr walked_record = nullptr;
+    xero::WalkResult record_walk;
+    xmlNodePtr walked_child = nullptr;
+    xero::WalkResult child_walk;
+    std::string hist_ep;    // History: the collection
+    std::string hist_guid;  // History: the record id
     // Requests still to run after the one in hand (an id list too long for
     // one query string), in order.
     std::vector<KeptRequest> pending;
@@ -569,6 +576,8 @@ int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool firs
 
 // Takes a reply as the current one; the scan restarts at its first record.
 void take_reply(QueryScan* q, QueryReplyPtr reply) {
+    q->walked_record = nullptr;
+    q->walked_child = nullptr;
     q->qrep = std::move(reply);
     q->records.clear();
     if (q->qrep && q->qrep->doc) q->records = nodes_at(q->qrep->doc, nullptr, q->table->row_xpath);
@@ -602,6 +611,8 @@ std::string first_text(xmlNodePtr node, const char* path, bool* found) {
 
 // Fetches the current list record again by its id (FLG_REFETCH tables).
 int refetch(QueryScan* q) {
+    q->walked_record = nullptr;
+    q->walked_child = nullptr;
     q->extended_qrep.reset();
     q->extended_record = nullptr;
     int id_col = column_index_of(q->table, ColumnFlag::FLG_FILTER);
@@ -652,6 +663,9 @@ int next_page(QueryScan* q) {
     } else {
         return DAL_NO_DATA;
     }
+    // Every row of the page in hand has been read: it goes before the next
+    // one is read, so that a scan holds one page at a time.
+    take_reply(q, nullptr);
     QueryReplyPtr reply;
     if (run_request(q, q->req, q->has_mafter != 0, false, &reply) != DAL_SUCCESS) {
         q->has_req = false;
@@ -1308,12 +1322,33 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
 
 namespace {
 
+// The first element column col's path selects from base (the current record,
+// or its current child element when child), from the walk of base, which is
+// made on the first column read from it.
+xmlNodePtr walked_node(QueryScan* q, const xero::TableWalk& plan, xmlNodePtr base, bool child,
+                       int col) {
+    xmlNodePtr& walked = child ? q->walked_child : q->walked_record;
+    xero::WalkResult& result = child ? q->child_walk : q->record_walk;
+    if (walked != base) {
+        plan.walk(base, child, &result);
+        walked = base;
+    }
+    return result.first[static_cast<size_t>(col)];
+}
+
 // The text of a column in the current row; false for SQL NULL.
-bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
+bool cell_text(QueryScan* q, int col, std::string* out) {
+    const column_info& c = q->table->column_info[col];
     const ColumnFlags f = c.flags;
+    const xero::TableWalk& plan = xero::TableWalk::of(q->table);
     xmlNodePtr rec = current_record(q);
     if (f & ColumnFlag::FLG_COUNT) {
-        *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
+        if (rec && plan.compiled(col)) {
+            walked_node(q, plan, rec, false, col);
+            *out = std::to_string(q->record_walk.count[static_cast<size_t>(col)]);
+        } else {
+            *out = rec ? std::to_string(nodes_at(rec->doc, rec, c.column_xpath).size()) : "0";
+        }
         return true;
     }
     if (f & ColumnFlag::FLG_OFFSET) {
@@ -1345,10 +1380,16 @@ bool cell_text(QueryScan* q, const column_info& c, std::string* out) {
         base = q->children[static_cast<size_t>(q->level_1_row - 1)];
     }
     if (!base) return false;
-    auto n = nodes_at(base->doc, base, c.column_xpath);
-    if (n.empty()) return false;
-    *out = ((f & ColumnFlag::FLG_XML) && !(f & ColumnFlag::FLG_STRIP_WRAP)) ? node_xml(n[0])
-                                                                            : node_content(n[0]);
+    xmlNodePtr node = nullptr;
+    if (plan.compiled(col)) {
+        node = walked_node(q, plan, base, static_cast<bool>(f & ColumnFlag::FLG_LVL1), col);
+    } else {
+        auto n = nodes_at(base->doc, base, c.column_xpath);
+        if (!n.empty()) node = n[0];
+    }
+    if (!node) return false;
+    *out = ((f & ColumnFlag::FLG_XML) && !(f & ColumnFlag::FLG_STRIP_WRAP)) ? node_xml(node)
+                                                                            : node_content(node);
     return true;
 }
 
@@ -1433,7 +1474,7 @@ int query_fetch_row(QueryScan* q, bke_info& session, DiagSink& diag, const BKETA
         for (int i = 1; i <= q->level_1_count; ++i) {
             q->level_1_row = i;
             std::string text;
-            if (cell_text(q, *second, &text) && text == child_id) return DAL_SUCCESS;
+            if (cell_text(q, keys[1].column_id, &text) && text == child_id) return DAL_SUCCESS;
         }
         q->level_1_row = 0;
         return DAL_NO_DATA;
@@ -1453,6 +1494,8 @@ int query_fetch(QueryScan* q) {
         }
         if (q->current_row < q->rowcount) {
             ++q->current_row;
+            q->walked_record = nullptr;
+            q->walked_child = nullptr;
             q->extended_qrep.reset();
             q->extended_record = nullptr;
             if ((q->table->flags & TableFlag::FLG_REFETCH) && refetch(q) != DAL_SUCCESS) {
@@ -1509,7 +1552,7 @@ int query_get_data(QueryScan* q, int col_num, Value& out) {
     if (col_num < 1 || col_num > q->table->column_count) return DAL_ERROR;
     const column_info& c = q->table->column_info[col_num - 1];
     std::string text;
-    const bool present = cell_text(q, c, &text);
+    const bool present = cell_text(q, col_num - 1, &text);
     switch (c.type) {
         case SQL_LONGVARCHAR:
             if (out.long_buffer) return put_long(out, VALUE_TYPE_LONGSTRING, text, !present);

@@ -34,6 +34,11 @@ namespace {
 
 time_t (*g_now)() = nullptr;
 
+// The reply bytes a session keeps at most; the oldest entries go first. A
+// forward-only scan of any length then holds a bounded number of pages.
+constexpr size_t DEFAULT_CACHE_BYTES = size_t{8} << 20;
+size_t g_byte_limit = DEFAULT_CACHE_BYTES;
+
 time_t now_seconds() {
     return g_now ? g_now() : time(nullptr);
 }
@@ -80,6 +85,19 @@ void add_to_cache_query(bke_info* s, const std::string& key, const std::string& 
     e.mafter = mafter;
     e.timestamp = now;
     set->query_cache_list.push_front(std::move(e));
+    // Within the byte limit, newest first; the newest entry always stays.
+    size_t kept = 0;
+    auto it = set->query_cache_list.begin();
+    kept += it->xml.size();
+    for (++it; it != set->query_cache_list.end(); ++it) {
+        kept += it->xml.size();
+        if (kept > g_byte_limit) break;
+    }
+    set->query_cache_list.erase(it, set->query_cache_list.end());
+}
+
+void query_cache_set_byte_limit(size_t bytes) {
+    g_byte_limit = bytes ? bytes : DEFAULT_CACHE_BYTES;
 }
 
 void in_cache_query_update(bke_info* s) {

@@ -10,6 +10,7 @@
 // change sent to Xero, makes every entry stale when flush_on_update is set.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@ using QueryCachePtr = std::unique_ptr<QueryCache, QueryCacheDeleter>;
 // false. A hit raises the entry's open count.
 bool in_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
                     std::string* body);
-// Stores a reply body; drops expired entries first.
+// Stores a reply body; drops expired entries first, and then the oldest
+// entries beyond the byte limit (8 MiB of reply bodies; the newest entry is
+// kept whatever its size).
 void add_to_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
                         const std::string& body);
 // Before a change: with flush_on_update set, nothing cached so far is served
@@ -38,5 +41,8 @@ void term_cache(bke_info* session);
 // Replaces the clock entry ages are measured with (tests); null restores
 // time(nullptr).
 void query_cache_set_clock(time_t (*now)());
+// Replaces the byte limit (tests); 0 restores the default.
+void query_cache_set_byte_limit(size_t bytes);
+
 // Number of entries that can still be served (tests).
 int cache_entry_count(bke_info* session);

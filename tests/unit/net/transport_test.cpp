@@ -281,6 +281,34 @@ TEST(Transport, KeepAliveReusedAndReopenedAfterServerClose) {
     EXPECT_EQ(ctx->socket, -1);
 }
 
+TEST(Transport, KeptConnectionServesOnlyItsOwnServer) {
+    // Two servers that both keep connections open: a request to the second
+    // must reach the second, not travel on the connection kept to the first;
+    // going back to the first opens a new connection again.
+    auto keep = [](const char* body) {
+        return [body](const std::string&, int) {
+            return canned(std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n") + body,
+                          false);
+        };
+    };
+    testsrv::TlsServer first(shared().server, keep("1"));
+    testsrv::TlsServer second(shared().server, keep("2"));
+    Posted posted;
+    auto ctx = make_ctx(&posted, shared().server.cert_file);
+    const int ports[] = {first.port(), first.port(), second.port(), second.port(), first.port()};
+    const char* bodies[] = {"1", "1", "2", "2", "1"};
+    for (size_t i = 0; i < 5; ++i) {
+        auto r = get(ctx.get(), ports[i], 1);
+        ASSERT_TRUE(r) << i << ": " << ctx->last_error;
+        EXPECT_EQ(r->body, bodies[i]) << i;
+    }
+    EXPECT_EQ(first.requests().size(), 3u);
+    EXPECT_EQ(second.requests().size(), 2u);
+    EXPECT_EQ(first.connections(), 2);
+    EXPECT_EQ(second.connections(), 1);
+    disconnect_if_needed(ctx.get());
+}
+
 TEST(Transport, DisconnectKeepsPersistingSocketUntilForced) {
     testsrv::TlsServer srv(shared().server, [](const std::string&, int) {
         return canned("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false);
