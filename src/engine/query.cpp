@@ -13,6 +13,7 @@
 #include "engine/eval.h"
 #include "engine/eval_internal.h"
 #include "engine/evaluator.h"
+#include "engine/sort_stage.h"
 #include "sql/parsenodes.h"
 #include "support/datetime.h"
 #include "support/numeric.h"
@@ -96,7 +97,8 @@ struct Query::Scan {
 // outer values of its last run.
 struct Query::Subquery {
     Exec_Select* ex = nullptr;
-    std::unique_ptr<Query> query;  // until its last row is read
+    std::unique_ptr<Query> query;       // until its last row is read
+    std::unique_ptr<RowStream> sorted;  // instead, when it groups, sorts or unites
     MemHandle rows_pool = nullptr;
     std::vector<Value*> values;
     bool ran = false;
@@ -105,6 +107,7 @@ struct Query::Subquery {
     std::vector<Value*> key;
 
     ~Subquery() {
+        sorted.reset();
         query.reset();
         if (rows_pool) cv_mem_release_handle(rows_pool);
         if (key_pool) cv_mem_release_handle(key_pool);
@@ -1393,6 +1396,7 @@ bool Query::outer_values_changed(Subquery& sub) {
 }
 
 int Query::run_subquery(Subquery& sub) {
+    sub.sorted.reset();
     sub.query.reset();
     sub.values.clear();
     sub.done = false;
@@ -1402,6 +1406,12 @@ int Query::run_subquery(Subquery& sub) {
     if (!sub.rows_pool) {
         statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");
         return -1;
+    }
+    if (needs_sort_stage(sub.ex)) {
+        // GROUP BY, DISTINCT or UNION: the rows come from the sorting stages.
+        if (open_sorted_query(statement_, sub.ex, &sub.sorted, this) < 0) return -1;
+        sub.ran = true;
+        return 0;
     }
     auto q = std::make_unique<Query>(statement_, sub.ex, this);
     if (q->setup() < 0) return -1;
@@ -1413,15 +1423,16 @@ int Query::run_subquery(Subquery& sub) {
 // 1 with one more value in sub.values, 0 after the last row, -1 after an
 // error (posted).
 int Query::read_subquery_row(Subquery& sub) {
-    if (sub.done || !sub.query) return 0;
-    const int rc = sub.query->fetch();
+    if (sub.done || (!sub.query && !sub.sorted)) return 0;
+    const int rc = sub.sorted ? sub.sorted->fetch() : sub.query->fetch();
     if (rc == 100) {
         sub.done = true;
+        sub.sorted.reset();
         sub.query.reset();
         return 0;
     }
     if (rc < 0) return -1;
-    const Value* first = sub.query->result(1);
+    const Value* first = sub.sorted ? sub.sorted->result(1) : sub.query->result(1);
     Value* v = NewValue(sub.rows_pool);
     if (!first || !v || copy_value(v, first) != 0) {
         statement_.host().diag().post_origin("ISO 9075", "HY001", 0, "Memory allocation error");

@@ -470,12 +470,13 @@ bool needs_sort_stage(const Exec_Select* head) {
            ListCount(head->order_by_list) > 0;
 }
 
-int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<RowStream>* out) {
+int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<RowStream>* out,
+                      Query* parent) {
     int info = 0;
     std::vector<std::unique_ptr<RowStream>> members;
     Query* head_query = nullptr;
     for (Exec_Select* m = head; m; m = m->next_union) {
-        auto q = std::make_unique<Query>(statement, m);
+        auto q = std::make_unique<Query>(statement, m, parent);
         q->allow_sorting();
         int rc = q->setup();
         if (rc < 0) return -1;
@@ -572,7 +573,7 @@ int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<R
         rows = std::make_unique<ConcatRows>(std::move(parts));
     }
 
-    const long mr = statement.host().max_rows();
+    const long mr = parent ? 0 : statement.host().max_rows();
     long limit = head->max_rows > 0 ? head->max_rows : 0;
     if (mr > 0 && (limit == 0 || mr < limit)) limit = mr;
     if (limit > 0) rows = std::make_unique<LimitedRows>(std::move(rows), limit);

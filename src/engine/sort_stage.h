@@ -28,6 +28,7 @@
 namespace engine {
 
 class Statement;
+class Query;
 
 // A stream of result rows.
 class RowStream {
@@ -44,7 +45,10 @@ class RowStream {
 bool needs_sort_stage(const Exec_Select* head);
 
 // Sets up every member of the query, fills the sorts and returns the rows
-// in *out: 0 or 1, or -1 after an error (posted; nothing is kept).
-int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<RowStream>* out);
+// in *out: 0 or 1, or -1 after an error (posted; nothing is kept). parent:
+// the query a subquery is run for (its rows are not limited by
+// SQL_ATTR_MAX_ROWS), or null for the statement's own query.
+int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<RowStream>* out,
+                      Query* parent = nullptr);
 
 }  // namespace engine

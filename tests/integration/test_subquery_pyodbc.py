@@ -94,6 +94,33 @@ class Subqueries(unittest.TestCase):
                                         if keep(Decimal(i["Total"]))))
                 self.assert_no_page_twice(calls)
 
+    def test_subqueries_that_group_or_remove_repeats(self):
+        count = Counter(i["Contact.ContactID"] for i in self.invoices)
+        by_status = {}
+        for i in self.invoices:
+            by_status.setdefault(i["Status"], []).append(Decimal(i["Total"]))
+        average = {k: sum(v) / len(v) for k, v in by_status.items()}
+        paid = self.invoice_contacts(lambda i: i["Status"] == "PAID")
+        cases = [
+            ("SELECT ContactID FROM Contacts WHERE ContactID IN (SELECT ContactID FROM Invoices "
+             "GROUP BY ContactID HAVING COUNT(*) > 12)",
+             sorted(c["ContactID"] for c in self.listed_contacts if count[c["ContactID"]] > 12)),
+            ("SELECT ContactID FROM Contacts WHERE ContactID IN "
+             "(SELECT DISTINCT ContactID FROM Invoices WHERE Status = 'PAID')",
+             sorted(c["ContactID"] for c in self.listed_contacts if c["ContactID"] in paid)),
+            # Correlated, and grouped: each invoice against its own status.
+            ("SELECT i.InvoiceID FROM Invoices i WHERE i.Total > (SELECT AVG(j.Total) "
+             "FROM Invoices j WHERE j.Status = i.Status GROUP BY j.Status)",
+             sorted(i["InvoiceID"] for i in self.invoices
+                    if Decimal(i["Total"]) > average[i["Status"]])),
+        ]
+        for sql, expected in cases:
+            with self.subTest(sql):
+                self.assertTrue(expected)
+                rows, calls = self.run_sql(sql)
+                self.assertEqual(sorted(r[0] for r in rows), expected)
+                self.assert_no_page_twice(calls)
+
     def test_scalar_subquery_of_more_than_one_row_is_an_error(self):
         conn = self.connect()
         cur = conn.cursor()
