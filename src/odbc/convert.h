@@ -97,6 +97,10 @@ struct BoundTarget {
     SQLLEN* indicator;
     SQLLEN* octet_length;
 };
+// Bytes one element of a bound array of C type c_type takes: the size of a
+// fixed-length type, else buffer_length (what the application gave).
+SQLLEN fixed_element_size(int c_type, SQLLEN buffer_length);
+
 BoundTarget locate_bound_target(void* data_ptr, SQLLEN* indicator_ptr, SQLLEN* octet_length_ptr,
                                 SQLLEN buffer_length, int bind_type, int row_offset,
                                 const SQLLEN* bind_offset_ptr);

@@ -27,45 +27,9 @@ SQLRETURN set_pos_rows(Handle_Stmt* stmt, SQLSETPOSIROW row, SQLUSMALLINT operat
 // for text and binary, the C structure's size for the fixed-length types
 // (whose buffer length the application may leave 0).
 SQLLEN element_size(int c_type, SQLLEN buffer_length, int sql_type) {
-    switch (c_type) {
-        case SQL_C_DEFAULT:
-            return element_size(default_c_type(sql_type), buffer_length, sql_type);
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_ULONG:
-        case SQL_C_FLOAT:
-            return 4;
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT:
-            return 2;
-        case SQL_C_TINYINT:
-        case SQL_C_STINYINT:
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT:
-            return 1;
-        case SQL_C_DOUBLE:
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT:
-            return 8;
-        case SQL_C_TYPE_DATE:
-        case SQL_C_DATE:
-            return sizeof(SQL_DATE_STRUCT);
-        case SQL_C_TYPE_TIME:
-        case SQL_C_TIME:
-            return sizeof(SQL_TIME_STRUCT);
-        case SQL_C_TYPE_TIMESTAMP:
-        case SQL_C_TIMESTAMP:
-            return sizeof(SQL_TIMESTAMP_STRUCT);
-        case SQL_C_NUMERIC:
-            return sizeof(SQL_NUMERIC_STRUCT);
-        case SQL_C_GUID:
-            return sizeof(SQLGUID);
-        default:
-            if (c_type >= SQL_C_INTERVAL_YEAR && c_type <= SQL_C_INTERVAL_MINUTE_TO_SECOND)
-                return sizeof(SQL_INTERVAL_STRUCT);
-            return buffer_length;
-    }
+    if (c_type == SQL_C_DEFAULT) c_type = default_c_type(sql_type);
+    if (c_type == SQL_C_GUID) return sizeof(SQLGUID);
+    return fixed_element_size(c_type, buffer_length);
 }
 
 // A data-source setting of the statement's connection, or "".

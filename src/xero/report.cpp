@@ -150,30 +150,7 @@ std::string param_text(const column_info& c, const Value* v, std::string* error)
 }  // namespace
 
 std::string pad_xml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char ch : text) {
-        switch (ch) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
+    return process_xml_string(std::string(text));
 }
 
 std::string element_line(std::string_view name, std::string_view text) {
