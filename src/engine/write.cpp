@@ -104,6 +104,7 @@ class Run {
     int read_rows(Exec_Select* ex, std::vector<Row>& rows);
     Value* to_column_type(Value* v, const DALCOLUMNINFO& column);
     std::vector<int> key_columns(const Exec_TableRef& table);
+    int not_updatable();
     int row_failed(long row, long rows_total, int records_before);
     int keyed_change(const Exec_Select* query, const Row& current,
                      std::vector<QueryQualifier>* mods);
@@ -194,6 +195,13 @@ std::vector<int> Run::key_columns(const Exec_TableRef& table) {
         if (at >= 0) keys.push_back(at);
     }
     return keys;
+}
+
+// A searched change of a table without key columns: refused. Returns -1.
+int Run::not_updatable() {
+    host_.diag().post_origin("ODBC3.0", "HY000", 0,
+                             "Base table has no distinct key information, so is not updatable");
+    return -1;
 }
 
 // A row the data source refused: its records get the row's number, and a
@@ -298,11 +306,7 @@ int Run::update(Exec_UpdateSer& eu) {
     if (!ex || ex->table_count < 1) return -1;
     const Exec_TableRef& table = ex->table_array[0];
     const std::vector<int> keys = key_columns(table);
-    if (keys.empty()) {
-        host_.diag().post_origin("ODBC3.0", "HY000", 0,
-                                 "Base table has no distinct key information, so is not updatable");
-        return -1;
-    }
+    if (keys.empty()) return not_updatable();
     std::vector<Row> rows;
     if (read_rows(ex, rows) < 0) return -1;
     if (rows.empty()) return 0;
@@ -389,11 +393,7 @@ int Run::remove(Exec_DeleteSer& ed) {
     if (!ex || ex->table_count < 1) return -1;
     const Exec_TableRef& table = ex->table_array[0];
     const std::vector<int> keys = key_columns(table);
-    if (keys.empty()) {
-        host_.diag().post_origin("ODBC3.0", "HY000", 0,
-                                 "Base table has no distinct key information, so is not updatable");
-        return -1;
-    }
+    if (keys.empty()) return not_updatable();
     std::vector<Row> rows;
     if (read_rows(ex, rows) < 0) return -1;
     if (rows.empty()) return 100;
