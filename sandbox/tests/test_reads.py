@@ -77,7 +77,17 @@ class Reads(unittest.TestCase):
         for path, count in cases:
             with self.subTest(path=path):
                 doc = self.get(path)
-                self.assertEqual(len(doc.findall("*/*")), count)
+                records = [e for c in doc if c.tag != "pagination" for e in c]
+                self.assertEqual(len(records), count)
+        # The paging figures, in XML as in JSON: 1,250 invoices in the small set.
+        for path, figures in (("Invoices?page=2&pageSize=1000", (2, 1000, 2, 1250)),
+                              ("Invoices?page=1&pageSize=5000", (1, 1000, 2, 1250)),
+                              ("Quotes?page=1&pageSize=10", (1, 100, 1, 60))):
+            with self.subTest(path=path):
+                p = self.get(path).find("pagination")
+                self.assertEqual(tuple(int(p.findtext(k)) for k in
+                                       ("page", "pageSize", "pageCount", "itemCount")), figures)
+        self.assertIsNone(self.get("Invoices").find("pagination"))
 
     def test_list_without_page_is_whole_and_summary(self):
         doc = self.get("Invoices")

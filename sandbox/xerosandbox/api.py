@@ -304,8 +304,14 @@ def handle(app, tenant, method, path, query, headers, body):
             drop = set(omit) | ({"LineItems", "Addresses", "Phones", "ContactPersons", "Payments",
                                  "CreditNotes", "Prepayments", "Overpayments"} if summary_only else set())
             records = [{k: v for k, v in r.items() if k not in drop} for r in records]
-        reply = xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app)))
-        if page is not None and coll.paged and coll.name != "Journals":
+        paged = page is not None and coll.paged and coll.name != "Journals"
+        head = None
+        if paged and app.sandbox.config.get("xml_pagination", 1):
+            head = "  <pagination>\n%s  </pagination>\n" % "".join(
+                "    <%s>%d</%s>\n" % (k, v, k) for k, v in pagination["pagination"].items())
+        reply = xml_reply(200, response_document(coll.wrapper, records, coll.item, provider(app),
+                                                 extra_head=head))
+        if paged:
             reply.extra_json = pagination
         return reply
 

@@ -78,7 +78,8 @@ class Sandbox:
                        "app_minute_limit": args.app_minute_limit,
                        "concurrent_limit": args.concurrent_limit,
                        "token_expiry": args.token_expiry, "idle_timeout": args.idle_timeout,
-                       "allocation_amount": args.allocation_amount}
+                       "allocation_amount": args.allocation_amount,
+                       "xml_pagination": 1}
         self.request_log = []
         self.faults = []
         self.minute_calls = collections.deque()

@@ -575,9 +575,57 @@ static void parse_header(XEROCONTEXT ctx, s_response* resp, const char* line, in
     }
 }
 
-// Reads exactly want bytes (or to the end of data when want < 0) into body.
-// Returns false when the data ended early.
-static bool read_body_bytes(XEROCONTEXT ctx, std::string& body, long want) {
+void BodyParts::append(const char* data, size_t len) {
+    while (len > 0) {
+        if (parts.empty() || parts.back().size() == PART_SIZE) {
+            parts.emplace_back();
+            parts.back().reserve(PART_SIZE);
+        }
+        std::string& last = parts.back();
+        const size_t n = std::min(len, PART_SIZE - last.size());
+        last.append(data, n);
+        data += n;
+        len -= n;
+        size += n;
+    }
+}
+
+std::string BodyParts::joined() const {
+    std::string out;
+    out.reserve(size);
+    for (const auto& p : parts) out += p;
+    return out;
+}
+
+namespace {
+
+size_t body_size(const s_response* resp) {
+    return resp->body_in_parts ? resp->parts.size : resp->body.size();
+}
+
+void append_body(s_response* resp, const char* data, size_t len) {
+    if (resp->body_in_parts) {
+        resp->parts.append(data, len);
+    } else {
+        resp->body.append(data, len);
+    }
+}
+
+void log_body(XEROCONTEXT ctx, const s_response* resp) {
+    if (!xero_log_enabled(ctx, LOG_PKT) || body_size(resp) == 0) return;
+    if (!resp->body_in_parts) {
+        log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, resp->body.data(), resp->body.size(),
+                "Body %d", resp->body_len);
+        return;
+    }
+    for (const auto& p : resp->parts.parts)
+        log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, p.data(), p.size(), "Body part %d",
+                static_cast<int>(p.size()));
+}
+
+// Reads exactly want bytes (or to the end of data when want < 0) into the
+// reply's body. Returns false when the data ended early.
+bool read_body_bytes(XEROCONTEXT ctx, s_response* resp, long want) {
     char buf[16384];
     long got = 0;
     while (want < 0 || got < want) {
@@ -585,13 +633,13 @@ static bool read_body_bytes(XEROCONTEXT ctx, std::string& body, long want) {
         if (want >= 0 && want - got < ask) ask = static_cast<int>(want - got);
         int rc = xero_ssl_read(ctx, buf, ask);
         if (rc <= 0) return want < 0;
-        body.append(buf, static_cast<size_t>(rc));
+        append_body(resp, buf, static_cast<size_t>(rc));
         got += rc;
     }
     return true;
 }
 
-static bool read_chunked(XEROCONTEXT ctx, s_response* resp) {
+bool read_chunked(XEROCONTEXT ctx, s_response* resp) {
     char line[1024];
     int len;
     for (;;) {
@@ -600,11 +648,9 @@ static bool read_chunked(XEROCONTEXT ctx, s_response* resp) {
         long size = strtol(line, &end, 16);
         if (end == line) return false;
         if (size < 1) break;
-        size_t before = resp->body.size();
-        if (!read_body_bytes(ctx, resp->body, size)) return false;
+        if (!read_body_bytes(ctx, resp, size)) return false;
         if (xero_log_enabled(ctx, LOG_PKT))
-            log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, resp->body.data() + before,
-                    static_cast<size_t>(size), "Chunk %d", static_cast<int>(size));
+            XLOG(ctx, LOG_DETAIL, "Chunk %d", static_cast<int>(size));
         if (xero_read_line(ctx, line, sizeof line, &len) < 0) return false;
     }
     // Trailer lines up to the empty line, so a kept connection starts clean.
@@ -613,7 +659,9 @@ static bool read_chunked(XEROCONTEXT ctx, s_response* resp) {
     return true;
 }
 
-ResponsePtr xero_response_read(XEROCONTEXT ctx) {
+}  // namespace
+
+ResponsePtr xero_response_read(XEROCONTEXT ctx, bool in_parts) {
     auto resp = xero_new_response(ctx);
     XLOG(ctx, LOG_DETAIL, "Reading Response");
     char line[1024];
@@ -635,6 +683,8 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
     bool complete = true;
     int code = resp->reply_code;
     bool bodiless = code == 204 || code == 304 || (code >= 100 && code < 200);
+    // Error replies are small and read whole by their decoders.
+    resp->body_in_parts = in_parts && code == 200;
     try {
         if (resp->reply_code == 0) {
             // No status line: nothing of what was read can be trusted.
@@ -646,28 +696,25 @@ ResponsePtr xero_response_read(XEROCONTEXT ctx) {
                      seen ? "The server's reply has no status line" : "No reply from the server");
         } else if (resp->body_len > 0 && !resp->chunked) {
             long want = resp->body_len;
-            complete = read_body_bytes(ctx, resp->body, want);
+            complete = read_body_bytes(ctx, resp.get(), want);
             if (!complete)
                 post_xero_error(ctx, ERROR_08001, 0, "Reply cut off: %d of %d bytes received",
-                                static_cast<int>(resp->body.size()), resp->body_len);
-            resp->body_len = static_cast<int>(resp->body.size());
-            if (xero_log_enabled(ctx, LOG_PKT))
-                log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, resp->body.data(),
-                        resp->body.size(), "Body %d", resp->body_len);
+                                static_cast<int>(body_size(resp.get())), resp->body_len);
+            resp->body_len = static_cast<int>(body_size(resp.get()));
+            log_body(ctx, resp.get());
         } else if (resp->chunked) {
             complete = read_chunked(ctx, resp.get());
-            resp->body_len = static_cast<int>(resp->body.size());
+            resp->body_len = static_cast<int>(body_size(resp.get()));
             if (!complete)
                 post_xero_error(ctx, ERROR_08001, 0,
                                 "Reply cut off: chunked body ended after %d bytes", resp->body_len);
+            log_body(ctx, resp.get());
             XLOG(ctx, LOG_DETAIL, "Total Data (Chunked): %d", resp->body_len);
         } else if ((resp->close || http10) && !bodiless) {
             // No length given: the body runs to the close of the connection.
-            read_body_bytes(ctx, resp->body, -1);
-            resp->body_len = static_cast<int>(resp->body.size());
-            if (xero_log_enabled(ctx, LOG_PKT) && resp->body_len > 0)
-                log_pkt(ctx, __FILE_NAME__, __LINE__, LOG_DETAIL, resp->body.data(),
-                        resp->body.size(), "Body %d", resp->body_len);
+            read_body_bytes(ctx, resp.get(), -1);
+            resp->body_len = static_cast<int>(body_size(resp.get()));
+            log_body(ctx, resp.get());
         } else {
             resp->body_len = 0;
         }
@@ -690,7 +737,7 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     bool reused = ctx->conn.reused;
     int rc = sender(req);
     ResponsePtr resp;
-    if (rc > 0) resp = xero_response_read(ctx);
+    if (rc > 0) resp = xero_response_read(ctx, req->body_in_parts);
     if (rc > 0 && resp && resp->reply_code != 0) return resp;
     if (!reused || ctx->conn.host.empty()) {
         if (rc <= 0)
@@ -714,7 +761,7 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender) {
     }
     rc = sender(req);
     if (rc <= 0) return nullptr;
-    resp = xero_response_read(ctx);
+    resp = xero_response_read(ctx, req->body_in_parts);
     if (resp && resp->reply_code == 0) return nullptr;
     return resp;
 }

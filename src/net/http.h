@@ -163,6 +163,8 @@ struct s_request {
     std::string token_type;
     int is_json = 0;
     int is_png = 0;
+    // The reply's body, when its status is 200, is wanted in parts.
+    bool body_in_parts = false;
     size_t body_len = 0;
     PARAM first_param;
     HEADER first_header;
@@ -170,9 +172,25 @@ struct s_request {
 using REQUEST = s_request*;
 using RequestPtr = std::unique_ptr<s_request>;
 
+// A reply body kept in pieces of at most PART_SIZE bytes. A large reply then
+// never needs one large block of memory (whose release and reallocation
+// would fragment the host's heap page after page), and an XML parser can be
+// fed piece by piece.
+struct BodyParts {
+    static constexpr size_t PART_SIZE = 32 * 1024;
+    std::vector<std::string> parts;
+    size_t size = 0;
+    void append(const char* data, size_t len);
+    std::string joined() const;
+};
+
 struct s_response {
     XEROCONTEXT ctx = nullptr;
     std::string body;  // body_len bytes; body.c_str() is NUL-terminated
+    // A 200 reply to a request that asked for its body in parts has it here
+    // and body stays empty; every other reply has it in body.
+    BodyParts parts;
+    bool body_in_parts = false;
     int reply_code = 0;
     int reply_type = TYPE_UNKNOWN;
     std::string reply_text;
@@ -249,7 +267,8 @@ ResponsePtr xero_send_and_read(REQUEST req, xero_sender_fn sender);
 
 // Responses.
 ResponsePtr xero_new_response(XEROCONTEXT ctx);
-ResponsePtr xero_response_read(XEROCONTEXT ctx);
+// With in_parts a 200 reply's body is kept in resp->parts (see BodyParts).
+ResponsePtr xero_response_read(XEROCONTEXT ctx, bool in_parts = false);
 int xero_response_code(const s_response* resp);
 void xero_release_response(ResponsePtr& resp);
 // One header line without CR/LF; returns the line length or a negative

@@ -12,15 +12,50 @@ s_query_reply::~s_query_reply() {
     if (doc) xmlFreeDoc(doc);
 }
 
+constexpr int PARSE_OPTIONS =
+    XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
+
 static xmlDocPtr parse_xml(const char* text, int len) {
-    return xmlReadMemory(
-        text, len, "noname.xml", nullptr,
-        XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    return xmlReadMemory(text, len, "noname.xml", nullptr, PARSE_OPTIONS);
+}
+
+// The document of a body held in parts, fed to libxml2's push parser one
+// part at a time; null unless it is well-formed.
+static xmlDocPtr parse_parts(const BodyParts& body) {
+    if (body.size == 0) return nullptr;
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "noname.xml");
+    if (!ctxt) return nullptr;
+    xmlCtxtUseOptions(ctxt, PARSE_OPTIONS);
+    int rc = 0;
+    for (const auto& part : body.parts) {
+        if (part.empty()) continue;
+        rc = xmlParseChunk(ctxt, part.data(), static_cast<int>(part.size()), 0);
+        if (rc != 0) break;
+    }
+    if (rc == 0) rc = xmlParseChunk(ctxt, nullptr, 0, 1);
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    const bool good = rc == 0 && ctxt->wellFormed;
+    xmlFreeParserCtxt(ctxt);
+    if (!good && doc) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    return doc;
 }
 
 int xero_response_decode_query_reply(const s_response* resp, QueryReplyPtr& reply) {
     if (!resp) return -1;
-    xmlDocPtr doc = parse_xml(resp->body.data(), resp->body_len);
+    xmlDocPtr doc = resp->body_in_parts ? parse_parts(resp->parts)
+                                        : parse_xml(resp->body.data(), resp->body_len);
+    if (!doc) return -1;
+    reply = std::make_unique<s_query_reply>();
+    reply->doc = doc;
+    return 0;
+}
+
+int xero_decode_parts_reply(const BodyParts& body, QueryReplyPtr& reply) {
+    xmlDocPtr doc = parse_parts(body);
     if (!doc) return -1;
     reply = std::make_unique<s_query_reply>();
     reply->doc = doc;

@@ -29,6 +29,8 @@ using FaultReplyPtr = std::unique_ptr<s_fault_reply>;
 
 [[nodiscard]] int xero_response_decode_query_reply(const s_response* resp, QueryReplyPtr& reply);
 [[nodiscard]] int xero_response_decode_text_reply(const char* text, QueryReplyPtr& reply);
+// A body read in parts (a cached one, say), parsed piece by piece.
+[[nodiscard]] int xero_decode_parts_reply(const BodyParts& body, QueryReplyPtr& reply);
 void release_query_reply(QueryReplyPtr& reply);
 [[nodiscard]] int xero_response_decode_xml_reply(const s_response* resp, FaultReplyPtr& fault);
 [[nodiscard]] int xero_response_decode_fault_reply(const s_response* resp, FaultReplyPtr& fault);

@@ -12,8 +12,11 @@
 // SQL_ERROR set on the handle and one diagnostic posted. A data access layer
 // failure during a commit also gives -1 (its diagnostic already posted); its
 // success-with-information gives 1.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "odbc/dal_calls.h"
 #include "odbc/handles.h"
@@ -559,11 +562,34 @@ int dbc_state_transition(int do_change, Handle_Dbc* dbc, int function, int arg1)
 }
 
 // The statement refusal for a call, or null when it is allowed.
+// The rows of stmt_refusals that can apply to each function, in table order:
+// SQLGetData and SQLFetch are checked once per column and row, so the table is
+// not searched whole for them.
+constexpr int INDEXED_FUNCTIONS = 2048;
+using RefusalIndex = std::array<std::vector<const StmtRefusal*>, INDEXED_FUNCTIONS>;
+
+static const RefusalIndex& refusal_index() {
+    static const std::unique_ptr<const RefusalIndex> index = [] {
+        auto by_function = std::make_unique<RefusalIndex>();
+        for (int fn = 0; fn < INDEXED_FUNCTIONS; ++fn)
+            for (const StmtRefusal& r : stmt_refusals)
+                if (function_matches(r.function, fn)) (*by_function)[size_t(fn)].push_back(&r);
+        return by_function;
+    }();
+    return *index;
+}
+
 static const DiagText* stmt_refusal(const StmtCall& call, int function) {
+    auto applies = [&](const StmtRefusal& r) {
+        return in(r.states, call.stmt->state) && (!r.when || r.when(call));
+    };
+    if (function >= 0 && function < INDEXED_FUNCTIONS) {
+        for (const StmtRefusal* r : refusal_index()[size_t(function)])
+            if (applies(*r)) return &r->error;
+        return nullptr;
+    }
     for (const StmtRefusal& r : stmt_refusals)
-        if (function_matches(r.function, function) && in(r.states, call.stmt->state) &&
-            (!r.when || r.when(call)))
-            return &r.error;
+        if (function_matches(r.function, function) && applies(r)) return &r.error;
     return nullptr;
 }
 

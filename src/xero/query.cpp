@@ -4,9 +4,11 @@
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +241,7 @@ struct QueryScan {
     int level_1_count = 0;
     int level_1_row = 0;
     int current_page = 1;
+    int page_count = -1;             // pages of the list, when the last reply said so
     int page_size = XERO_PAGE_SIZE;  // records a full page of this scan holds
     int current_offset = 0;
     int offset = 0;
@@ -537,10 +540,10 @@ int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool firs
     }
     const std::string key = request_key(s, kr);
     const std::string mafter = with_mafter ? q->mafter_text : std::string();
-    std::string body;
+    CachedBody body;
     if (in_cache_query(s, key, mafter, &body)) {
         XLOG(s->handle->ctx.get(), LOG_DETAIL, "in cache");
-        if (xero_response_decode_text_reply(body.c_str(), *out) != 0) {
+        if (xero_decode_parts_reply(*body, *out) != 0) {
             post(q, "fails to decode reply");
             return DAL_ERROR;
         }
@@ -551,6 +554,7 @@ int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool firs
     call.diag = q->diag;
     call.target = kr.path;
     call.any_status = true;
+    call.body_in_parts = true;
     ResponsePtr resp;
     int rc = xero_api_call(
         s, call,
@@ -570,8 +574,32 @@ int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool firs
         post(q, "fails to decode reply");
         return DAL_ERROR;
     }
-    add_to_cache_query(s, key, mafter, resp->body);
+    add_to_cache_query(s, key, mafter, std::make_shared<const BodyParts>(std::move(resp->parts)));
     return DAL_SUCCESS;
+}
+
+// The number of pages of a paged list, when the reply says it
+// (<pagination><pageCount>, after the response's head); -1 otherwise.
+int reply_page_count(xmlDocPtr doc) {
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+    for (xmlNodePtr n = root ? root->children : nullptr; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (strcasecmp(reinterpret_cast<const char*>(n->name), "pagination") != 0) continue;
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE ||
+                strcasecmp(reinterpret_cast<const char*>(c->name), "pageCount") != 0)
+                continue;
+            xmlChar* text = xmlNodeGetContent(c);
+            const char* p = reinterpret_cast<const char*>(text);
+            char* end = nullptr;
+            const long v = p ? strtol(p, &end, 10) : -1;
+            const bool number = p && end != p && *end == '\0' && v >= 0 && v < INT_MAX;
+            xmlFree(text);
+            return number ? static_cast<int>(v) : -1;
+        }
+        return -1;
+    }
+    return -1;
 }
 
 // Takes a reply as the current one; the scan restarts at its first record.
@@ -579,6 +607,7 @@ void take_reply(QueryScan* q, QueryReplyPtr reply) {
     q->walked_record = nullptr;
     q->walked_child = nullptr;
     q->qrep = std::move(reply);
+    q->page_count = q->qrep ? reply_page_count(q->qrep->doc) : -1;
     q->records.clear();
     if (q->qrep && q->qrep->doc) q->records = nodes_at(q->qrep->doc, nullptr, q->table->row_xpath);
     q->rowcount = static_cast<int>(q->records.size());
@@ -652,6 +681,9 @@ int next_page(QueryScan* q) {
     // Only a full page can have a next one.
     if (!q->has_req || q->rowcount != q->page_size) return DAL_NO_DATA;
     if (q->table->flags & TableFlag::FLG_PAGE) {
+        // A list that says how many pages it has ends on its last one,
+        // without asking for the empty page after it.
+        if (q->page_count >= 0 && q->current_page >= q->page_count) return DAL_NO_DATA;
         q->current_page += 1;
         q->req.set("page", std::to_string(q->current_page));
     } else if ((q->table->flags & TableFlag::FLG_POFFSET) && !q->has_offset) {

@@ -13,7 +13,7 @@ namespace {
 
 struct CacheEntry {
     std::string sql;     // request text: the key
-    std::string xml;     // reply body
+    CachedBody xml;      // reply body, never null
     std::string mafter;  // modified-after text, empty for none
     time_t timestamp = 0;
     int open_count = 1;
@@ -56,7 +56,7 @@ bool expired(const bke_info* s, const CacheEntry& e, time_t now) {
 }  // namespace
 
 bool in_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
-                    std::string* body) {
+                    CachedBody* body) {
     QueryCache* set = cache_of(s, false);
     if (!set) return false;
     time_t now = now_seconds();
@@ -71,26 +71,26 @@ bool in_cache_query(bke_info* s, const std::string& key, const std::string& maft
 }
 
 void add_to_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
-                        const std::string& body) {
+                        CachedBody body) {
     QueryCache* set = cache_of(s, true);
-    if (!set) return;
+    if (!set || !body) return;
     time_t now = now_seconds();
-    // Bodies are copied out on every hit, so nothing refers to an entry:
-    // expired and stale entries can go at once.
+    // Readers share a body with the cache, so an entry can go at once:
+    // expired and stale entries first.
     set->query_cache_list.remove_if(
         [&](const CacheEntry& e) { return e.release_on_close || expired(s, e, now); });
     CacheEntry e;
     e.sql = key;
-    e.xml = body;
+    e.xml = std::move(body);
     e.mafter = mafter;
     e.timestamp = now;
     set->query_cache_list.push_front(std::move(e));
     // Within the byte limit, newest first; the newest entry always stays.
     size_t kept = 0;
     auto it = set->query_cache_list.begin();
-    kept += it->xml.size();
+    kept += it->xml->size;
     for (++it; it != set->query_cache_list.end(); ++it) {
-        kept += it->xml.size();
+        kept += it->xml->size;
         if (kept > g_byte_limit) break;
     }
     set->query_cache_list.erase(it, set->query_cache_list.end());

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "net/http.h"
+
 struct bke_info;
 struct QueryCache;
 
@@ -24,15 +26,19 @@ struct QueryCacheDeleter {
 // The session's cache (null until first used).
 using QueryCachePtr = std::unique_ptr<QueryCache, QueryCacheDeleter>;
 
+// A cached reply body, shared by the cache and every reader of the entry
+// (nothing is copied on a hit, and eviction never pulls it from under one).
+using CachedBody = std::shared_ptr<const BodyParts>;
+
 // The cached reply body for key and modified-after text (empty: none), or
 // false. A hit raises the entry's open count.
 bool in_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
-                    std::string* body);
+                    CachedBody* body);
 // Stores a reply body; drops expired entries first, and then the oldest
 // entries beyond the byte limit (8 MiB of reply bodies; the newest entry is
 // kept whatever its size).
 void add_to_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
-                        const std::string& body);
+                        CachedBody body);
 // Before a change: with flush_on_update set, nothing cached so far is served
 // again.
 void in_cache_query_update(bke_info* session);

@@ -401,6 +401,7 @@ int xero_api_call(bke_info* s, const XeroCall& call,
     if (strcmp(call.method, "PUT") == 0) req->method = HttpMethod::Put;
     if (strcmp(call.method, "DELETE") == 0) req->method = HttpMethod::Delete;
     if (add_to_request) add_to_request(req.get());
+    req->body_in_parts = call.body_in_parts;
 
     ResponsePtr resp;
     int rc = RATE_NO_REPLY;

@@ -116,6 +116,7 @@ struct XeroCall {
     bool resend_on_429 = true;
     bool quiet_no_reply = false;  // fail without "XERO did not respond"
     bool any_status = false;      // every status is the caller's to judge: none is posted
+    bool body_in_parts = false;   // a 200 reply's body in resp->parts (BodyParts)
 };
 int xero_api_call(bke_info* session, const XeroCall& call,
                   const std::function<void(REQUEST)>& add_to_request, ResponsePtr* reply);

@@ -1,17 +1,17 @@
 // Feeds arbitrary bytes, as what a server sends, to the HTTP reply reader
 // (status line, headers, fixed-length, chunked and to-close bodies). The
 // reader only reads through TLS, so each input goes over a TLS session held
-// in memory: a server end (self-signed key made once) writes the bytes and
+// in memory: a server end (pre-shared key, no certificate) writes the bytes and
 // closes, and the reader's context owns the client end. No socket, no
 // network. Nothing may crash or leak, whatever the input.
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,34 +20,42 @@
 
 namespace {
 
+// A pre-shared key both ends know: a TLS 1.2 PSK suite has no public-key
+// step, so the handshake costs a few hashes and the fuzzer spends its time
+// in the reply reader rather than in key exchange.
+const unsigned char kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+unsigned int client_key(SSL*, const char*, char* identity, unsigned int max_identity,
+                        unsigned char* psk, unsigned int max_psk) {
+    if (max_identity < 5 || max_psk < sizeof kKey) return 0;
+    memcpy(identity, "fuzz", 5);
+    memcpy(psk, kKey, sizeof kKey);
+    return sizeof kKey;
+}
+
+unsigned int server_key(SSL*, const char*, unsigned char* psk, unsigned int max_psk) {
+    if (max_psk < sizeof kKey) return 0;
+    memcpy(psk, kKey, sizeof kKey);
+    return sizeof kKey;
+}
+
 // The two ends' TLS settings, made once.
 struct Endpoints {
     SSL_CTX* server = nullptr;
     SSL_CTX* client = nullptr;
 
     Endpoints() {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* cert = X509_new();
-        if (!key || !cert) abort();
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        if (!X509_sign(cert, key, EVP_sha256())) abort();
         server = SSL_CTX_new(TLS_server_method());
         client = SSL_CTX_new(TLS_client_method());
-        if (!server || !client || SSL_CTX_use_certificate(server, cert) != 1 ||
-            SSL_CTX_use_PrivateKey(server, key) != 1)
-            abort();
-        // No tickets: nothing follows the handshake but the reply itself.
-        SSL_CTX_set_num_tickets(server, 0);
+        if (!server || !client) abort();
+        for (SSL_CTX* end : {server, client}) {
+            if (SSL_CTX_set_max_proto_version(end, TLS1_2_VERSION) != 1 ||
+                SSL_CTX_set_cipher_list(end, "PSK-AES128-GCM-SHA256") != 1)
+                abort();
+        }
+        SSL_CTX_set_psk_client_callback(client, client_key);
+        SSL_CTX_set_psk_server_callback(server, server_key);
         SSL_CTX_set_verify(client, SSL_VERIFY_NONE, nullptr);
-        X509_free(cert);
-        EVP_PKEY_free(key);
     }
     ~Endpoints() {
         SSL_CTX_free(server);

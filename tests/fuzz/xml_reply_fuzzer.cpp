@@ -58,6 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (xero_response_decode_query_reply(&resp, reply) == 0) decode_document(reply);
     release_query_reply(reply);
 
+    // The same body as query replies are read, in parts fed to the push
+    // parser: cut at a place the input chooses, so that tags and characters
+    // split across parts too, and an empty last part.
+    BodyParts parts;
+    const size_t cut = size ? data[0] % (size + 1) : 0;
+    parts.append(reinterpret_cast<const char*>(data), cut);
+    parts.parts.emplace_back();
+    parts.append(reinterpret_cast<const char*>(data) + cut, size - cut);
+    parts.parts.emplace_back();
+    QueryReplyPtr parts_reply;
+    if (xero_decode_parts_reply(parts, parts_reply) == 0) decode_document(parts_reply);
+    release_query_reply(parts_reply);
+
     QueryReplyPtr text_reply;
     if (xero_response_decode_text_reply(resp.body.c_str(), text_reply) == 0)
         decode_document(text_reply);

@@ -65,14 +65,18 @@ class PageSizeOnTheLargeSet(unittest.TestCase):
 
     def test_full_scan_reads_pages_of_1000(self):
         self.assertEqual(len(self.invoices), 20000)
-        rows, calls = self.scan("SELECT InvoiceID FROM Invoices")
-        self.assertEqual(sorted(rows), sorted(i for i, _ in self.invoices))
-        # Twenty full pages; an XML reply does not say which page is the
-        # last, so the page after a full one is asked for and, empty, ends
-        # the scan.
-        self.assertEqual([(c["path"], c["params"]) for c in calls],
-                         [(API + "Invoices", {"page": str(p), "pageSize": "1000"})
-                          for p in range(1, 22)])
+        # A reply that carries its paging figures ends the scan on the last
+        # of the twenty full pages; one that does not leaves the driver to
+        # ask for the page after a full one, which comes back empty.
+        for figures, pages in ((1, 20), (0, 21)):
+            with self.subTest(xml_pagination=figures):
+                self.sb.config(xml_pagination=figures)
+                self.addCleanup(self.sb.config, xml_pagination=1)
+                rows, calls = self.scan("SELECT InvoiceID FROM Invoices")
+                self.assertEqual(sorted(rows), sorted(i for i, _ in self.invoices))
+                self.assertEqual([(c["path"], c["params"]) for c in calls],
+                                 [(API + "Invoices", {"page": str(p), "pageSize": "1000"})
+                                  for p in range(1, pages + 1)])
 
     def test_short_page_ends_the_scan(self):
         paid = sorted(i for i, s in self.invoices if s == "PAID")

@@ -10,21 +10,27 @@
 namespace {
 
 bool cached(bke_info* s, const char* key, std::string* body = nullptr) {
-    std::string b;
+    CachedBody b;
     const bool hit = in_cache_query(s, key, "", &b);
-    if (body) *body = b;
+    if (body) *body = b ? b->joined() : std::string();
     return hit;
+}
+
+void add(bke_info* s, const char* key, const std::string& text) {
+    auto body = std::make_shared<BodyParts>();
+    body->append(text.data(), text.size());
+    add_to_cache_query(s, key, "", std::move(body));
 }
 
 TEST(QueryCacheLimit, OldestEntriesGoBeyondTheByteLimit) {
     bke_info s;
     query_cache_set_byte_limit(10);
-    add_to_cache_query(&s, "a", "", "aaaaa");
-    add_to_cache_query(&s, "b", "", "bbbbb");
+    add(&s, "a", "aaaaa");
+    add(&s, "b", "bbbbb");
     // 10 bytes: both fit.
     EXPECT_TRUE(cached(&s, "a"));
     EXPECT_TRUE(cached(&s, "b"));
-    add_to_cache_query(&s, "c", "", "ccc");
+    add(&s, "c", "ccc");
     // 13 bytes: the oldest goes, 8 stay.
     EXPECT_FALSE(cached(&s, "a"));
     EXPECT_TRUE(cached(&s, "b"));
@@ -33,7 +39,7 @@ TEST(QueryCacheLimit, OldestEntriesGoBeyondTheByteLimit) {
     EXPECT_EQ(body, "ccc");
     EXPECT_EQ(cache_entry_count(&s), 2);
     // A body larger than the limit is still kept, alone.
-    add_to_cache_query(&s, "d", "", std::string(25, 'd'));
+    add(&s, "d", std::string(25, 'd'));
     EXPECT_EQ(cache_entry_count(&s), 1);
     EXPECT_TRUE(cached(&s, "d", &body));
     EXPECT_EQ(body.size(), 25u);
