@@ -9,6 +9,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from fixture import Sandbox  # noqa: E402
+from xerosandbox import api  # noqa: E402
 
 COLLECTIONS = [  # path, wrapper, item
     ("Accounts", "Accounts", "Account"), ("BankTransactions", "BankTransactions", "BankTransaction"),
@@ -152,6 +153,39 @@ class Reads(unittest.TestCase):
         keys = [(i.findtext("Date"), -float(i.findtext("Total"))) for i in doc.findall("Invoices/Invoice")]
         self.assertEqual(keys, sorted(keys))
         self.assertEqual(self.get("Invoices?order=Nope", want=400).findtext("Type"), "QueryParseException")
+        # Fields are checked along the whole path, and must hold a value.
+        for bad in ("Contact.Nope", "Contact", "LineItems", "Total%20UP", "Total%20ASC%20DESC"):
+            with self.subTest(order=bad):
+                self.get("Invoices?order=" + bad, want=400)
+        doc = self.get("Invoices?page=1&order=Contact.Name,Total")
+        keys = [(i.findtext("Contact/Name").lower(), float(i.findtext("Total")))
+                for i in doc.findall("Invoices/Invoice")]
+        self.assertEqual(keys, sorted(keys))
+
+    def test_order_compares_typed_values(self):
+        # Values are text in the store; each is read as its property's type.
+        rec = lambda **f: dict(f)  # noqa: E731
+        records = [rec(Reference="9", Total="10.00", Date="2024-02-01T00:00:00",
+                       UpdatedDateUTC="2024-01-01T10:00:00.5", SentToContact="true"),
+                   rec(Reference="10", Total="9.50", Date="2024-01-15T00:00:00",
+                       UpdatedDateUTC="2024-01-01T10:00:00.25", SentToContact="false"),
+                   rec(Reference="abc", Total="-2", Date="", UpdatedDateUTC="2024-01-01T09:59:59",
+                       SentToContact=None),
+                   rec(Reference="ABD", Total="100", Date="2023-12-31T00:00:00",
+                       UpdatedDateUTC="2024-01-01T10:00:00", SentToContact="true")]
+        cases = [  # order, expected Reference sequence (absent values first ascending)
+            ("Total", ["abc", "10", "9", "ABD"]),
+            ("Total DESC", ["ABD", "9", "10", "abc"]),
+            ("Reference", ["10", "9", "abc", "ABD"]),
+            ("Date", ["abc", "ABD", "10", "9"]),
+            ("Date DESC", ["9", "10", "ABD", "abc"]),
+            ("UpdatedDateUTC", ["abc", "ABD", "10", "9"]),
+            ("SentToContact,Reference DESC", ["abc", "10", "ABD", "9"]),
+        ]
+        for order, want in cases:
+            with self.subTest(order=order):
+                got = api.apply_order(list(records), order, "Invoice")
+                self.assertEqual([r["Reference"] for r in got], want)
 
     def test_if_modified_since(self):
         all_inv = self.get("Invoices").findall("Invoices/Invoice")

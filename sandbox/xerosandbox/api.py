@@ -153,31 +153,34 @@ def find_record(app, tenant, coll, key):
     return key, rec
 
 
-def sort_key_for(field_path):
+def sort_key_for(path, kind):
+    """Records ordered as Xero orders them: each value read as its property's
+    type (numbers as numbers, dates as dates, false before true, text without
+    regard to case); absent values before every other."""
     def key(rec):
-        v = rec
-        for p in field_path:
-            v = v.get(p) if isinstance(v, dict) else None
-        if v is None or isinstance(v, (dict, list)) or v == "":
-            return (0, 0, "")
-        try:
-            return (1, float(v), "")
-        except ValueError:
-            return (2, 0, v.lower())
+        v = xfilter.read_value(rec, path, kind)
+        return (0,) if v is None else (1, v)
     return key
 
 
-def apply_order(records, order, known):
-    for term in reversed([t.strip() for t in order.split(",") if t.strip()]):
+def apply_order(records, order, type_name):
+    """Sorts by each "Field [ASC|DESC]" of the order text, the first the
+    most significant. Fields are properties of the record type (dotted paths
+    reach into nested records); an unknown one, or one that holds a record or
+    a list, is refused as Xero refuses it."""
+    steps = []
+    for term in [t.strip() for t in order.split(",") if t.strip()]:
         parts = term.split()
-        field = parts[0]
-        desc = len(parts) > 1 and parts[1].upper() == "DESC"
         if len(parts) > 2 or (len(parts) == 2 and parts[1].upper() not in ("ASC", "DESC")):
             raise xfilter.FilterError("Syntax error in order '%s'" % term)
-        path = field.split(".")
-        if path[0] not in known:
-            raise xfilter.FilterError("No property or field '%s' exists in type" % path[0])
-        records.sort(key=sort_key_for(path), reverse=desc)
+        path = parts[0].split(".")
+        kind = xfilter.Checker(type_name).resolve(path)
+        if kind.startswith("@") or kind.startswith("["):
+            raise xfilter.FilterError("No property or field '%s' exists in type '%s'"
+                                      % (parts[0], type_name))
+        steps.append((path, kind, len(parts) == 2 and parts[1].upper() == "DESC"))
+    for path, kind, desc in reversed(steps):
+        records.sort(key=sort_key_for(path, kind), reverse=desc)
     return records
 
 
@@ -191,7 +194,6 @@ def param(params, name):
 def list_records(app, tenant, coll, params, headers):
     """The records a list request selects, or an error reply."""
     records = list(app.store.collection(tenant, coll.name).values())
-    known = app.store.known_fields(tenant, coll.name) | {coll.id_field}
     # Id-list parameters (IDs=..., InvoiceNumbers=..., Statuses=...).
     for pname, field in ID_PARAMS.items():
         value = param(params, pname)
@@ -225,7 +227,7 @@ def list_records(app, tenant, coll, params, headers):
         records = [r for r in records if xfilter.matches(node, r)]
     order = param(params, "order")
     if order:
-        records = apply_order(records, order, known)
+        records = apply_order(records, order, coll.item)
     return records
 
 

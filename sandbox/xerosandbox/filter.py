@@ -388,6 +388,12 @@ def _resolve(record, path):
     return cur
 
 
+def read_value(record, path, kind):
+    """The record's value at path as a value of the property's kind (text in
+    lower case; None when absent, empty or unreadable)."""
+    return _read(_resolve(record, path), kind)
+
+
 def _value(node, record):
     """The node's value, of its checked kind (text in lower case)."""
     tag = node[0]

@@ -434,6 +434,18 @@ int DataAccessIterator::start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const
     return c->start_query(dti, dci, pk_info, qualifier_count, qualifiers);
 }
 
+int DataAccessIterator::start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci,
+                                            const int* pk_info, int qualifier_count,
+                                            QueryQualifier** qualifiers,
+                                            const std::vector<OrderKey>& keys, bool* ordered) {
+    *ordered = false;
+    single_fetch_ = true;
+    next_fetch_ = dti.lower_mux;
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    return c->start_ordered_query(dti, dci, pk_info, qualifier_count, qualifiers, keys, ordered);
+}
+
 int DataAccessIterator::fetch() {
     if (diag_.deadline_passed()) return DAL_ERROR;
     if (single_fetch_) {

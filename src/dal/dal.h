@@ -129,6 +129,11 @@ class DataAccessIterator {
     // A negative qualifier_count: the conditions are alternatives (OR-ed).
     int start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info, int qualifier_count,
                     QueryQualifier** qualifiers);
+    // The same, with the rows asked for in the order of keys (Cursor::
+    // start_ordered_query); *ordered: the table's target will return them so.
+    int start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
+                            int qualifier_count, QueryQualifier** qualifiers,
+                            const std::vector<OrderKey>& keys, bool* ordered);
     int fetch();
     // Column col_num (from 1) of the current row into out; a catalog column
     // of a linked backend comes back as "link$catalog".

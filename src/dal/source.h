@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "dal/records.h"
 #include "support/diag_sink.h"
@@ -62,6 +63,13 @@ struct SourceInfo {
     bool can_or = false;  // start_query takes OR-ed conditions
 };
 
+// One key of the order a scan is asked to return its rows in: a column of
+// the table (0-based, as in its column descriptions) and its direction.
+struct OrderKey {
+    int column = 0;
+    bool descending = false;
+};
+
 class Cursor {
   public:
     virtual ~Cursor() = default;
@@ -75,6 +83,20 @@ class Cursor {
     // are alternatives (OR-ed). The engine re-checks every condition.
     virtual int start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
                             int qualifier_count, QueryQualifier** qualifiers) = 0;
+
+    // Starts the scan as start_query does and asks for its rows in the
+    // order of keys, compared as the engine compares values: numbers by
+    // value, dates and times chronologically, false before true, NULLs
+    // before every value (after them when descending); rows with equal keys
+    // in any order. *ordered: the rows will come in that order; when false
+    // they come in any order and the engine sorts them. A source that cannot
+    // vouch for the order of every row keeps the default (never ordered).
+    virtual int start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
+                                    int qualifier_count, QueryQualifier** qualifiers,
+                                    const std::vector<OrderKey>& /*keys*/, bool* ordered) {
+        *ordered = false;
+        return start_query(dti, dci, pk_info, qualifier_count, qualifiers);
+    }
 
     // Next row of the query or listing: DAL_SUCCESS, DAL_NO_DATA, DAL_ERROR.
     virtual int fetch() = 0;

@@ -76,7 +76,8 @@ struct Query::Scan {
     // A subquery's scan: the shared scan it reads, and its place in it.
     ScanMemo* memo = nullptr;
     size_t memo_at = 0;
-    int timeout = 0;  // seconds left to the deadline when started (0: none)
+    int timeout = 0;       // seconds left to the deadline when started (0: none)
+    bool ordered = false;  // the source returns the rows in source_order_
     // The NULL row of an outer join's inner side: given once, then the end.
     bool null_active = false;
     bool null_pending = false;
@@ -871,7 +872,14 @@ int Query::start_source(Scan& s, std::vector<QueryQualifier>& quals) {
     std::vector<QueryQualifier*> ptrs;
     for (QueryQualifier& q : quals) ptrs.push_back(&q);
     const int count = static_cast<int>(ptrs.size());
+    s.ordered = false;
     auto start = [&](dal::DataAccessIterator& cursor) {
+        if (!source_order_.empty() && scans_.size() == 1 && !parent_) {
+            return cursor.start_ordered_query(s.ref->dal_tableinfo, s.ref->dal_columninfo,
+                                              s.ref->pk_columns, or_to_source_ ? -count : count,
+                                              ptrs.empty() ? nullptr : ptrs.data(), source_order_,
+                                              &s.ordered);
+        }
         return cursor.start_query(s.ref->dal_tableinfo, s.ref->dal_columninfo, s.ref->pk_columns,
                                   or_to_source_ ? -count : count,
                                   ptrs.empty() ? nullptr : ptrs.data());
@@ -905,6 +913,10 @@ int Query::start_source(Scan& s, std::vector<QueryQualifier>& quals) {
     s.memo = memo.get();
     top.memos_[key] = std::move(memo);
     return rc;
+}
+
+bool Query::source_ordered() const {
+    return scans_.size() == 1 && scans_[0]->started && scans_[0]->ordered;
 }
 
 // Rows of a table whose values cannot be kept in memory (long values) are

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "dal/source.h"
 #include "engine/exec_records.h"
 #include "engine/join_plan.h"
 
@@ -84,6 +85,12 @@ class Query {
     // Before setup(): GROUP BY, HAVING, DISTINCT, ORDER BY and UNION are
     // taken care of above this query.
     void allow_sorting() { sorting_allowed_ = true; }
+    // Before setup(), for a query of one table: ask its source for the rows
+    // in the order of keys (columns of that table). source_ordered(): once
+    // the scan has started (after the first fetch), the source said it
+    // returns every row in that order.
+    void request_source_order(std::vector<dal::OrderKey> keys) { source_order_ = std::move(keys); }
+    bool source_ordered() const;
     // Rows of subquery q of this query for the current row. An uncorrelated
     // subquery runs once per execution; a correlated one runs again only
     // when an outer value it reads has changed (*rerun, when given, says
@@ -159,6 +166,7 @@ class Query {
     std::map<std::string, std::unique_ptr<ScanMemo>> memos_;
     size_t memo_rows_ = 0;
     bool sorting_allowed_ = false;
+    std::vector<dal::OrderKey> source_order_;
     bool positioned_ = false;
     bool exhausted_ = false;
     bool no_from_done_ = false;

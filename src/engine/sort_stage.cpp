@@ -276,6 +276,36 @@ class LimitedRows : public RowStream {
     long delivered_ = 0;
 };
 
+// A stream whose first row has been read ahead (at open), so that what the
+// source said when its scan started is known before the rows are used.
+class FirstRowAhead : public RowStream {
+  public:
+    explicit FirstRowAhead(std::unique_ptr<RowStream> rows) : rows_(std::move(rows)) {}
+    // Reads the first row: 0 or 1 (a diagnostic was posted), or -1 (posted).
+    int open() {
+        first_ = rows_->fetch();
+        if (first_ < 0) return -1;
+        if (first_ == 1) {
+            first_ = 0;  // its diagnostic belongs to the open
+            return 1;
+        }
+        return 0;
+    }
+    int fetch() override {
+        if (pending_) {
+            pending_ = false;
+            return first_;
+        }
+        return rows_->fetch();
+    }
+    Value* result(int i) const override { return rows_->result(i); }
+
+  private:
+    std::unique_ptr<RowStream> rows_;
+    int first_ = 100;
+    bool pending_ = true;
+};
+
 // What a sorted stream sorts on: the result columns' slots first, then one
 // slot per extra expression (evaluated in the context query for each row).
 struct SortPlan {
@@ -462,6 +492,74 @@ int matching_result_column(const Exec_Select* head, const void* expr) {
     return -1;
 }
 
+// The expression an ORDER BY item sorts on: the select-list item it names
+// by number or alias, else its own.
+const void* order_item_expression(const Exec_Select* head, const SortSpecification& spec) {
+    const void* e = spec.expr;
+    if (spec.explicit_column_number > 0) {
+        if (spec.explicit_column_number > head->select_list_count) return nullptr;
+        const SelectSublist* item = head->select_array[spec.explicit_column_number - 1].select_sl;
+        e = item ? item->expr : nullptr;
+    }
+    for (int hops = 0; e && nodeTag(e) == T_ColumnName && hops < 8; ++hops) {
+        const auto* c = static_cast<const ColumnName*>(e);
+        if (!c->correlation_target) break;
+        e = c->correlation_target;
+    }
+    return e;
+}
+
+// Whether the engine orders a column of this type as the source's order is
+// defined (Cursor::start_ordered_query): numbers, dates, timestamps, bits.
+// Text is not (sources may compare it otherwise), nor binary data or GUIDs.
+bool orderable_by_source(int concise_type) {
+    switch (concise_type) {
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+        case SQL_BIGINT:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_BIT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The ORDER BY of a statement's query as keys its one table's source can be
+// asked to order by: one base table, no grouping, DISTINCT, UNION or
+// aggregate, and every item a plain column of that table of a type the
+// source orders as the engine does. False when any item is not (then the
+// engine sorts).
+bool source_order_keys(const Exec_Select* head, std::vector<dal::OrderKey>* keys) {
+    keys->clear();
+    if (!head || head->next_union || head->distinct || head->groupbycount > 0 || head->having ||
+        ListCount(head->set_value_list) > 0 || head->table_count != 1)
+        return false;
+    const Exec_TableRef& table = head->table_array[0];
+    if (table.sub_query_info || !table.dal_columninfo) return false;
+    for (ListCell* cell = ListFirst(head->order_by_list); cell; cell = ListNext(cell)) {
+        const auto* spec = static_cast<const SortSpecification*>(ListData(cell));
+        const void* e = order_item_expression(head, *spec);
+        if (!e || nodeTag(e) != T_ColumnName) return false;
+        const auto* c = static_cast<const ColumnName*>(e);
+        if (c->correlation_ex || c->correlation_target || !c->dal_columninfo ||
+            c->correlation_table != 0 || c->table_id != 0 || c->column_id < 0 ||
+            c->column_id >= table.dal_tableinfo.column_count)
+            return false;
+        const auto* info = static_cast<const DALCOLUMNINFO*>(c->dal_columninfo);
+        if (!orderable_by_source(info->data_type_info.concise_type)) return false;
+        keys->push_back({c->column_id, spec->direction == SQL_DESCENDING});
+    }
+    return !keys->empty();
+}
+
 }  // namespace
 
 bool needs_sort_stage(const Exec_Select* head) {
@@ -475,9 +573,13 @@ int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<R
     int info = 0;
     std::vector<std::unique_ptr<RowStream>> members;
     Query* head_query = nullptr;
+    // The statement's ORDER BY, when the source may be asked to answer it.
+    std::vector<dal::OrderKey> source_keys;
+    const bool ask_source = !parent && source_order_keys(head, &source_keys);
     for (Exec_Select* m = head; m; m = m->next_union) {
         auto q = std::make_unique<Query>(statement, m, parent);
         q->allow_sorting();
+        if (ask_source) q->request_source_order(source_keys);
         int rc = q->setup();
         if (rc < 0) return -1;
         if (rc == 1) info = 1;
@@ -535,7 +637,20 @@ int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<R
     }
 
     std::unique_ptr<RowStream> rows;
-    if (ListCount(head->order_by_list) > 0) {
+    if (ask_source && parts.size() == 1) {
+        // The source has said whether it orders the rows once its scan has
+        // started: with the first row. When it does they go to the
+        // application as they come; otherwise they are sorted.
+        auto ahead = std::make_unique<FirstRowAhead>(std::move(parts[0]));
+        const int rc = ahead->open();
+        if (rc < 0) return -1;
+        if (rc == 1) info = 1;
+        if (head_query->source_ordered())
+            rows = std::move(ahead);
+        else
+            parts[0] = std::move(ahead);
+    }
+    if (!rows && ListCount(head->order_by_list) > 0) {
         const bool single = !head->next_union && !head->distinct;
         SortPlan plan;
         plan.layout = result_layout(head);
@@ -567,9 +682,9 @@ int open_sorted_query(Statement& statement, Exec_Select* head, std::unique_ptr<R
         if (rc < 0) return -1;
         if (rc == 1) info = 1;
         rows = std::move(o);
-    } else if (parts.size() == 1) {
+    } else if (!rows && parts.size() == 1) {
         rows = std::move(parts[0]);
-    } else {
+    } else if (!rows) {
         rows = std::make_unique<ConcatRows>(std::move(parts));
     }
 

@@ -15,6 +15,14 @@
 // images (support/value.h) in the sort's work files, never as a whole in
 // memory.
 //
+// An ORDER BY of the statement's own query over one base table, without
+// grouping, DISTINCT, UNION or aggregates, whose items are all plain columns
+// of numbers, dates, timestamps or bits of that table, is first asked of the
+// table's source (dal::Cursor::start_ordered_query). When the source takes
+// it (known once the first row is read, at execution) the rows stream to
+// the application as the source returns them, with no sort; otherwise they
+// are sorted as below.
+//
 // NULLs come first in ascending order and last in descending order (they
 // sort before every value); text sorts by its bytes (UTF-8: by code point),
 // dates, times and timestamps chronologically, numbers by value, booleans

@@ -66,6 +66,9 @@ class BackendCursor final : public dal::Cursor {
 
     int start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info, int qualifier_count,
                     QueryQualifier** qualifiers) override;
+    int start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
+                            int qualifier_count, QueryQualifier** qualifiers,
+                            const std::vector<dal::OrderKey>& keys, bool* ordered) override;
     int fetch() override;
     int get_data(int col_num, Value& out) override;
     int reset() override;

@@ -27,6 +27,25 @@ int BackendCursor::start_query(DALTABLEINFO& dti, DALCOLUMNINFO*, const int*, in
     return query_start(query_.get(), session_, diag_, dti, qualifier_count, qualifiers);
 }
 
+int BackendCursor::start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int*,
+                                       int qualifier_count, QueryQualifier** qualifiers,
+                                       const std::vector<dal::OrderKey>& keys, bool* ordered) {
+    listing_.clear();
+    *ordered = false;
+    std::vector<ScanOrderKey> order;
+    for (const dal::OrderKey& k : keys) {
+        if (!dci || k.column < 0 || k.column >= dti.column_count) {
+            order.clear();
+            break;
+        }
+        order.push_back({dci[k.column].column, k.descending});
+    }
+    const int rc = query_start(query_.get(), session_, diag_, dti, qualifier_count, qualifiers,
+                               order.empty() ? nullptr : &order);
+    if (rc == DAL_SUCCESS || rc == DAL_SUCCESS_WITH_INFO) *ordered = query_ordered(query_.get());
+    return rc;
+}
+
 int BackendCursor::fetch_row(DALTABLEINFO& dti, DALCOLUMNINFO*, int qualifier_count,
                              QueryQualifier* qualifiers, int, void*) {
     listing_.clear();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,8 @@ struct QueryScan {
     // Requests still to run after the one in hand (an id list too long for
     // one query string), in order.
     std::vector<KeptRequest> pending;
+    // The rows come in the order the engine asked for (take_order).
+    bool ordered = false;
 };
 
 void QueryScanDeleter::operator()(QueryScan* scan) const {
@@ -1115,10 +1118,111 @@ int start_report(QueryScan* q, int count, QueryQualifier** qualifiers) {
     return start_built(q, xero::report::wrap_document(records));
 }
 
+// ---------------------------------------------------------------------------
+// Ordered scans: Xero's "order" parameter.
+
+// The collections whose list requests take "order".
+bool takes_order(const char* collection) {
+    static const char* const names[] = {"Accounts",
+                                        "BankTransactions",
+                                        "BankTransfers",
+                                        "BatchPayments",
+                                        "ContactGroups",
+                                        "Contacts",
+                                        "CreditNotes",
+                                        "Currencies",
+                                        "ExpenseClaims",
+                                        "Invoices",
+                                        "Items",
+                                        "ManualJournals",
+                                        "Overpayments",
+                                        "Payments",
+                                        "Prepayments",
+                                        "PurchaseOrders",
+                                        "Quotes",
+                                        "Receipts",
+                                        "RepeatingInvoices",
+                                        "TaxRates",
+                                        "TrackingCategories",
+                                        "Users"};
+    for (const char* n : names)
+        if (collection && strcmp(collection, n) == 0) return true;
+    return false;
+}
+
+// Elements Xero writes on every record of a collection, so that no row of
+// an ordered scan has a NULL there: the modification time it keeps, and the
+// issue date (today when none is given) and totals of invoices and credit
+// notes, which it works out itself.
+bool always_filled(const char* collection, const column_info& c) {
+    const std::string element = c.column_xpath ? c.column_xpath : "";
+    if (element == "UpdatedDateUTC" && (c.flags & ColumnFlag::FLG_TSTAMP)) return true;
+    static const char* const invoice[] = {"Date",      "SubTotal",   "TotalTax",      "Total",
+                                          "AmountDue", "AmountPaid", "AmountCredited"};
+    static const char* const credit_note[] = {"Date", "SubTotal", "TotalTax", "Total"};
+    auto listed = [&](const auto& names) {
+        return std::find(std::begin(names), std::end(names), element) != std::end(names);
+    };
+    if (strcmp(collection, "Invoices") == 0) return listed(invoice);
+    if (strcmp(collection, "CreditNotes") == 0) return listed(credit_note);
+    return false;
+}
+
+// Whether Xero orders the column's element as the engine orders the
+// column's values: numbers, dates, timestamps and booleans of a top-level
+// element (no child's, no nested one, nothing the driver works out) that is
+// never absent. Text is not (Xero ignores case), nor are Guids.
+bool orders_alike(const table_info& t, const column_info& c) {
+    if (c.flags & ~ColumnFlags(ColumnFlag::FLG_TSTAMP)) return false;
+    if (!c.column_xpath || !*c.column_xpath || strchr(c.column_xpath, '/')) return false;
+    if (column_is_guid(c)) return false;
+    switch (c.type) {
+        case SQL_NUMERIC:
+        case SQL_INTEGER:
+        case SQL_DOUBLE:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TINYINT:  // Xero's booleans
+            break;
+        default:
+            return false;
+    }
+    return always_filled(t.xml, c);
+}
+
+// Puts the order asked for into the scan's request kr when Xero returns
+// every row of the scan in it; true when the rows come in that order. A
+// scan of at most one record needs no parameter.
+bool take_order(QueryScan* q, const std::vector<ScanOrderKey>& order, KeptRequest& kr,
+                bool at_most_one) {
+    if (at_most_one) return true;
+    const table_info* t = q->table;
+    // Requests of an id list each sort their own records only.
+    if (!t || !q->pending.empty() || !takes_order(t->xml) || q->has_offset) return false;
+    std::string text;
+    for (const ScanOrderKey& key : order) {
+        const column_info* c = find_column_info(t, key.column.c_str());
+        if (!c || !orders_alike(*t, *c)) return false;
+        if (!text.empty()) text += ",";
+        text += std::string(c->column_xpath) + (key.descending ? " DESC" : " ASC");
+    }
+    if (text.empty()) return false;
+    KeptRequest ordered = kr;
+    ordered.set("order", text);
+    if (query_text_length(q->session, ordered) > MAX_QUERY_TEXT) return false;
+    kr = std::move(ordered);
+    return true;
+}
+
 }  // namespace
 
+bool query_ordered(const QueryScan* q) {
+    return q && q->type == BKE_ITER_TYPE_QUERY && q->ordered;
+}
+
 int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
-                int qualifier_count, QueryQualifier** qualifiers) {
+                int qualifier_count, QueryQualifier** qualifiers,
+                const std::vector<ScanOrderKey>* order) {
     if (!q) return DAL_ERROR;
     query_reset(q);
     bke_info* s = &session;
@@ -1329,6 +1433,8 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
         XLOG(s->handle->ctx.get(), LOG_DETAIL, "Filter '%s'",
              ids.size() == 1 ? ids[0].c_str() : "");
     }
+
+    if (order && !order->empty()) q->ordered = take_order(q, *order, kr, ids.size() == 1);
 
     QueryReplyPtr reply;
     if (never_matches) {

@@ -40,6 +40,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dal/records.h"
 #include "support/diag_sink.h"
@@ -54,11 +55,30 @@ using QueryScanPtr = std::unique_ptr<QueryScan, QueryScanDeleter>;
 
 QueryScanPtr query_scan_new();
 
+// One key of the order a scan's rows are asked for in: a column by its SQL
+// name and its direction.
+struct ScanOrderKey {
+    std::string column;
+    bool descending = false;
+};
+
 // DAL_SUCCESS or DAL_ERROR (a diagnostic posted on diag, which must outlive
 // the scan's use). A negative qualifier_count means the conditions are joined
-// by OR.
+// by OR. order: the rows are wanted in that order (query_ordered then says
+// whether they come so).
 int query_start(QueryScan* scan, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
-                int qualifier_count, QueryQualifier** qualifiers);
+                int qualifier_count, QueryQualifier** qualifiers,
+                const std::vector<ScanOrderKey>* order = nullptr);
+// The started scan returns its rows in the order query_start was asked for:
+// every request carries Xero's "order" (Xero sorts the whole selection
+// before cutting it into pages), or the scan reads at most one record. Xero
+// orders text without regard to case and Guids otherwise than as text, and
+// where it puts absent elements is not known: only columns of numbers,
+// dates, timestamps and booleans are sent, each a top-level element of the
+// record that Xero fills on every record (Invoices' and CreditNotes' dates
+// and totals, the UpdatedDateUTC of the collections that take "order"),
+// and only on requests of one collection read by pages or whole.
+bool query_ordered(const QueryScan* scan);
 // Positions on the row named by key values (0-based column ids): the record
 // by its id (or a filter on the first key column), then the child by its
 // position or id. DAL_SUCCESS, DAL_NO_DATA when there is no such row,

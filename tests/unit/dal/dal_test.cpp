@@ -179,6 +179,24 @@ TEST_F(DalTest, TableResolutionPrefersTheBackendAndHonoursLinks) {
     EXPECT_EQ(cols[1].col_used, 0);
 }
 
+// A target that does not order rows itself starts the scan as usual and
+// says so, leaving the sort to the engine.
+TEST_F(DalTest, OrderedScanOfATargetThatDoesNotOrderIsAPlainScan) {
+    fake.target(2).tables = {"Invoices"};
+    fake.target(2).query_rows = {{"INV-2", "20"}, {"INV-1", "10"}};
+    connect();
+    DALTABLEINFO dti{};
+    ASSERT_EQ(dal->get_table_info(stmt_sink, nullptr, named("Invoices"), dti), DAL_SUCCESS);
+    ASSERT_NE(open_iterator(), nullptr);
+    bool ordered = true;
+    ASSERT_EQ(it->start_ordered_query(dti, nullptr, nullptr, 0, nullptr, {{1, false}}, &ordered),
+              DAL_SUCCESS);
+    EXPECT_FALSE(ordered);
+    EXPECT_EQ(fake.target(2).start_queries, 1);
+    ASSERT_EQ(it->fetch(), DAL_SUCCESS);
+    EXPECT_EQ(text_of(1), "INV-2");  // as the target gives them
+}
+
 TEST_F(DalTest, ScansOpenOnlyTheTablesTargetAndEndWithEof) {
     fake.target(2).tables = {"Invoices"};
     fake.target(2).query_rows = {{"INV-1", "10"}, {"INV-2", std::nullopt}};

@@ -44,6 +44,7 @@ struct Logged {
     std::string page_size;
     std::string offset;
     std::string if_modified_since;
+    std::string order;
     int status = 0;
 };
 
@@ -110,6 +111,7 @@ std::vector<Logged> api_requests() {
         l.page_size = json_field(log, at, end, "pageSize");
         l.offset = json_field(log, at, end, "offset");
         l.if_modified_since = json_field(log, at, end, "If-Modified-Since");
+        l.order = json_field(log, at, end, "order");
         l.status = json_number(log, at, end, "status");
         out.push_back(l);
         at = end;
@@ -1186,6 +1188,137 @@ TEST_F(QueryScanTest, TransportFailureIsPostedOnTheCursorsSink) {
     EXPECT_EQ(session()->diag, nullptr);  // no sink left behind after the call
     diag.posted.clear();
     EXPECT_EQ(start("Contacts", {}), DAL_SUCCESS) << diag.last();
+}
+
+// ORDER BY asked of Xero: the order the cursor takes is sent as "order" on
+// every page; what it refuses is sent nowhere and reported as not ordered.
+TEST_F(QueryScanTest, OrderedScanSendsXerosOrderOnlyForColumnsItOrdersAlike) {
+    struct Key {
+        const char* column;
+        bool descending;
+    };
+    struct Case {
+        const char* table;
+        std::vector<Key> keys;
+        const char* order;  // sent, or null: refused
+    } cases[] = {
+        {"Invoices", {{"Total", true}}, "Total DESC"},
+        {"Invoices", {{"Date", false}, {"UpdatedDateUTC", true}}, "Date ASC,UpdatedDateUTC DESC"},
+        {"Invoices", {{"DateDue", false}}, nullptr},        // may be absent
+        {"Invoices", {{"CurrencyRate", false}}, nullptr},   // may be absent
+        {"Invoices", {{"SentToContact", false}}, nullptr},  // may be absent
+        {"Invoices", {{"Reference", false}}, nullptr},      // text: Xero ignores case
+        {"Invoices", {{"InvoiceID", false}}, nullptr},      // Guid
+        {"Invoices", {{"PaymentsCount", false}}, nullptr},  // worked out by the driver
+        {"Invoices", {{"Total", false}, {"Reference", false}}, nullptr},
+        {"InvoiceLineItemsAll", {{"Total", false}}, "Total ASC"},   // the parent's element
+        {"InvoiceLineItemsAll", {{"LineAmount", false}}, nullptr},  // a child's element
+        {"Contacts", {{"UpdatedDateUTC", false}}, "UpdatedDateUTC ASC"},
+        {"Journals", {{"CreatedDateUTC", false}}, nullptr},  // no "order" there
+    };
+    session()->page_size = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.keys[0].column);
+        in_cache_query_update(session());
+        sandbox().reset_requests();
+        const table_info* t = find_table_info(c.table);
+        ASSERT_NE(t, nullptr);
+        DALTABLEINFO ti{};
+        snprintf(ti.name, sizeof ti.name, "%s", c.table);
+        ti.column_count = t->column_count;
+        std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(t->column_count));
+        for (int i = 0; i < t->column_count; ++i)
+            snprintf(dci[static_cast<size_t>(i)].column, sizeof dci[0].column, "%s",
+                     t->column_info[i].column_name);
+        std::vector<dal::OrderKey> keys;
+        for (const Key& k : c.keys) keys.push_back({col(c.table, k.column) - 1, k.descending});
+        bool ordered = !c.order;  // the cursor must say
+        ASSERT_EQ(it->start_ordered_query(ti, dci.data(), nullptr, 0, nullptr, keys, &ordered),
+                  DAL_SUCCESS)
+            << diag.last();
+        EXPECT_EQ(ordered, c.order != nullptr);
+        const int first = col(c.table, c.keys[0].column);
+        std::vector<std::string> firsts;
+        int rc;
+        while ((rc = it->fetch()) == DAL_SUCCESS) firsts.push_back(text(first));
+        EXPECT_EQ(rc, DAL_NO_DATA);
+        auto reqs = api_requests();
+        ASSERT_FALSE(reqs.empty());
+        for (const Logged& r : reqs) EXPECT_EQ(r.order, c.order ? c.order : "");
+        if (std::string(c.table) == "Invoices" && c.order) {
+            // Over 1,250 invoices in pages of 500: sorted across pages.
+            EXPECT_EQ(reqs.size(), 3u);
+            ASSERT_EQ(firsts.size(), 1250u);
+            for (size_t i = 1; i < firsts.size(); ++i) {
+                const bool descending = c.keys[0].descending;
+                const std::string& a = firsts[i - 1];
+                const std::string& b = firsts[i];
+                if (c.keys[0].column == std::string("Total"))
+                    EXPECT_TRUE(descending ? std::stod(a) >= std::stod(b)
+                                           : std::stod(a) <= std::stod(b))
+                        << a << " " << b;
+                else
+                    EXPECT_LE(a, b);  // ISO dates order as their texts
+            }
+        }
+    }
+    session()->page_size = 1000;
+}
+
+// A scan that reads one record by its id is in any order; an IN list of ids
+// split over several requests is not ordered across them.
+TEST_F(QueryScanTest, OrderedScanOfOneRecordOrOfIdLists) {
+    const table_info* t = find_table_info("Invoices");
+    DALTABLEINFO ti{};
+    snprintf(ti.name, sizeof ti.name, "Invoices");
+    ti.column_count = t->column_count;
+    std::vector<DALCOLUMNINFO> dci(static_cast<size_t>(t->column_count));
+    for (int i = 0; i < t->column_count; ++i)
+        snprintf(dci[static_cast<size_t>(i)].column, sizeof dci[0].column, "%s",
+                 t->column_info[i].column_name);
+    std::vector<std::string> ids;
+    ASSERT_EQ(start("Invoices", {}), DAL_SUCCESS) << diag.last();
+    while (it->fetch() == DAL_SUCCESS) ids.push_back(text(INV_ID));
+    ASSERT_GE(ids.size(), 200u);
+    const std::vector<dal::OrderKey> keys = {{INV_TOTAL - 1, false}};
+    auto start_ordered = [&](const std::vector<std::string>& wanted, bool* ordered) {
+        std::vector<Cond> conds;
+        for (const std::string& id : wanted) conds.push_back({"InvoiceID", 0, str(id.c_str())});
+        cis.assign(conds.size(), DALCOLUMNINFO{});
+        qs.assign(conds.size(), QueryQualifier{});
+        ptrs.clear();
+        for (size_t i = 0; i < conds.size(); ++i) {
+            snprintf(cis[i].column, sizeof cis[i].column, "%s", conds[i].column.c_str());
+            cis[i].data_type_info.searchable = SQL_SEARCHABLE;
+            qs[i].column_info = &cis[i];
+            qs[i].operation = CompareOp::EQ;
+            qs[i].value = conds[i].value;
+            ptrs.push_back(&qs[i]);
+        }
+        const int n = static_cast<int>(conds.size());
+        return it->start_ordered_query(ti, dci.data(), nullptr, n > 1 ? -n : n, ptrs.data(), keys,
+                                       ordered);
+    };
+    struct Case {
+        size_t ids;
+        bool ordered;
+        size_t requests;
+        const char* order;
+    } cases[] = {{1, true, 1, ""}, {3, true, 1, "Total ASC"}, {150, false, 3, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids);
+        in_cache_query_update(session());
+        sandbox().reset_requests();
+        bool ordered = !c.ordered;
+        ASSERT_EQ(start_ordered({ids.begin(), ids.begin() + static_cast<long>(c.ids)}, &ordered),
+                  DAL_SUCCESS)
+            << diag.last();
+        EXPECT_EQ(ordered, c.ordered);
+        EXPECT_EQ(count_rows(), static_cast<int>(c.ids));
+        auto reqs = api_requests();
+        EXPECT_EQ(reqs.size(), c.requests);
+        for (const Logged& r : reqs) EXPECT_EQ(r.order, c.order);
+    }
 }
 
 }  // namespace
