@@ -24,7 +24,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dal/records.h"
 #include "support/diag_sink.h"
@@ -62,6 +64,24 @@ struct SourceInfo {
     bool can_or = false;  // start_query takes OR-ed conditions
 };
 
+// One request a scan would send to the service behind a source, as a dry
+// run of start_query finds it (Cursor::plan_query): nothing is sent.
+struct PlannedRequest {
+    std::string method = "GET";
+    std::string path;        // relative to the API base
+    std::string parameters;  // the query string as sent (after "?"), encoded
+    int pages = -1;          // requests its pages take (-1: not known ahead)
+    std::string kind;        // "scan", "keyed look-up", "ids", "report", "per row"
+    int cached = -1;         // 1: the query cache holds the reply now, 0: not, -1: unknown
+};
+
+// What the service's call budget stands at (DataSource::call_counts).
+struct CallCounts {
+    long calls = 0;             // requests sent on the connection so far
+    int minute_remaining = -1;  // calls left this minute (-1: not known)
+    int day_remaining = -1;     // calls left today (-1: not known)
+};
+
 class Cursor {
   public:
     virtual ~Cursor() = default;
@@ -75,6 +95,15 @@ class Cursor {
     // are alternatives (OR-ed). The engine re-checks every condition.
     virtual int start_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
                             int qualifier_count, QueryQualifier** qualifiers) = 0;
+
+    // A dry run of start_query: the requests it would send, in order,
+    // appended to out; nothing is sent and no rows follow. A source that
+    // calls no service appends nothing.
+    virtual int plan_query(DALTABLEINFO& /*dti*/, DALCOLUMNINFO* /*dci*/, const int* /*pk_info*/,
+                           int /*qualifier_count*/, QueryQualifier** /*qualifiers*/,
+                           std::vector<PlannedRequest>& /*out*/) {
+        return DAL_SUCCESS;
+    }
 
     // Next row of the query or listing: DAL_SUCCESS, DAL_NO_DATA, DAL_ERROR.
     virtual int fetch() = 0;
@@ -166,6 +195,9 @@ class DataSource {
 
     // DAL_SUCCESS with the source's answers.
     virtual int get_info(SourceInfo& /*info*/) { return DAL_SUCCESS; }
+    // The call budget of the service behind the source; false for a source
+    // that calls none.
+    virtual bool call_counts(CallCounts& /*out*/) { return false; }
     // The ODBC version the application asked for (2 or 3).
     virtual void set_odbc_version(int /*version*/) {}
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/explain.h"
 #include "odbc/convert.h"
 #include "odbc/dal_calls.h"
 #include "odbc/desc.h"
@@ -179,7 +180,13 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
     }
     stmt->row_count = 0;
     stmt->results_pending = stmt->result_count;
-    if (Exec_Select* ex = es.current_query()) {
+    es.set_explain(parse->explain != 0);
+    if (es.explain()) {
+        if (describe_fixed_result(stmt, engine::explain_definition()) != 0) {
+            discard_parse(stmt);
+            return fail(SQL_ERROR);
+        }
+    } else if (Exec_Select* ex = es.current_query()) {
         if (populate_ird(stmt, ex) != 0) {
             discard_parse(stmt);
             return fail(SQL_ERROR);

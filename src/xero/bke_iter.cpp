@@ -27,6 +27,12 @@ int BackendCursor::start_query(DALTABLEINFO& dti, DALCOLUMNINFO*, const int*, in
     return query_start(query_.get(), session_, diag_, dti, qualifier_count, qualifiers);
 }
 
+int BackendCursor::plan_query(DALTABLEINFO& dti, DALCOLUMNINFO*, const int*, int qualifier_count,
+                              QueryQualifier** qualifiers, std::vector<dal::PlannedRequest>& out) {
+    listing_.clear();
+    return query_plan(query_.get(), session_, diag_, dti, qualifier_count, qualifiers, out);
+}
+
 int BackendCursor::fetch_row(DALTABLEINFO& dti, DALCOLUMNINFO*, int qualifier_count,
                              QueryQualifier* qualifiers, int, void*) {
     listing_.clear();
