@@ -551,18 +551,30 @@ void plan_request(QueryScan* q, const KeptRequest& kr, bool with_mafter,
     bool has_ids = false;
     for (const auto& param : kr.params)
         if (param.first == "IDs") has_ids = true;
+    // Requests of the table's own collection (BankStatement also lists the
+    // bank accounts).
+    const bool own = t && kr.path == t->xml;
     const bool paged =
-        t && ((t->flags & TableFlag::FLG_PAGE) || (t->flags & TableFlag::FLG_POFFSET));
+        own && ((t->flags & TableFlag::FLG_PAGE) || (t->flags & TableFlag::FLG_POFFSET));
     if (kind) {
+        // A template: its placeholders ("{Table.Column}") shown unencoded.
         p.kind = kind;
         p.pages = 1;
-    } else if (t && (t->flags & TableFlag::FLG_REPORT)) {
+        p.cached = -1;
+        for (size_t at = p.parameters.find("%7B"); at != std::string::npos;
+             at = p.parameters.find("%7B", at)) {
+            const size_t close = p.parameters.find("%7D", at);
+            if (close == std::string::npos) break;
+            p.parameters.replace(close, 3, "}");
+            p.parameters.replace(at, 3, "{");
+        }
+    } else if (own && (t->flags & TableFlag::FLG_REPORT)) {
         p.kind = "report";
         p.pages = 1;
     } else if (has_ids) {
         p.kind = "ids";
         p.pages = 1;
-    } else if (t && kr.path != t->xml) {
+    } else if (t && kr.path.compare(0, strlen(t->xml) + 1, std::string(t->xml) + "/") == 0) {
         p.kind = "keyed look-up";
         p.pages = 1;
     } else {

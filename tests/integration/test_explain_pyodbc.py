@@ -61,7 +61,7 @@ class ExplainThroughPyodbc(unittest.TestCase):
         with open(os.path.join(cls.dir.name, "odbcinst.ini"), "w") as f:
             f.write("[CV Explain Driver]\nDriver=%s\n" % os.environ["CV_DRIVER"])
         with open(os.path.join(cls.dir.name, "odbc.ini"), "w") as f:
-            f.write("")
+            f.write("[CV Explain Info]\nDriver=CV Explain Driver\ncall_info=1\n")
         os.environ["ODBCSYSINI"] = cls.dir.name
         os.environ["ODBCINI"] = os.path.join(cls.dir.name, "odbc.ini")
         cls.sb = Sandbox(minute_limit=MINUTE_LIMIT).start()
@@ -75,7 +75,7 @@ class ExplainThroughPyodbc(unittest.TestCase):
         cls.sb.stop()
         cls.dir.cleanup()
 
-    def connection_string(self, extra=""):
+    def connection_string(self, extra="", dsn=None):
         sb = self.sb
         keys = [
             ("uri", sb.base_url + "/api.xro/2.0"),
@@ -86,10 +86,11 @@ class ExplainThroughPyodbc(unittest.TestCase):
             ("client_secret", sb.client_secret),
             ("refresh_token", sb.new_refresh_token()),
         ]
-        return "DRIVER={CV Explain Driver};" + "".join("%s=%s;" % kv for kv in keys) + extra
+        start = "DSN=%s;" % dsn if dsn else "DRIVER={CV Explain Driver};"
+        return start + "".join("%s=%s;" % kv for kv in keys) + extra
 
-    def connect(self, extra=""):
-        conn = pyodbc.connect(self.connection_string(extra), autocommit=True)
+    def connect(self, extra="", dsn=None):
+        conn = pyodbc.connect(self.connection_string(extra, dsn), autocommit=True)
         self.addCleanup(conn.close)
         return conn
 
@@ -131,6 +132,8 @@ class ExplainThroughPyodbc(unittest.TestCase):
             ("SELECT * FROM Invoices WHERE InvoiceID IN (%s)" % in_list, "Invoices",
              {"IDs": ",".join(ids), "page": "1", "pageSize": "1000"}, 1, "ids"),
             ("SELECT * FROM Accounts", "Accounts", {}, 1, "scan"),
+            ("SELECT * FROM TrialBalance WHERE \"Date\" = {d '2025-06-30'}",
+             "Reports/TrialBalance", {"Date": "2025-06-30"}, 1, "report"),
         ]
         conn = self.connect()
         for sql, path, params, pages, kind in cases:
@@ -175,6 +178,22 @@ class ExplainThroughPyodbc(unittest.TestCase):
             self.assertEqual(entry["params"], params_of(steps[1]["PARAMETERS"]))
             looked_up.append(m.group(1))
         self.assertEqual(sorted(looked_up), sorted(contacts))
+
+    def test_statements_of_every_bank_account_show_one_request_per_account(self):
+        sql = "SELECT BankAccountId, Amount FROM BankStatement"
+        conn = self.connect()
+        steps = self.explain(conn, sql)
+        self.assertEqual([(s["PATH"], params_of(s["PARAMETERS"]), s["KIND"]) for s in steps],
+                         [("Accounts", {"where": '(Type=="BANK")'}, "scan"),
+                          ("Reports/BankStatement", {"BankAccountId": "{Accounts.AccountID}"},
+                           "per row")])
+        log = self.run_logged(conn, sql)
+        self.assert_same_request(steps[0], log[0])
+        banks = [a.findtext("AccountID") for a in raw(self.sb, "Accounts").iter("Account")
+                 if a.findtext("Type") == "BANK"]
+        self.assertGreater(len(banks), 1)
+        self.assertEqual([(e["path"], e["params"]) for e in log[1:]],
+                         [(API + steps[1]["PATH"], {"BankAccountId": b}) for b in banks])
 
     def test_subquery_requests_follow_the_outer_query(self):
         sql = ("SELECT InvoiceNumber FROM Invoices WHERE ContactID IN "
@@ -234,10 +253,12 @@ class ExplainThroughPyodbc(unittest.TestCase):
         cur = conn.cursor()
         cur.execute("EXPLAIN SELECT * FROM Invoices")
         self.assertEqual(int(CALLS.search(cur.messages[0][1]).group(1)), 0)
-        # Without call_info nothing is reported.
-        cur = self.connect().cursor()
-        cur.execute("SELECT InvoiceID FROM Invoices ORDER BY InvoiceID")
-        self.assertEqual(cur.messages, [])
+        # Without call_info nothing is reported; the data source's key
+        # counts like the connection string's.
+        for dsn, reported in [(None, False), ("CV Explain Info", True)]:
+            cur = self.connect(dsn=dsn).cursor()
+            cur.execute("SELECT InvoiceID FROM Invoices ORDER BY InvoiceID")
+            self.assertEqual(any(CALLS.search(text) for _, text in cur.messages), reported)
 
     def test_statement_attributes_count_a_forward_only_query_to_its_end(self):
         odbc = ctypes.CDLL("libodbc.so.2")
