@@ -150,6 +150,22 @@ class ExplainThroughPyodbc(unittest.TestCase):
                 # The reply is in the query cache now, and EXPLAIN says so.
                 self.assertEqual(self.explain(conn, sql)[0]["CACHED"], 1)
 
+    def test_an_id_list_longer_than_one_query_string_shows_each_request(self):
+        ids = [i for i, _, _ in self.invoices[:80]]
+        sql = "SELECT InvoiceID FROM Invoices WHERE InvoiceID IN (%s)" % ", ".join(
+            "'%s'" % i for i in ids)
+        conn = self.connect()
+        steps = self.explain(conn, sql)
+        self.assertGreater(len(steps), 1)
+        self.assertEqual({s["KIND"] for s in steps}, {"ids"})
+        # Every id once, in the order written, across the lists.
+        sent = [i for s in steps for i in params_of(s["PARAMETERS"])["IDs"].split(",")]
+        self.assertEqual(sent, ids)
+        log = self.run_logged(conn, sql)
+        self.assertEqual(len(log), len(steps))
+        for step, entry in zip(steps, log):
+            self.assert_same_request(step, entry)
+
     def test_join_shows_the_driving_scan_then_one_look_up_per_outer_row(self):
         sql = ("SELECT i.InvoiceNumber, c.Name FROM Invoices i JOIN Contacts c "
                "ON i.ContactID = c.ContactID WHERE i.Status = 'AUTHORISED'")
@@ -229,12 +245,16 @@ class ExplainThroughPyodbc(unittest.TestCase):
         total = 0
         # Sorted queries read every row before the execute returns.
         for sql in ["SELECT InvoiceID FROM Invoices WHERE Status = 'PAID' ORDER BY InvoiceID",
+                    "SELECT InvoiceID FROM Invoices WHERE Status = ? AND Total > 50 ORDER BY 1",
                     "SELECT i.InvoiceNumber, c.Name FROM Invoices i JOIN Contacts c "
                     "ON i.ContactID = c.ContactID WHERE i.Status = 'AUTHORISED' ORDER BY 1"]:
             with self.subTest(sql=sql):
                 before = len(self.api_log())
                 cur = conn.cursor()
-                cur.execute(sql)
+                if "?" in sql:
+                    cur.execute(sql, "PAID")  # SQLPrepare and SQLExecute
+                else:
+                    cur.execute(sql)
                 calls = len(self.api_log()) - before
                 total += calls
                 found = [CALLS.search(text) for _, text in cur.messages]
@@ -287,6 +307,10 @@ class ExplainThroughPyodbc(unittest.TestCase):
             self.assertEqual(odbc.SQLGetStmtAttr(stmt, attr, ctypes.byref(v), 0, None), 0)
             return v.value
 
+        # Before any execution: no calls, the budget not known.
+        self.assertEqual([attribute(a) for a in (SQL_ATTR_CV_API_CALLS,
+                                                 SQL_ATTR_CV_API_MINUTE_REMAINING,
+                                                 SQL_ATTR_CV_API_DAY_REMAINING)], [0, -1, -1])
         self.sb.reset_requests()
         # The join's look-ups are made while the rows are fetched, after the
         # execute has returned.
