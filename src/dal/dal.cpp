@@ -446,6 +446,29 @@ int DataAccessIterator::start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dc
     return c->start_ordered_query(dti, dci, pk_info, qualifier_count, qualifiers, keys, ordered);
 }
 
+int DataAccessIterator::plan_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
+                                   int qualifier_count, QueryQualifier** qualifiers,
+                                   const std::vector<OrderKey>* order,
+                                   std::vector<PlannedRequest>& out) {
+    Cursor* c = routed(dti);
+    if (!c) return DAL_ERROR;
+    return c->plan_query(dti, dci, pk_info, qualifier_count, qualifiers, order, out);
+}
+
+bool DataAccess::call_counts(CallCounts& out) {
+    out = CallCounts{};
+    bool any = false;
+    for (Target& t : targets_) {
+        CallCounts one;
+        if (!t.source || !t.source->call_counts(one)) continue;
+        out.calls += one.calls;
+        if (out.minute_remaining < 0) out.minute_remaining = one.minute_remaining;
+        if (out.day_remaining < 0) out.day_remaining = one.day_remaining;
+        any = true;
+    }
+    return any;
+}
+
 int DataAccessIterator::fetch() {
     if (diag_.deadline_passed()) return DAL_ERROR;
     if (single_fetch_) {

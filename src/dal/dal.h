@@ -95,6 +95,9 @@ class DataAccess {
     // The first present target with this link name (no case), or -1.
     int find_link(const char* link) const;
     bool transaction_started() const { return transaction_started_; }
+    // The call budget of the targets that call a service, added up (the
+    // remaining counts of the first that knows them); false when none does.
+    bool call_counts(CallCounts& out);
 
     // The engine's service for running stored views (null: views cannot be
     // read).
@@ -134,6 +137,10 @@ class DataAccessIterator {
     int start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
                             int qualifier_count, QueryQualifier** qualifiers,
                             const std::vector<OrderKey>& keys, bool* ordered);
+    // The requests start_query would send (Cursor::plan_query), sending none.
+    int plan_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info, int qualifier_count,
+                   QueryQualifier** qualifiers, const std::vector<OrderKey>* order,
+                   std::vector<PlannedRequest>& out);
     int fetch();
     // Column col_num (from 1) of the current row into out; a catalog column
     // of a linked backend comes back as "link$catalog".

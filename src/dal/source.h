@@ -24,6 +24,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,24 @@ struct OrderKey {
     bool descending = false;
 };
 
+// One request a scan would send to the service behind a source, as a dry
+// run of start_query finds it (Cursor::plan_query): nothing is sent.
+struct PlannedRequest {
+    std::string method = "GET";
+    std::string path;        // relative to the API base
+    std::string parameters;  // the query string as sent (after "?"), encoded
+    int pages = -1;          // requests its pages take (-1: not known ahead)
+    std::string kind;        // "scan", "keyed look-up", "ids", "report", "per row"
+    int cached = -1;         // 1: the query cache holds the reply now, 0: not, -1: unknown
+};
+
+// What the service's call budget stands at (DataSource::call_counts).
+struct CallCounts {
+    long calls = 0;             // requests sent on the connection so far
+    int minute_remaining = -1;  // calls left this minute (-1: not known)
+    int day_remaining = -1;     // calls left today (-1: not known)
+};
+
 class Cursor {
   public:
     virtual ~Cursor() = default;
@@ -96,6 +115,15 @@ class Cursor {
                                     const std::vector<OrderKey>& /*keys*/, bool* ordered) {
         *ordered = false;
         return start_query(dti, dci, pk_info, qualifier_count, qualifiers);
+    }
+    // A dry run of start_query (of start_ordered_query with order): the
+    // requests it would send, in order, appended to out; nothing is sent and
+    // no rows follow. A source that calls no service appends nothing.
+    virtual int plan_query(DALTABLEINFO& /*dti*/, DALCOLUMNINFO* /*dci*/, const int* /*pk_info*/,
+                           int /*qualifier_count*/, QueryQualifier** /*qualifiers*/,
+                           const std::vector<OrderKey>* /*order*/,
+                           std::vector<PlannedRequest>& /*out*/) {
+        return DAL_SUCCESS;
     }
 
     // Next row of the query or listing: DAL_SUCCESS, DAL_NO_DATA, DAL_ERROR.
@@ -188,6 +216,9 @@ class DataSource {
 
     // DAL_SUCCESS with the source's answers.
     virtual int get_info(SourceInfo& /*info*/) { return DAL_SUCCESS; }
+    // The call budget of the service behind the source; false for a source
+    // that calls none.
+    virtual bool call_counts(CallCounts& /*out*/) { return false; }
     // The ODBC version the application asked for (2 or 3).
     virtual void set_odbc_version(int /*version*/) {}
 

@@ -47,6 +47,7 @@ int Statement::load_next_exec() {
 
 void Statement::forget_exec() {
     release_exec();
+    explain_ = false;
     header_ = nullptr;
     current_ = nullptr;
 }
@@ -68,6 +69,7 @@ int Statement::initialise_exec() {
     timestamp_ = time(nullptr);
     const int timeout = host_.query_timeout();
     deadline_ = timeout > 0 ? timestamp_ + timeout : 0;
+    if (explain_) return run_explain();
     Exec_Select* ex = current_query();
     if (const int tag = current_tag(); tag == T_Exec_CreateView || tag == T_Exec_DropView)
         return execute_view_definition(*this, ListData(current_));

@@ -123,12 +123,19 @@ class Statement {
     // query's. 0, 1 (with a warning), or -1 with the diagnostic posted.
     int query_catalog(const CatalogRequest& request);
 
+    // EXPLAIN: executing the current node answers with the requests it
+    // would send instead (explain.h).
+    void set_explain(bool explain) { explain_ = explain; }
+    bool explain() const { return explain_; }
+
     // Execution time stamp (CURRENT_DATE and kin) and deadline (0: none).
     time_t timestamp() const { return timestamp_; }
     time_t deadline() const { return deadline_; }
     StatementHost& host() { return host_; }
 
   private:
+    int run_explain();
+
     StatementHost& host_;
     Exec_Header* header_ = nullptr;
     ListCell* current_ = nullptr;  // cell of the current exec node
@@ -136,6 +143,7 @@ class Statement {
     std::unique_ptr<RowStream> sorted_;  // GROUP BY, DISTINCT, ORDER BY, UNION
     std::unique_ptr<CatalogResult> catalog_;
     long row_count_ = 0;
+    bool explain_ = false;
     time_t timestamp_ = 0;
     time_t deadline_ = 0;
 };

@@ -726,19 +726,11 @@ int Query::setup() {
     return 0;
 }
 
-int Query::start_table(size_t t) {
-    Scan& s = *scans_[t];
-    s.eod = false;
-    s.filling = nullptr;
-    s.replay = nullptr;
-    const time_t deadline = statement_.deadline();
-    if (deadline) {
-        const time_t left = deadline - time(nullptr);
-        s.timeout = left > 0 ? static_cast<int>(left) : 1;
-        (void)s.cursor->set_timeout(s.timeout);
-    }
-    std::vector<QueryQualifier> quals;
-    std::vector<Value*> values;
+// The conditions of s's scan with their values taken now, in the column's
+// own types (values receives the values made, for the caller to release):
+// DAL_SUCCESS, or -1 after an error (posted).
+int Query::make_qualifiers(Scan& s, std::vector<QueryQualifier>& quals,
+                           std::vector<Value*>& values) {
     quals.reserve(s.conditions.size());
     int rc = DAL_SUCCESS;
     for (const Condition& c : s.conditions) {
@@ -795,6 +787,23 @@ int Query::start_table(size_t t) {
         q.value = v;
         quals.push_back(q);
     }
+    return rc;
+}
+
+int Query::start_table(size_t t) {
+    Scan& s = *scans_[t];
+    s.eod = false;
+    s.filling = nullptr;
+    s.replay = nullptr;
+    const time_t deadline = statement_.deadline();
+    if (deadline) {
+        const time_t left = deadline - time(nullptr);
+        s.timeout = left > 0 ? static_cast<int>(left) : 1;
+        (void)s.cursor->set_timeout(s.timeout);
+    }
+    std::vector<QueryQualifier> quals;
+    std::vector<Value*> values;
+    int rc = make_qualifiers(s, quals, values);
     if (rc == DAL_SUCCESS && s.cache_rows) {
         // The key: every condition's column, comparison and value.
         std::string key;
@@ -1452,6 +1461,136 @@ int Query::read_subquery_row(Subquery& sub) {
     }
     sub.values.push_back(v);
     return 1;
+}
+
+// ---- EXPLAIN ----
+
+namespace {
+
+// The name a table is shown by: its correlation name, else its own.
+std::string shown_name(const Exec_TableRef& ref) {
+    const TableReference* node = ref.table_reference_node;
+    if (node && node->correlation_name && node->correlation_name->value)
+        return node->correlation_name->value;
+    return ref.dal_tableinfo.name;
+}
+
+bool is_text_type(int sql_type) {
+    return sql_type == SQL_CHAR || sql_type == SQL_VARCHAR || sql_type == SQL_LONGVARCHAR ||
+           sql_type == SQL_WCHAR || sql_type == SQL_WVARCHAR || sql_type == SQL_WLONGVARCHAR;
+}
+
+bool is_integer_type(int sql_type) {
+    return sql_type == SQL_INTEGER || sql_type == SQL_SMALLINT || sql_type == SQL_TINYINT ||
+           sql_type == SQL_BIGINT;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+int Query::plan_table(size_t t, bool per_outer_row, std::vector<PlannedStep>& out) {
+    Scan& s = *scans_[t];
+    std::vector<QueryQualifier> quals;
+    std::vector<Value*> values;
+    int rc = make_qualifiers(s, quals, values);
+    std::vector<dal::PlannedRequest> requests;
+    if (rc == DAL_SUCCESS) {
+        std::vector<QueryQualifier*> ptrs;
+        for (QueryQualifier& q : quals) ptrs.push_back(&q);
+        const int count = static_cast<int>(ptrs.size());
+        // The order the scan would ask its source for, as start_table does.
+        const bool ordered = !source_order_.empty() && scans_.size() == 1 && !parent_;
+        rc = s.cursor->plan_query(s.ref->dal_tableinfo, s.ref->dal_columninfo, s.ref->pk_columns,
+                                  or_to_source_ ? -count : count,
+                                  ptrs.empty() ? nullptr : ptrs.data(),
+                                  ordered ? &source_order_ : nullptr, requests);
+    }
+    for (Value* v : values) release_value(v);
+    if (rc != DAL_SUCCESS && rc != DAL_SUCCESS_WITH_INFO) return -1;
+    for (dal::PlannedRequest& r : requests) {
+        bool templated = false;
+        for (const auto& [sentinel, name] : placeholders_) {
+            const bool in = r.path.find(sentinel) != std::string::npos ||
+                            r.parameters.find(sentinel) != std::string::npos;
+            if (!in) continue;
+            replace_all(r.path, sentinel, name);
+            replace_all(r.parameters, sentinel, name);
+            templated = true;
+        }
+        if (per_outer_row && templated) {
+            r.kind = "per outer row";
+            r.cached = -1;
+        }
+        out.push_back(PlannedStep{shown_name(*s.ref), std::move(r)});
+    }
+    return 0;
+}
+
+int Query::plan(std::vector<PlannedStep>& out) {
+    if (dead_end_error_) return -1;
+    if (dead_end_) return 0;  // nothing is read
+    // Every column value a condition may read stands for a placeholder: a
+    // value of the column's type that the request shows, replaced by the
+    // column's name. Text columns (Xero's ids among them) take a GUID-shaped
+    // text, integer columns a number; others stay NULL.
+    if (parent_) placeholders_ = parent_->placeholders_;
+    int k = static_cast<int>(placeholders_.size());
+    for (auto& sp : scans_) {
+        Scan& s = *sp;
+        for (size_t c = 0; c < s.row.size(); ++c) {
+            Value* v = s.row[c];
+            if (!v) continue;
+            const int type = s.ref->dal_columninfo[c].data_type_info.concise_type;
+            const std::string name =
+                "{" + shown_name(*s.ref) + "." + s.ref->dal_columninfo[c].column + "}";
+            ++k;
+            char text[64];
+            if (is_text_type(type)) {
+                snprintf(text, sizeof text, "fe0fe0fe-0fe0-4fe0-8fe0-%012d", k);
+                if (set_value_to_string(v, text, static_cast<int>(strlen(text))) != 0)
+                    return memory_error();
+            } else if (is_integer_type(type)) {
+                const int n = 1987650000 + k;
+                snprintf(text, sizeof text, "%d", n);
+                set_value_to_int(v, n);
+            } else {
+                continue;
+            }
+            placeholders_.emplace_back(text, name);
+        }
+    }
+    for (size_t level = 0; level < order_.size(); ++level) {
+        const size_t t = static_cast<size_t>(order_[level]);
+        if (plan_table(t, level > 0, out) != 0) return -1;
+    }
+    // Subqueries, each as one query of its own; a correlated one runs once
+    // per outer row.
+    std::vector<Exec_Select*> subs;
+    for (const LIST* list : {&ex_->sub_queries, &ex_->private_sub_queries}) {
+        for (ListCell* c = ListFirst(*list); c; c = ListNext(c)) {
+            auto* e = static_cast<Exec_Select*>(ListData(c));
+            if (e && std::find(subs.begin(), subs.end(), e) == subs.end()) subs.push_back(e);
+        }
+    }
+    for (Exec_Select* e : subs) {
+        for (Exec_Select* member = e; member; member = member->next_union) {
+            Query sub(statement_, member, this);
+            sub.allow_sorting();
+            if (sub.setup() < 0) return -1;
+            const size_t first = out.size();
+            if (sub.plan(out) != 0) return -1;
+            if (!member->its_correlated) continue;
+            for (size_t i = first; i < out.size(); ++i) {
+                out[i].request.kind = "per outer row";
+                out[i].request.cached = -1;
+            }
+        }
+    }
+    return 0;
 }
 
 }  // namespace engine

@@ -48,6 +48,14 @@ namespace engine {
 class Statement;
 class Evaluator;
 
+// One request a query would send (EXPLAIN): the table whose scan sends it
+// and the request. A request sent once per row of the tables outside it in
+// the loop shows those rows' values as placeholders ("{Table.Column}").
+struct PlannedStep {
+    std::string table;
+    dal::PlannedRequest request;
+};
+
 class Query {
   public:
     // parent: the query whose rows a subquery is evaluated for (null for a
@@ -59,6 +67,10 @@ class Query {
 
     int setup();
     int fetch();
+    // After setup(), instead of fetch(): the requests the query's scans
+    // would send, in loop order, then those of its subqueries, appended to
+    // out; nothing is read. 0, or -1 after an error (posted).
+    int plan(std::vector<PlannedStep>& out);
 
     int column_count() const { return ex_->select_list_count; }
     // Result column i (1-based) of the current row.
@@ -124,6 +136,9 @@ class Query {
     };
 
     int start_table(size_t t);
+    int make_qualifiers(Scan& scan, std::vector<QueryQualifier>& quals,
+                        std::vector<Value*>& values);
+    int plan_table(size_t t, bool per_outer_row, std::vector<PlannedStep>& out);
     int start_source(Scan& scan, std::vector<QueryQualifier>& quals);
     bool like_condition_value(const LikePredicate& like, Value** out);
     int fetch_table_row(size_t t);
@@ -161,6 +176,9 @@ class Query {
     std::vector<Value*> results_;
     std::unique_ptr<Evaluator> evaluator_;
     std::vector<std::unique_ptr<Subquery>> subqueries_;
+    // EXPLAIN: the placeholder values of this query's and its enclosing
+    // queries' columns, each with the name it stands for.
+    std::vector<std::pair<std::string, std::string>> placeholders_;
     // The statement's query only: complete scans of subqueries' tables by
     // table and conditions, and how many rows they hold together.
     std::map<std::string, std::unique_ptr<ScanMemo>> memos_;

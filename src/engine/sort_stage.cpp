@@ -532,6 +532,8 @@ bool orderable_by_source(int concise_type) {
     }
 }
 
+}  // namespace
+
 // The ORDER BY of a statement's query as keys its one table's source can be
 // asked to order by: one base table, no grouping, DISTINCT, UNION or
 // aggregate, and every item a plain column of that table of a type the
@@ -559,8 +561,6 @@ bool source_order_keys(const Exec_Select* head, std::vector<dal::OrderKey>* keys
     }
     return !keys->empty();
 }
-
-}  // namespace
 
 bool needs_sort_stage(const Exec_Select* head) {
     if (!head) return false;

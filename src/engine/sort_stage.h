@@ -30,7 +30,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "dal/source.h"
 #include "engine/exec_records.h"
 
 namespace engine {
@@ -51,6 +53,10 @@ class RowStream {
 
 // Whether the statement's query (its first member) needs the stages.
 bool needs_sort_stage(const Exec_Select* head);
+
+// The ORDER BY of the statement's query as keys its one table's source can
+// be asked to order by (see above); false when the engine must sort.
+bool source_order_keys(const Exec_Select* head, std::vector<dal::OrderKey>* keys);
 
 // Sets up every member of the query, fills the sorts and returns the rows
 // in *out: 0 or 1, or -1 after an error (posted; nothing is kept). parent:

@@ -175,6 +175,10 @@ using Pairs = std::initializer_list<std::pair<Ch*, SQLSMALLINT>>;
 
 }  // namespace
 
+int describe_fixed_result(Handle_Stmt* stmt, const engine::CatalogDefinition& def) {
+    return describe_result(stmt, def);
+}
+
 // ---------------------------------------------------------------------------
 // Exported entry points.
 

@@ -136,8 +136,8 @@ void complete_from_dsn(Handle_Dbc* dbc, ConStr* cs, const char* dsn) {
         std::string v = profile(dbc, dsn, "catalog_schema_check", "0");
         if (!v.empty() && v != "0") add("catalog_schema_check", v);
     }
-    for (const char* key :
-         {"refresh_token", "client_id", "client_secret", "OAuthTokenLocation", "filter_local"}) {
+    for (const char* key : {"refresh_token", "client_id", "client_secret", "OAuthTokenLocation",
+                            "filter_local", "call_info"}) {
         if (!absent(key)) continue;
         std::string v = profile(dbc, dsn, key, "");
         if (!v.empty()) add(key, v);

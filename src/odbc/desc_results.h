@@ -21,5 +21,11 @@ int release_pd(Handle_Desc* desc);
 // Describes the query's result columns into the statement's IRD. 0, or -1
 // with HY001 posted on the statement.
 [[nodiscard]] int populate_ird(Handle_Stmt* stmt, const Exec_Select* ex);
+// Describes a fixed result (a catalog function's, EXPLAIN's) into the
+// statement's IRD (catalog.cpp). 0, or -1 with the diagnostic posted.
+namespace engine {
+struct CatalogDefinition;
+}
+[[nodiscard]] int describe_fixed_result(Handle_Stmt* stmt, const engine::CatalogDefinition& def);
 // Drops the IRD's records (a statement without a result set).
 void empty_ird(Handle_Stmt* stmt);

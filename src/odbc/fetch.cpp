@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/write.h"
+#include "odbc/call_info.h"
 #include "odbc/convert.h"
 #include "odbc/desc.h"
 #include "odbc/frame.h"
@@ -317,7 +318,12 @@ SQLRETURN fetch_rows(Handle_Stmt* stmt, SQLSMALLINT orientation, SQLLEN offset) 
     for (int r = 0; r < size; ++r) {
         stmt->row_offset = r;
         int rc = forward ? rs.next() : rs.position(start.first + r);
-        if (rc == 100) break;
+        if (rc == 100) {
+            // A forward-only query's requests are all sent once its rows
+            // run out.
+            if (forward) call_count_end(stmt);
+            break;
+        }
         SQLRETURN row_rc;
         if (rc < 0) {
             row_rc = SQL_ERROR;

@@ -295,6 +295,9 @@ int init_stmt(Handle_Stmt* stmt, Handle_Dbc* dbc) {
     if (!stmt->error_header) return 0;
     stmt->diag = pool_object<StmtDiagSink>(stmt->root_mem_handle, stmt);
     if (!stmt->diag) return 0;
+    // No execution yet: no calls, the budget not known.
+    stmt->api_minute_remaining = -1;
+    stmt->api_day_remaining = -1;
     Handle_Dbc* owner = dbc ? dbc : stmt->dbc;
     if (dbc && dbc->default_stmt) {
         const Handle_Stmt* d = dbc->default_stmt;

@@ -216,6 +216,11 @@ struct Handle_Stmt {
     // The engine side of the statement (statement.cpp); created on the first
     // statement text, destroyed with the handle.
     odbc::StatementRuntime* runtime;
+    // API calls of the last execution (call_info.h).
+    long api_calls_start;
+    long api_calls;
+    int api_minute_remaining;
+    int api_day_remaining;
 };
 
 struct Handle_Desc {

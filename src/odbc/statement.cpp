@@ -18,6 +18,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/explain.h"
+#include "odbc/call_info.h"
 #include "odbc/convert.h"
 #include "odbc/dal_calls.h"
 #include "odbc/desc.h"
@@ -179,7 +181,13 @@ SQLRETURN take_in_text(Handle_Stmt* stmt, const char* text, SQLINTEGER length, i
     }
     stmt->row_count = 0;
     stmt->results_pending = stmt->result_count;
-    if (Exec_Select* ex = es.current_query()) {
+    es.set_explain(parse->explain != 0);
+    if (es.explain()) {
+        if (describe_fixed_result(stmt, engine::explain_definition()) != 0) {
+            discard_parse(stmt);
+            return fail(SQL_ERROR);
+        }
+    } else if (Exec_Select* ex = es.current_query()) {
         if (populate_ird(stmt, ex) != 0) {
             discard_parse(stmt);
             return fail(SQL_ERROR);
@@ -202,7 +210,9 @@ int run_current(Handle_Stmt* stmt) {
     stmt->row_count = 0;
     const int converted = begin_parameter_sets(stmt);
     if (converted < 0 || converted == 100) return converted;
+    call_count_begin(stmt);
     int rc = es.initialise_exec();
+    call_count_end(stmt);
     stmt->timeout_has_been_set = es.deadline();
     // Rows changed before a failure stay changed: they are counted too.
     stmt->row_count = static_cast<int>(es.row_count());
@@ -216,6 +226,7 @@ int run_current(Handle_Stmt* stmt) {
         if (opened == 1 && rc == 0) rc = 1;
     }
     finish_parameter_sets(stmt, rc);
+    if (rc >= 0 && rc != 100 && call_count_report(stmt)) rc = 1;
     return rc == 0 ? converted : rc;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "odbc/call_info.h"
 #include "odbc/frame.h"
 #include "odbc/handles.h"
 
@@ -297,7 +298,8 @@ SQLRETURN SQLGetStmtAttr_(Handle_Stmt* stmt, SQLINTEGER attribute, SQLPOINTER va
         case ATTR_IGNORED_2:
             break;
         default:
-            return POST_ERROR(stmt->error_header, SQL_ERROR_HY096);
+            if (!odbc::call_count_attribute(stmt, attribute, &v))
+                return POST_ERROR(stmt->error_header, SQL_ERROR_HY096);
     }
     if (value) *static_cast<SQLLEN*>(value) = v;
     if (string_length) *string_length = sizeof(SQLLEN);

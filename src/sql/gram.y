@@ -63,7 +63,7 @@ static Value* null_literal(void* node) {
 %token K_COUNT K_COUNTER K_CREATE K_CURRENT K_CURRENT_DATE K_CURRENT_TIME
 %token K_CURRENT_TIMESTAMP K_CURRENT_USER K_DATE K_DATETIME K_DAY K_DEC K_DECIMAL
 %token K_DEFAULT K_DELETE K_DESC K_DISTINCT K_DOUBLE K_DROP K_ELSE K_END K_ESCAPE
-%token K_EXISTS K_FALSE K_FIRST K_FLOAT K_FOR K_FOREIGN K_FROM K_FULL K_GRANT K_GROUP
+%token K_EXISTS K_EXPLAIN K_FALSE K_FIRST K_FLOAT K_FOR K_FOREIGN K_FROM K_FULL K_GRANT K_GROUP
 %token K_HAVING K_HOUR K_IDENTITY K_IIF K_IMAGE K_IN K_INDEX K_INNER K_INSERT K_INTEGER
 %token K_INTERVAL K_INTO K_IS K_JOIN K_KEY K_LAST K_LEADING K_LEFT K_LIKE K_LONG
 %token K_LONGBLOB K_LONGCHAR K_LOWER K_MAX K_MEDIUMBLOB K_MEMO K_MIDDLEINT K_MIN
@@ -108,6 +108,10 @@ static Value* null_literal(void* node) {
 
 statement_list
     : statement                       { ps->ph->sql_tree = list_add(ps, ps->ph->sql_tree, $1); }
+    | K_EXPLAIN statement             {
+          ps->ph->explain = 1;
+          ps->ph->sql_tree = list_add(ps, ps->ph->sql_tree, $2);
+      }
     | statement_list ';' statement    { ps->ph->sql_tree = list_add(ps, ps->ph->sql_tree, $3); }
     ;
 

@@ -89,6 +89,7 @@ const Keyword keywords[] = {
     {"END", K_END},
     {"ESCAPE", K_ESCAPE},
     {"EXISTS", K_EXISTS},
+    {"EXPLAIN", K_EXPLAIN},
     {"FALSE", K_FALSE},
     {"FIRST", K_FIRST},
     {"FLOAT", K_FLOAT},
@@ -459,6 +460,7 @@ int sql92_parse(PARSEHANDLE p, char* sql, int qualifier_count, QueryQualifier** 
     if (!p || !sql) return SQL92_ERROR;
     p->szerror[0] = 0;
     p->sql_tree = nullptr;  // a new text replaces the previous tree
+    p->explain = 0;
     p->param_count = 0;
     p->save_param = 0;
     p->qualifier_count = qualifier_count;

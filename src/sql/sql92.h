@@ -27,6 +27,7 @@ struct ParseHandle {
     int save_param;
     int qualifier_count;
     QueryQualifier** vqq;  // a view's conditions, added to every query
+    int explain;           // the text began with EXPLAIN: its one statement is explained
 };
 using PARSEHANDLE = ParseHandle*;
 

@@ -41,6 +41,7 @@ class BackendSource final : public dal::DataSource {
     int connect(const ConStr& attrs, DiagSink& diag, char* out, int max_len) override;
     int disconnect() override;
     int get_info(dal::SourceInfo& info) override;
+    bool call_counts(dal::CallCounts& out) override;
     void set_odbc_version(int version) override;
 
     int get_table_info(DiagSink& diag, const dal::TableName& name, BKETABLEINFO& dti) override;
@@ -69,6 +70,9 @@ class BackendCursor final : public dal::Cursor {
     int start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info,
                             int qualifier_count, QueryQualifier** qualifiers,
                             const std::vector<dal::OrderKey>& keys, bool* ordered) override;
+    int plan_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int* pk_info, int qualifier_count,
+                   QueryQualifier** qualifiers, const std::vector<dal::OrderKey>* order,
+                   std::vector<dal::PlannedRequest>& out) override;
     int fetch() override;
     int get_data(int col_num, Value& out) override;
     int reset() override;

@@ -27,23 +27,42 @@ int BackendCursor::start_query(DALTABLEINFO& dti, DALCOLUMNINFO*, const int*, in
     return query_start(query_.get(), session_, diag_, dti, qualifier_count, qualifiers);
 }
 
+namespace {
+
+// The engine's order keys as the backend's: empty when a key names no column.
+std::vector<ScanOrderKey> scan_order(const DALTABLEINFO& dti, const DALCOLUMNINFO* dci,
+                                     const std::vector<dal::OrderKey>& keys) {
+    std::vector<ScanOrderKey> order;
+    for (const dal::OrderKey& k : keys) {
+        if (!dci || k.column < 0 || k.column >= dti.column_count) return {};
+        order.push_back({dci[k.column].column, k.descending});
+    }
+    return order;
+}
+
+}  // namespace
+
 int BackendCursor::start_ordered_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int*,
                                        int qualifier_count, QueryQualifier** qualifiers,
                                        const std::vector<dal::OrderKey>& keys, bool* ordered) {
     listing_.clear();
     *ordered = false;
-    std::vector<ScanOrderKey> order;
-    for (const dal::OrderKey& k : keys) {
-        if (!dci || k.column < 0 || k.column >= dti.column_count) {
-            order.clear();
-            break;
-        }
-        order.push_back({dci[k.column].column, k.descending});
-    }
+    const std::vector<ScanOrderKey> order = scan_order(dti, dci, keys);
     const int rc = query_start(query_.get(), session_, diag_, dti, qualifier_count, qualifiers,
                                order.empty() ? nullptr : &order);
     if (rc == DAL_SUCCESS || rc == DAL_SUCCESS_WITH_INFO) *ordered = query_ordered(query_.get());
     return rc;
+}
+
+int BackendCursor::plan_query(DALTABLEINFO& dti, DALCOLUMNINFO* dci, const int*,
+                              int qualifier_count, QueryQualifier** qualifiers,
+                              const std::vector<dal::OrderKey>* keys,
+                              std::vector<dal::PlannedRequest>& out) {
+    listing_.clear();
+    const std::vector<ScanOrderKey> order =
+        keys ? scan_order(dti, dci, *keys) : std::vector<ScanOrderKey>();
+    return query_plan(query_.get(), session_, diag_, dti, qualifier_count, qualifiers,
+                      order.empty() ? nullptr : &order, out);
 }
 
 int BackendCursor::fetch_row(DALTABLEINFO& dti, DALCOLUMNINFO*, int qualifier_count,

@@ -270,6 +270,8 @@ struct QueryScan {
     std::vector<KeptRequest> pending;
     // The rows come in the order the engine asked for (take_order).
     bool ordered = false;
+    // A dry run (query_plan): requests are recorded here instead of sent.
+    std::vector<dal::PlannedRequest>* plan = nullptr;
 };
 
 void QueryScanDeleter::operator()(QueryScan* scan) const {
@@ -284,9 +286,11 @@ void query_reset(QueryScan* q) {
     if (!q) return;
     bke_info* s = q->session;
     DiagSink* diag = q->diag;
+    auto* plan = q->plan;
     *q = QueryScan{};
     q->session = s;
     q->diag = diag;
+    q->plan = plan;
 }
 
 bool query_active(const QueryScan* q) {
@@ -531,11 +535,71 @@ void post_status_error(QueryScan* q, const s_response* resp, bool first) {
     post(q, fmt("server response %d %s", code, resp->reply_text.c_str()));
 }
 
+// A dry run's record of a request instead of sending it: what it asks for,
+// how many pages it takes where that is known, and whether the query cache
+// would answer it now. kind overrides the kind read from the request.
+void plan_request(QueryScan* q, const KeptRequest& kr, bool with_mafter,
+                  const char* kind = nullptr) {
+    const table_info* t = q->table;
+    dal::PlannedRequest p;
+    p.path = kr.path;
+    bke_info* s = q->session;
+    std::string key;
+    if (s && s->handle && s->handle->ctx) {
+        key = request_key(s, kr);
+        const size_t at = key.find('?');
+        // The key is the request line's target ("...?query HTTP/1.1").
+        const size_t end = key.find(' ', at == std::string::npos ? 0 : at);
+        if (at != std::string::npos) p.parameters = key.substr(at + 1, end - at - 1);
+        const std::string mafter = with_mafter ? q->mafter_text : std::string();
+        p.cached = cached_query(s, key, mafter) ? 1 : 0;
+    }
+    bool has_ids = false;
+    for (const auto& param : kr.params)
+        if (param.first == "IDs") has_ids = true;
+    // Requests of the table's own collection (BankStatement also lists the
+    // bank accounts).
+    const bool own = t && kr.path == t->xml;
+    const bool paged =
+        own && ((t->flags & TableFlag::FLG_PAGE) || (t->flags & TableFlag::FLG_POFFSET));
+    if (kind) {
+        // A template: its placeholders ("{Table.Column}") shown unencoded.
+        p.kind = kind;
+        p.pages = 1;
+        p.cached = -1;
+        for (size_t at = p.parameters.find("%7B"); at != std::string::npos;
+             at = p.parameters.find("%7B", at)) {
+            const size_t close = p.parameters.find("%7D", at);
+            if (close == std::string::npos) break;
+            p.parameters.replace(close, 3, "}");
+            p.parameters.replace(at, 3, "{");
+        }
+    } else if (own && (t->flags & TableFlag::FLG_REPORT)) {
+        p.kind = "report";
+        p.pages = 1;
+    } else if (has_ids) {
+        p.kind = "ids";
+        p.pages = 1;
+    } else if (t && kr.path.compare(0, strlen(t->xml) + 1, std::string(t->xml) + "/") == 0) {
+        p.kind = "keyed look-up";
+        p.pages = 1;
+    } else {
+        p.kind = "scan";
+        p.pages = paged && !q->has_offset ? -1 : 1;
+    }
+    q->plan->push_back(std::move(p));
+}
+
 // Runs one request through the cache and the request cycle. DAL_SUCCESS with
-// the decoded reply in *out (null for a 404: no records), or DAL_ERROR.
+// the decoded reply in *out (null for a 404: no records), or DAL_ERROR. In a
+// dry run the request is recorded and answered with no records.
 int run_request(QueryScan* q, const KeptRequest& kr, bool with_mafter, bool first,
                 QueryReplyPtr* out) {
     out->reset();
+    if (q->plan) {
+        plan_request(q, kr, with_mafter);
+        return DAL_SUCCESS;
+    }
     bke_info* s = q->session;
     if (!s || !s->handle || !s->handle->ctx) {
         post(q, "XERO did not respond");
@@ -1049,6 +1113,14 @@ int start_all_bank_statements(QueryScan* q, const xero::report::Request& rq) {
     list.reset();
     const column_info* account_column = find_column_info(q->table, "BankAccountId");
     const char* account_name = account_column ? account_column->column_xpath : "BankAccountId";
+    if (q->plan) {
+        // One statement request per bank account the list names.
+        KeptRequest each;
+        each.path = q->table->xml;
+        for (const auto& p : rq.params) each.set(p.first, p.second);
+        each.set(account_name, "{Accounts.AccountID}");
+        plan_request(q, each, false, "per row");
+    }
     std::string records;
     for (const std::string& id : ids) {
         KeptRequest kr;
@@ -1072,6 +1144,17 @@ int start_api(QueryScan* q, int count, QueryQualifier** qualifiers) {
     if (!xero::report::build_api_request(*q->table, count, qualifiers, &rq, &error)) {
         post(q, error);
         return DAL_ERROR;
+    }
+    if (q->plan) {
+        dal::PlannedRequest p;
+        p.method = rq.verb;
+        const size_t at = rq.url.find('?');
+        p.path = rq.url.substr(0, at);
+        if (at != std::string::npos) p.parameters = rq.url.substr(at + 1);
+        p.pages = 1;
+        p.kind = "api";
+        q->plan->push_back(std::move(p));
+        return start_built(q, xero::report::wrap_document(std::string()));
     }
     XeroCall call;
     call.diag = q->diag;
@@ -1456,6 +1539,30 @@ int query_start(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEI
     q->current_page = 1;
     q->current_offset = 0;
     return DAL_SUCCESS;
+}
+
+int query_plan(QueryScan* q, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
+               int qualifier_count, QueryQualifier** qualifiers,
+               const std::vector<ScanOrderKey>* order, std::vector<dal::PlannedRequest>& out) {
+    if (!q) return DAL_ERROR;
+    q->plan = &out;
+    const size_t before = out.size();
+    int rc = query_start(q, session, diag, dti, qualifier_count, qualifiers, order);
+    if (rc == DAL_SUCCESS) {
+        // The requests of an id list after the first.
+        for (const KeptRequest& kr : q->pending) plan_request(q, kr, q->has_mafter != 0);
+        // Tables read again record by record: one request per row.
+        const table_info* t = q->table;
+        const int id_col = t ? column_index_of(t, ColumnFlag::FLG_FILTER) : -1;
+        if (t && out.size() > before && (t->flags & TableFlag::FLG_REFETCH) && id_col >= 0) {
+            KeptRequest kr;
+            kr.path = std::string(t->xml) + "/{" + t->column_info[id_col].column_name + "}";
+            plan_request(q, kr, false, "per row");
+        }
+    }
+    q->plan = nullptr;
+    query_reset(q);
+    return rc;
 }
 
 namespace {

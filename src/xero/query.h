@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "dal/records.h"
+#include "dal/source.h"
 #include "support/diag_sink.h"
 
 struct bke_info;
@@ -79,6 +80,13 @@ int query_start(QueryScan* scan, bke_info& session, DiagSink& diag, const BKETAB
 // and totals, the UpdatedDateUTC of the collections that take "order"),
 // and only on requests of one collection read by pages or whole.
 bool query_ordered(const QueryScan* scan);
+// A dry run of query_start: the requests it would send, in order, appended
+// to out (the first of each scan; an id list's further requests; a
+// template for requests made once per row), with nothing sent. The scan is
+// left reset. DAL_SUCCESS or DAL_ERROR (posted).
+int query_plan(QueryScan* scan, bke_info& session, DiagSink& diag, const BKETABLEINFO& dti,
+               int qualifier_count, QueryQualifier** qualifiers,
+               const std::vector<ScanOrderKey>* order, std::vector<dal::PlannedRequest>& out);
 // Positions on the row named by key values (0-based column ids): the record
 // by its id (or a filter on the first key column), then the child by its
 // position or id. DAL_SUCCESS, DAL_NO_DATA when there is no such row,

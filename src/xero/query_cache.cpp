@@ -70,6 +70,17 @@ bool in_cache_query(bke_info* s, const std::string& key, const std::string& maft
     return false;
 }
 
+bool cached_query(bke_info* s, const std::string& key, const std::string& mafter) {
+    QueryCache* set = cache_of(s, false);
+    if (!set) return false;
+    const time_t now = now_seconds();
+    for (auto& e : set->query_cache_list) {
+        if (e.release_on_close || expired(s, e, now)) continue;
+        if (e.sql == key && e.mafter == mafter) return true;
+    }
+    return false;
+}
+
 void add_to_cache_query(bke_info* s, const std::string& key, const std::string& mafter,
                         CachedBody body) {
     QueryCache* set = cache_of(s, true);

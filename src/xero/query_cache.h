@@ -34,6 +34,8 @@ using CachedBody = std::shared_ptr<const BodyParts>;
 // false. A hit raises the entry's open count.
 bool in_cache_query(bke_info* session, const std::string& key, const std::string& mafter,
                     CachedBody* body);
+// Whether in_cache_query would answer now, without counting a hit.
+bool cached_query(bke_info* session, const std::string& key, const std::string& mafter);
 // Stores a reply body; drops expired entries first, and then the oldest
 // entries beyond the byte limit (8 MiB of reply bodies; the newest entry is
 // kept whatever its size).

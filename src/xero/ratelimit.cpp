@@ -57,6 +57,7 @@ int rate_limit(RateLimiter* rl) {
     }
     --rl->minute_count;
     --rl->day_count;
+    ++rl->calls;
     return RATE_OK;
 }
 

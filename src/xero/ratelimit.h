@@ -47,6 +47,7 @@ struct RateLimiter {
     int day_count = 0;        // calls still allowed in the current day window
     time_t minute_reset = 0;  // end of the minute window
     time_t day_reset = 0;     // end of the day window
+    long calls = 0;           // requests sent since the session began (resends too)
 };
 
 // Results of rate_limit and rate_limited_send.

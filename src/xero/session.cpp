@@ -290,6 +290,14 @@ int BackendSource::get_info(dal::SourceInfo& info) {
     return DAL_SUCCESS;
 }
 
+bool BackendSource::call_counts(dal::CallCounts& out) {
+    out.calls = session_->rate.calls;
+    // After a reply that carried them these are the server's counts.
+    out.minute_remaining = session_->rate.minute_count;
+    out.day_remaining = session_->rate.day_count;
+    return true;
+}
+
 void BackendSource::set_odbc_version(int version) {
     session_->required_version = version;
 }
