@@ -106,6 +106,8 @@ print(sum(1 for r in json.load(sys.stdin) if r["path"].startswith("/api.xro/")))
     "SELECT LineItemID, Description, Quantity, UnitAmount, LineAmount FROM InvoiceLineItems WHERE InvoiceID = '$invoice_id'"
   run_isql "Invoices joined to their contacts (one keyed look-up per distinct contact)" \
     "SELECT i.InvoiceNumber, c.Name, i.Total FROM Invoices i, Contacts c WHERE i.ContactID = c.ContactID AND i.Total > 45000"
+  run_isql "The requests a query would make, shown without calling Xero (EXPLAIN)" \
+    "EXPLAIN SELECT InvoiceNumber, Total FROM Invoices WHERE Status = 'PAID' ORDER BY Total DESC"
   run_isql "A catalog listing: the tables (SQLTables, answered from the driver's catalogue)" \
     "help" 14
   run_isql "The columns of Invoices (SQLColumns)" "help Invoices" 10
