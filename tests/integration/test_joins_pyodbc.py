@@ -14,15 +14,10 @@ import xml.etree.ElementTree as ET
 from datetime import date, datetime, time  # noqa: F401 (golden values)
 from decimal import Decimal
 
-# A driver built with the sanitizers needs their runtime loaded first.
-preload = os.environ.get("CV_PRELOAD", "")
-if preload and os.environ.get("LD_PRELOAD") != preload:
-    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
-    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+from driver_env import sandbox_keys  # first: may re-run under the sanitizers
 
 import pyodbc  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
 from fixture import Sandbox  # noqa: E402
 
 API = "/api.xro/2.0/"
@@ -131,15 +126,7 @@ class JoinsThroughPyodbc(unittest.TestCase):
 
     def connect(self):
         sb = self.sb
-        keys = [
-            ("uri", sb.base_url + "/api.xro/2.0"),
-            ("token_uri", sb.base_url + "/connect/token"),
-            ("connections_uri", sb.base_url + "/connections"),
-            ("cert", sb.ca_file),
-            ("client_id", sb.client_id),
-            ("client_secret", sb.client_secret),
-            ("refresh_token", sb.new_refresh_token()),
-        ]
+        keys = sandbox_keys(sb)
         conn_text = "DRIVER={CV Joins Driver};" + "".join("%s=%s;" % kv for kv in keys)
         conn = pyodbc.connect(conn_text, autocommit=True)
         self.addCleanup(conn.close)

@@ -10,15 +10,10 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-# A driver built with the sanitizers needs their runtime loaded first.
-preload = os.environ.get("CV_PRELOAD", "")
-if preload and os.environ.get("LD_PRELOAD") != preload:
-    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
-    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+from driver_env import sandbox_keys  # first: may re-run under the sanitizers
 
 import pyodbc  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
 from fixture import Sandbox  # noqa: E402
 
 API = "/api.xro/2.0/"
@@ -47,15 +42,7 @@ class PageSizeOnTheLargeSet(unittest.TestCase):
 
     def scan(self, sql):
         sb = self.sb
-        keys = [
-            ("uri", sb.base_url + "/api.xro/2.0"),
-            ("token_uri", sb.base_url + "/connect/token"),
-            ("connections_uri", sb.base_url + "/connections"),
-            ("cert", sb.ca_file),
-            ("client_id", sb.client_id),
-            ("client_secret", sb.client_secret),
-            ("refresh_token", sb.new_refresh_token()),
-        ]
+        keys = sandbox_keys(sb)
         conn = pyodbc.connect("DRIVER={CV Page Driver};" + "".join("%s=%s;" % kv for kv in keys),
                               autocommit=True)
         self.addCleanup(conn.close)
