@@ -10,23 +10,6 @@
 
 namespace engine {
 
-namespace {
-
-// Cost model: rows assumed for a table without statistics, cost of starting
-// one scan (in rows), and the factor each condition beyond the first applies.
-constexpr double START_WEIGHT = 250.0;
-constexpr double EXTRA_CRY_MULT = 0.90;
-constexpr int OP_RANGE = 13;  // an upper and a lower bound on one column
-constexpr int OP_NONE = 0;
-
-enum IndexClass {
-    INDEX_NONE = 0,
-    INDEX_PARTIAL = 1,
-    INDEX_PARTIAL_FIRST = 2,
-    INDEX_DUP = 3,
-    INDEX_UNIQUE = 5
-};
-
 CompareOp mirrored(CompareOp op) {
     switch (op) {
         case CompareOp::LT:
@@ -54,6 +37,23 @@ void and_terms(const void* node, std::vector<const void*>& out) {
     }
     out.push_back(node);
 }
+
+namespace {
+
+// Cost model: rows assumed for a table without statistics, cost of starting
+// one scan (in rows), and the factor each condition beyond the first applies.
+constexpr double START_WEIGHT = 250.0;
+constexpr double EXTRA_CRY_MULT = 0.90;
+constexpr int OP_RANGE = 13;  // an upper and a lower bound on one column
+constexpr int OP_NONE = 0;
+
+enum IndexClass {
+    INDEX_NONE = 0,
+    INDEX_PARTIAL = 1,
+    INDEX_PARTIAL_FIRST = 2,
+    INDEX_DUP = 3,
+    INDEX_UNIQUE = 5
+};
 
 bool plain_column(const ColumnName& c, int table_count) {
     return !c.correlation_ex && !c.correlation_target && c.dal_columninfo && c.table_id >= 0 &&

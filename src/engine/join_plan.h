@@ -98,4 +98,9 @@ std::vector<const PushCandidate*> usable_pushes(const FromShape& shape, int tabl
 // candidates: an equality on the first column of one of its indexes.
 bool keyed_lookup(const TableIndexes& idx, const std::vector<const PushCandidate*>& pushes);
 
+// The comparison with its sides swapped (a < b as b > a).
+CompareOp mirrored(CompareOp op);
+// The AND-ed terms of a condition, in order (null gives none).
+void and_terms(const void* node, std::vector<const void*>& out);
+
 }  // namespace engine

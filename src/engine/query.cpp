@@ -147,38 +147,11 @@ class QuietSink : public DiagSink {
 // Rows an inner scan that is not by key may keep in memory.
 constexpr size_t CACHED_ROWS_LIMIT = 20000;
 
-CompareOp mirrored(CompareOp op) {
-    switch (op) {
-        case CompareOp::LT:
-            return CompareOp::GT;
-        case CompareOp::GT:
-            return CompareOp::LT;
-        case CompareOp::LE:
-            return CompareOp::GE;
-        case CompareOp::GE:
-            return CompareOp::LE;
-        default:
-            return op;
-    }
-}
-
 bool is_comparison(int oper_type) {
     return oper_type >= OPERATOR_LT && oper_type <= OPERATOR_NE;
 }
 
 // The AND terms of a condition, in text order.
-void and_terms(const void* node, std::vector<const void*>& out) {
-    if (nodeTag(node) == T_Expression) {
-        const auto* e = static_cast<const Expression*>(node);
-        if (e->oper == BOOL_AND) {
-            and_terms(e->lexpr, out);
-            and_terms(e->rexpr, out);
-            return;
-        }
-    }
-    if (node) out.push_back(node);
-}
-
 // The OR alternatives of a condition.
 void or_terms(const void* node, std::vector<const void*>& out) {
     if (nodeTag(node) == T_Expression) {
