@@ -31,7 +31,9 @@ file(GENERATE OUTPUT ${CV_TEST_WRAPPER} CONTENT "${wrapper}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 
 # cv_gtest(<name> <libs...>): one GoogleTest program from every .cpp in the
-# calling folder, each test case registered with CTest. A test links the
+# calling folder, each test case registered with CTest. Its tests, like
+# cv_pytest's, come after the sandbox's data sets are generated
+# (sandbox_data_cache). A test links the
 # module it tests, which brings the modules below it in layer order. The
 # modules form no cycle, so a link group ("$<LINK_GROUP:RESCAN,...>") some
 # folder may still name is linked as its plain list of libraries.
@@ -52,11 +54,13 @@ function(cv_gtest name)
   # Discovered tests lose all but the first item of a list-valued
   # ENVIRONMENT, so they run through a wrapper that exports the whole set.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CV_TEST_WRAPPER})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES FIXTURES_REQUIRED sandbox_data)
 endfunction()
 
 # cv_pytest(<name> <script> [args...]): a Python test run with Debian's python3.
 function(cv_pytest name script)
   add_test(NAME ${name} COMMAND /usr/bin/python3 ${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${CV_TEST_ENV}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${CV_TEST_ENV}"
+                       FIXTURES_REQUIRED sandbox_data)
 endfunction()

@@ -766,6 +766,11 @@ class App:
     def shutdown(self):
         for srv in (self.server, self.control_server):
             srv.shutdown()
+        self.close()
+
+    def close(self):
+        """Releases the sockets and the store of a sandbox that is not serving."""
+        for srv in (self.server, self.control_server):
             srv.server_close()
         self.store.close()
 
@@ -795,6 +800,9 @@ def parse_args(argv):
                    help="arm a fault at start (repeatable)")
     p.add_argument("--stay", action="store_true",
                    help="keep running when the starting process exits (default: stop)")
+    p.add_argument("--prepare", action="store_true",
+                   help="generate the data set (and its shared cached copy) and exit "
+                        "without serving")
     return p.parse_args(argv)
 
 
@@ -817,6 +825,9 @@ def serve(args, parent):
     except OSError as e:
         print("sandbox: %s" % e, file=sys.stderr)
         return 1
+    if args.prepare:
+        app.close()
+        return 0
     app.sandbox.port = app.port
     for spec in args.fault:
         name, _, count = spec.partition(":")

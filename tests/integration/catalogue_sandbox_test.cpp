@@ -16,9 +16,10 @@
 //     column's scale, Xero's date and timestamp forms, integers,
 //     "true"/"false" booleans, text within its VARCHAR length.
 // Records that Xero stamps only at creation carry no UpdatedDateUTC. Report
-// tables are fetched with a value for every report parameter they can send
-// and must yield a report at their record path (the scan does not read
-// reports yet); History reads the history of an invoice through the scan.
+// tables are scanned the same way, with an "=" condition on every report
+// parameter they can send: the one request carries each value and the
+// report yields rows; History reads the history of an invoice through the
+// scan.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -339,7 +340,11 @@ std::string json_string(const std::string& log, size_t from, size_t to, const st
     return out;
 }
 
-std::vector<SentRequest> sent_requests() {
+// The requests in the sandbox's log, with the paging and filter parameters
+// and those named in more.
+std::vector<SentRequest> sent_requests(const std::vector<std::string>& more) {
+    std::vector<std::string> names = {"page", "pageSize", "offset", "where"};
+    names.insert(names.end(), more.begin(), more.end());
     const std::string log = sandbox().requests();
     const std::string key = "\"path\": \"/api.xro/2.0/";
     std::vector<SentRequest> out;
@@ -348,7 +353,7 @@ std::vector<SentRequest> sent_requests() {
         const size_t end = next == std::string::npos ? log.size() : next;
         SentRequest r;
         r.path = json_string(log, at, end, "path").substr(strlen("/api.xro/2.0/"));
-        for (const char* name : {"page", "pageSize", "offset", "where"}) {
+        for (const std::string& name : names) {
             std::string v = json_string(log, at, end, name);
             if (!v.empty()) r.params[name] = v;
         }
@@ -443,7 +448,10 @@ Scan scan_table(const table_info& t,
     for (Value* v : values) release_value(v);
     release_value(value);
     cv_mem_release_handle(pool);
-    scan.requests = sent_requests();
+    std::vector<std::string> report_params;
+    for (const column_info* c = t.column_info; c->column_name; ++c)
+        if (c->flags & ColumnFlag::FLG_PARAM) report_params.push_back(c->column_xpath);
+    scan.requests = sent_requests(report_params);
     return scan;
 }
 
@@ -655,10 +663,10 @@ std::string first_text(const std::string& target, const std::string& path) {
     return nodes.empty() ? "" : text_of(nodes[0]);
 }
 
-// A value for every report parameter of the table, written as the driver
-// writes a condition's value (dates "YYYY-MM-DD", timestamps with a time
-// and "Z", booleans "true"/"false"), with ids of this organisation's
-// records. The bank statement needs its account.
+// A value for every report parameter of the table, written as Xero takes it
+// (dates, and the day of a timestamp, "YYYY-MM-DD"; booleans
+// "true"/"false"), with ids of this organisation's records. The bank
+// statement needs its account.
 std::map<std::string, std::string> report_params(const table_info& t) {
     std::map<std::string, std::string> params;
     std::string category = "/Response/TrackingCategories/TrackingCategory";
@@ -684,7 +692,7 @@ std::map<std::string, std::string> report_params(const table_info& t) {
         } else if (c->type == SQL_TYPE_DATE) {
             value = lower == "fromdate" ? "2024-01-01" : "2024-06-30";
         } else if (c->type == SQL_TYPE_TIMESTAMP) {
-            value = "2024-06-30T00:00:00Z";
+            value = "2024-06-30";  // Xero's reports take the day only
         } else if (c->type == SQL_INTEGER) {
             value = "2";
         } else if (c->type == SQL_TINYINT) {
@@ -696,15 +704,31 @@ std::map<std::string, std::string> report_params(const table_info& t) {
     return params;
 }
 
-// The report answers with every parameter the table can send.
+// The report table scanned through the cursor with an "=" condition on every
+// parameter: one request of the report, carrying each value as written
+// above, and rows of which some column other than the parameters reads a
+// value.
 void check_report_table(const table_info& t) {
-    auto [status, body] = Api::get().fetch(t.xml, report_params(t));
-    ASSERT_EQ(status, 200) << t.xml << ": " << body.substr(0, 300);
-    DocPtr doc = parse(body);
-    ASSERT_TRUE(doc);
-    auto reports = select(doc.get(), nullptr, t.row_xpath);
-    ASSERT_EQ(reports.size(), 1u) << t.table_name;
-    EXPECT_FALSE(select(doc.get(), reports[0], "Rows/Row").empty()) << t.table_name;
+    const std::map<std::string, std::string> params = report_params(t);
+    std::vector<std::pair<std::string, std::string>> eq;
+    for (const column_info* c = t.column_info; c->column_name; ++c)
+        if (c->flags & ColumnFlag::FLG_PARAM)
+            eq.emplace_back(c->column_name, params.at(c->column_xpath));
+    const Scan scan = scan_table(t, eq);
+    ASSERT_EQ(scan.rc, DAL_SUCCESS) << scan.error;
+    ASSERT_GT(scan.rows, 0) << "the report yields no row";
+    for (const std::string& why : scan.bad) ADD_FAILURE() << why;
+    ASSERT_EQ(scan.requests.size(), 1u);
+    EXPECT_EQ(scan.requests[0].path, t.xml);
+    for (const auto& [name, value] : params) {
+        const auto sent = scan.requests[0].params.find(name);
+        ASSERT_NE(sent, scan.requests[0].params.end()) << "parameter " << name << " not sent";
+        EXPECT_EQ(sent->second, value) << "parameter " << name;
+    }
+    int read = 0;
+    for (int i = 0; i < t.column_count; ++i)
+        if (!not_read(t.column_info[i])) read += scan.with_value[static_cast<size_t>(i)];
+    EXPECT_GT(read, 0) << "no column reads a value";
 }
 
 // History reads the history of one record: that of the first invoice.
@@ -751,8 +775,9 @@ TEST(CatalogueSandbox, HistoryOfAnInvoice) {
     }
 }
 
-TEST(CatalogueSandbox, ReportTablesFindTheirReport) {
+TEST(CatalogueSandbox, ReportTablesReadTheirReport) {
     ASSERT_TRUE(Api::get().ready()) << Api::get().error();
+    ASSERT_TRUE(Backend::get().ready()) << Backend::get().error();
     for (const table_info* t : tables(false)) {
         std::string name = t->table_name;
         // LastId and API are served by the driver itself, not by Xero;
