@@ -15,6 +15,7 @@
 // http_proxy) names a proxy as http://[user[:password]@]host[:port].
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,19 @@ int flow(Run& run) {
         return -1;
     }
     puts("\nRequesting authorisation for Corvane ODBC Driver for Xero\n");
+    // Listen before the address is shown, so the browser always finds us;
+    // and before the request, so that port 0 (any free port) is known when
+    // the app address is made from it.
+    if (xero_listen_open(listener.get(), run.app_port) != 0) {
+        fprintf(stderr, "cannot listen on port %d\n", run.app_port);
+        return -1;
+    }
+    if (run.app_port == 0) {
+        run.app_port = xero_listen_port(listener.get());
+        printf("Listening on port %d\n", run.app_port);
+    }
+    if (run.app_address.empty())
+        run.app_address = "http://localhost:" + std::to_string(run.app_port) + "/";
 
     // First stage: the authorisation request.
     if (!open_connection(run, ctx.get(), run.login_uri)) return -1;
@@ -93,11 +107,6 @@ int flow(Run& run) {
     if (!resp || resp->reply_code != 302 || resp->location.empty()) {
         unexpected(resp.get());
         puts("no redirect");
-        return -1;
-    }
-    // Listen before the address is shown, so the browser always finds us.
-    if (xero_listen_open(listener.get(), run.app_port) != 0) {
-        fprintf(stderr, "cannot listen on port %d\n", run.app_port);
         return -1;
     }
     printf("Use a browser to go to: %s\n\n", resp->location.c_str());
@@ -150,7 +159,6 @@ int main(int argc, char** argv) {
     if (!proxy || !*proxy) proxy = getenv("http_proxy");
     if (proxy && strlen(proxy) <= 1023) xero_parse_proxy_url(proxy, run.proxy);
 
-    std::string app_address;
     int opt;
     while ((opt = getopt(argc, argv, "k:s:a:p:")) != -1) {
         switch (opt) {
@@ -161,11 +169,19 @@ int main(int argc, char** argv) {
                 run.client_secret = optarg;
                 break;
             case 'a':
-                app_address = optarg;
+                run.app_address = optarg;
                 break;
-            case 'p':
-                run.app_port = atoi(optarg);
+            case 'p': {
+                char* end = nullptr;
+                errno = 0;
+                const long port = strtol(optarg, &end, 10);
+                if (!*optarg || *end || errno || port < 0 || port > 65535) {
+                    fprintf(stderr, "%s: -p takes a port number from 0 to 65535\n", argv[0]);
+                    return -1;
+                }
+                run.app_port = static_cast<int>(port);
                 break;
+            }
             default:
                 fprintf(
                     stderr,
@@ -181,8 +197,6 @@ int main(int argc, char** argv) {
                 argv[0]);
         return -1;
     }
-    run.app_address = app_address.empty() ? "http://localhost:" + std::to_string(run.app_port) + "/"
-                                          : app_address;
     run.env = xero_ssl_init();
     return flow(run);
 }

@@ -616,6 +616,16 @@ int xero_listen_open(XEROCONTEXT ctx, int port) {
     return 0;
 }
 
+int xero_listen_port(XEROCONTEXT ctx) {
+    struct sockaddr_in addr;
+    socklen_t len = sizeof addr;
+    if (ctx->socket < 0 ||
+        getsockname(ctx->socket, reinterpret_cast<struct sockaddr*>(&addr), &len) != 0 ||
+        addr.sin_family != AF_INET)
+        return 0;
+    return ntohs(addr.sin_port);
+}
+
 static const char AUTH_PAGE[] =
     "<html><body><h2>Auth done, return to terminal window</h2></body></html>";
 

@@ -49,6 +49,9 @@ bool xero_parse_proxy_url(const char* url, xero_proxy& out);
 //   listen_for_response: 0 request received, 1 failure, 2 no browser within
 //   timeout_seconds (0 waits for ever). code and state are empty when absent.
 int xero_listen_open(XEROCONTEXT ctx, int port);
+// The port the open listener is bound to (the one the system chose when
+// opened on port 0); 0 when none is open.
+int xero_listen_port(XEROCONTEXT ctx);
 int listen_for_response(XEROCONTEXT ctx, std::string& code, std::string& state,
                         int timeout_seconds = XERO_LISTEN_SECONDS, int* has_code = nullptr);
 // Port of the redirect listener: 9998, or the test override in the

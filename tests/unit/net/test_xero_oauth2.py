@@ -89,12 +89,6 @@ class BasicProxy:
         self.listener.close()
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class XeroOAuth2Test(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -122,6 +116,8 @@ class XeroOAuth2Test(unittest.TestCase):
             try:
                 for line in proc.stdout:
                     out.append(line)
+                    if line.startswith("Listening on port "):
+                        self.port = int(line[len("Listening on port "):])
                     if line.startswith("Use a browser to go to: "):
                         browse(line[len("Use a browser to go to: "):].strip())
                 proc.wait(timeout=60)
@@ -138,8 +134,6 @@ class XeroOAuth2Test(unittest.TestCase):
         return self.sb.base_url + "/identity/connect/authorize?" + query.split("?", 1)[1]
 
     def test_whole_flow_prints_refresh_token(self):
-        port = free_port()
-        app = "http://localhost:%d/" % port
         seen = {}
 
         def browse(url):
@@ -147,9 +141,12 @@ class XeroOAuth2Test(unittest.TestCase):
             seen["query"] = urllib.parse.parse_qs(urllib.parse.urlsplit(auth).query)
             seen["reply"] = self.sb.browser(auth)
 
+        # Port 0: the program listens on a port of the system's choosing and
+        # says which; the default app address carries it.
         code, out, err = self.run_flow(["-k", self.sb.client_id, "-s", self.sb.client_secret,
-                                        "-a", app, "-p", str(port)], self.env(), browse)
+                                        "-p", "0"], self.env(), browse)
         self.assertEqual(code, 0, out + err)
+        app = "http://localhost:%d/" % self.port
         self.assertIn("Requesting authorisation for Corvane ODBC Driver for Xero", out)
         self.assertIn("Add the following to your Xero DSN\n", out)
         token = [l for l in out.splitlines() if l.startswith("Refresh_Token=")]
@@ -164,12 +161,11 @@ class XeroOAuth2Test(unittest.TestCase):
 
     def test_flow_through_proxy_from_environment(self):
         proxy = BasicProxy("puser", "p@ss")
-        port = free_port()
         try:
             env = self.env(HTTP_PROXY="http://puser:p%%40ss@127.0.0.1:%d" % proxy.port,
                            http_proxy="http://nobody:none@127.0.0.1:1")
             code, out, err = self.run_flow(
-                ["-k", self.sb.client_id, "-s", self.sb.client_secret, "-p", str(port)], env,
+                ["-k", self.sb.client_id, "-s", self.sb.client_secret, "-p", "0"], env,
                 lambda url: self.sb.browser(self.authorize_url(url)))
         finally:
             proxy.close()
@@ -181,36 +177,46 @@ class XeroOAuth2Test(unittest.TestCase):
         self.assertIn("Proxy-Authorization: " + proxy.expected, connects[1])
 
     def test_client_from_environment_and_wrong_state(self):
-        port = free_port()
+        seen = {}
 
         def browse(url):
+            query = urllib.parse.urlsplit(self.authorize_url(url)).query
+            seen["redirect_uri"] = urllib.parse.parse_qs(query)["redirect_uri"]
             # A redirect that carries a code but not the state sent.
-            with socket.create_connection(("127.0.0.1", port)) as s:
+            with socket.create_connection(("127.0.0.1", self.port)) as s:
                 s.sendall(b"GET /?code=abc&state=forged HTTP/1.1\r\nHost: x\r\n\r\n")
                 s.recv(1024)
 
-        code, out, _ = self.run_flow(["-p", str(port)],
+        # An app address given with -a is sent as it stands.
+        code, out, _ = self.run_flow(["-p", "0", "-a", "http://127.0.0.1/callback"],
                                      self.env(XERO_CLIENT_ID=self.sb.client_id,
                                               XERO_CLIENT_SECRET=self.sb.client_secret), browse)
         self.assertEqual(code, 255)
         self.assertIn("failed to recieve the first stage token", out)
+        self.assertEqual(seen["redirect_uri"], ["http://127.0.0.1/callback"])
 
-    def test_unknown_option_prints_usage(self):
-        r = subprocess.run([PROGRAM, "-x"], capture_output=True, text=True, env=self.env(), timeout=30)
-        self.assertEqual(r.returncode, 255)
-        self.assertIn("Usage: %s [-k client_key] [-s client_secret] [-a app_address] [-p app_port]"
-                      % PROGRAM, r.stderr)
-        self.assertEqual(r.stdout, "")
+    def test_bad_options_are_refused_before_any_request(self):
+        usage = ("Usage: %s [-k client_key] [-s client_secret] [-a app_address] [-p app_port]"
+                 % PROGRAM)
+        port = "%s: -p takes a port number from 0 to 65535" % PROGRAM
+        for args, message in ((["-x"], usage), (["-p", "abc"], port), (["-p", "65536"], port),
+                              (["-p", "-1"], port), (["-p", ""], port)):
+            with self.subTest(args=args):
+                r = subprocess.run([PROGRAM, "-k", "a", "-s", "b"] + args, capture_output=True,
+                                   text=True, env=self.env(), timeout=30)
+                self.assertEqual(r.returncode, 255)
+                self.assertIn(message, r.stderr)
+                self.assertEqual(r.stdout, "")
 
     def test_refused_authorisation_prints_no_redirect(self):
-        code, out, _ = self.run_flow(["-k", "unknown-client", "-s", "x", "-p", str(free_port())],
+        code, out, _ = self.run_flow(["-k", "unknown-client", "-s", "x", "-p", "0"],
                                      self.env(), lambda url: None)
         self.assertEqual(code, 255)
         self.assertIn("Unexpected Response 400", out)
         self.assertIn("no redirect", out)
 
     def test_untrusted_certificate_fails(self):
-        code, out, err = self.run_flow(["-k", "a", "-s", "b", "-p", str(free_port())],
+        code, out, err = self.run_flow(["-k", "a", "-s", "b", "-p", "0"],
                                        self.env(SSL_CERT_FILE="/dev/null"), lambda url: None)
         self.assertEqual(code, 255)
         self.assertIn("SSL Provider: unable to get local issuer certificate", err)
