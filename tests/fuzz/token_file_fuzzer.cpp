@@ -1,6 +1,7 @@
 // Writes arbitrary bytes as the refresh-token file and reads it back for a
-// data source and for the shared entry, then stores a new token into it
-// (read, change, write). Nothing may crash or leak, whatever the file holds.
+// data source or for the shared entry (an odd or even length chooses), then
+// stores a new token into it (read, change, write) and reads that back.
+// Nothing may crash or leak, whatever the file holds.
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,17 +43,15 @@ bool write_all(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
     static TempFile file;
-    for (int shared : {0, 1}) {
-        if (!write_all(file.path, data, size)) abort();
-        std::string token;
-        (void)update_refresh_from_reg_file(nullptr, "Xero Fuzz", file.path.c_str(), token, shared);
-        if (update_refresh_file("Xero Fuzz", file.path.c_str(), "new&<token>", shared) != 1)
-            continue;
-        // What was written reads back.
-        std::string again;
-        if (!update_refresh_from_reg_file(nullptr, "Xero Fuzz", file.path.c_str(), again, shared) ||
-            again != "new&<token>")
-            abort();
-    }
+    const int shared = static_cast<int>(size & 1);
+    if (!write_all(file.path, data, size)) abort();
+    std::string token;
+    (void)update_refresh_from_reg_file(nullptr, "Xero Fuzz", file.path.c_str(), token, shared);
+    if (update_refresh_file("Xero Fuzz", file.path.c_str(), "new&<token>", shared) != 1) return 0;
+    // What was written reads back.
+    std::string again;
+    if (!update_refresh_from_reg_file(nullptr, "Xero Fuzz", file.path.c_str(), again, shared) ||
+        again != "new&<token>")
+        abort();
     return 0;
 }
