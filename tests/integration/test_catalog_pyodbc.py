@@ -15,14 +15,9 @@ import unittest
 import xml.etree.ElementTree as ET
 from decimal import Decimal
 
-preload = os.environ.get("CV_PRELOAD", "")
-if preload and os.environ.get("LD_PRELOAD") != preload:
-    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
-    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+from driver_env import sandbox_keys  # first: may re-run under the sanitizers
 
 import pyodbc  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
 from fixture import Sandbox  # noqa: E402
 
 SQL_ATTR_METADATA_ID = 10014
@@ -194,16 +189,7 @@ class CatalogThroughPyodbc(unittest.TestCase):
 
     @classmethod
     def keys(cls):
-        sb = cls.sb
-        return [
-            ("uri", sb.base_url + "/api.xro/2.0"),
-            ("token_uri", sb.base_url + "/connect/token"),
-            ("connections_uri", sb.base_url + "/connections"),
-            ("cert", sb.ca_file),
-            ("client_id", sb.client_id),
-            ("client_secret", sb.client_secret),
-            ("refresh_token", sb.new_refresh_token()),
-        ]
+        return sandbox_keys(cls.sb)
 
     @classmethod
     def open_connection(cls):

@@ -45,14 +45,10 @@ from datetime import date, datetime
 from decimal import Decimal
 
 # A driver built with the sanitizers needs their runtime loaded first.
-preload = os.environ.get("CV_PRELOAD", "")
-if preload and os.environ.get("LD_PRELOAD") != preload:
-    env = dict(os.environ, LD_PRELOAD=preload, ASAN_OPTIONS="detect_leaks=0")
-    os.execve(sys.executable, [sys.executable] + sys.argv, env)
+sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "tests", "integration"))
+from driver_env import sandbox_keys  # noqa: E402  (may re-run under the sanitizers)
 
 import pyodbc  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.environ["CV_SOURCE_DIR"], "sandbox"))
 from fixture import Sandbox  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -133,15 +129,7 @@ def load_sqlite(sb):
 
 
 def connection_text(sb, **extra):
-    keys = [
-        ("uri", sb.base_url + "/api.xro/2.0"),
-        ("token_uri", sb.base_url + "/connect/token"),
-        ("connections_uri", sb.base_url + "/connections"),
-        ("cert", sb.ca_file),
-        ("client_id", sb.client_id),
-        ("client_secret", sb.client_secret),
-        ("refresh_token", sb.new_refresh_token()),
-    ] + sorted(extra.items())
+    keys = sandbox_keys(sb) + sorted(extra.items())
     return "DRIVER={CV Sort Driver};" + "".join("%s=%s;" % kv for kv in keys)
 
 
